@@ -1,0 +1,4 @@
+// The program's about box.
+#pragma once
+
+void ShowAboutBox();

@@ -1,0 +1,20 @@
+// The program's global state record, cleared at start.
+#pragma once
+#include "scan/walker.h"
+
+#include <string>
+#include <vector>
+
+struct AppState {
+    char* Utf8Buffer = nullptr;   // the block last made by ToUtf8Buffer; its caller frees it
+    int CurrentEvent = 0;         // kind of the event last taken by WaitForEvent
+    std::string SizeFolder;       // relative to BaseFolder, ends with '/'
+    std::string BaseFolder;       // absolute, ends with '/'
+    int QuitRequested = 0;
+    ::IconEntries IconEntries;
+    std::vector<std::string> SizeFolders;
+};
+
+extern AppState App;
+
+void ClearAppState();

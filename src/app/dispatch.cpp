@@ -1,0 +1,75 @@
+// The dispatcher: carries out the action that the dispatch table names for an event.
+#include "app/dispatch.h"
+
+#include "app/about_box.h"
+#include "app/app_state.h"
+#include "app/dispatch_rules.h"
+#include "app/event_loop.h"
+#include "app/main_window.h"
+#include "app/message_box.h"
+#include "app/widget_ops.h"
+#include "list/fill.h"
+#include "list/popup.h"
+#include "list/search.h"
+#include "scan/base_folder.h"
+#include "scan/size_combo.h"
+#include "scan/size_folders.h"
+
+namespace {
+
+void RequestRescan()
+{
+    SetStatusText("Wait - update iconfiles ...");
+    StartWindowTimer(RescanTimer, 100);
+}
+
+void ClearSearch()
+{
+    SetEntryTextMuted(Ui.SearchEntry, "");
+    gtk_widget_grab_focus(Ui.SearchEntry);
+}
+
+// When the start-up size folder is not in the drop-down, the drop-down falls back to its
+// first item; that counts as the user's pick, so the list follows what the drop-down shows.
+void StartupFill()
+{
+    FillIconList();
+    StopWindowTimer(StartupFillTimer);
+    if (SelectSizeEntry(Ui.SizeCombo, WithoutTrailingSlashes(App.SizeFolder)) == SizeEntryFallback)
+        RequestRescan();
+}
+
+DispatchSnapshot TakeSnapshot()
+{
+    DispatchSnapshot state;
+    state.PathEntryHandle = reinterpret_cast<intptr_t>(Ui.PathEntry);
+    state.SearchEntryHandle = reinterpret_cast<intptr_t>(Ui.SearchEntry);
+    state.RowSelected = SelectedIconRow() >= 0;
+    return state;
+}
+
+} // namespace
+
+void DispatchEvent()
+{
+    switch (DecideDispatch(CurrentAppEvent, TakeSnapshot())) {
+    case DispatchAction::Nothing: break;
+    case DispatchAction::Quit: App.QuitRequested = 1; break;
+    case DispatchAction::Relayout: RelayoutMainWindow(); break;
+    case DispatchAction::ChooseBaseFolder: App.BaseFolder = ChooseBaseFolder(App.BaseFolder); break;
+    case DispatchAction::FindNext: SearchIconList(true, EntryText(Ui.SearchEntry)); break;
+    case DispatchAction::ClearSearch: ClearSearch(); break;
+    case DispatchAction::Search: SearchIconList(false, EntryText(Ui.SearchEntry)); break;
+    case DispatchAction::RequestRescan: RequestRescan(); break;
+    case DispatchAction::ShowPopup: ShowIconPopup(); break;
+    case DispatchAction::ShowHelp: ShowMessageBox("Glimmerbox", "Still no help available"); break;
+    case DispatchAction::ShowAbout: ShowAboutBox(); break;
+    case DispatchAction::StartupFill: StartupFill(); break;
+    case DispatchAction::Rescan:
+        RescanIconList();
+        StopWindowTimer(RescanTimer);
+        break;
+    case DispatchAction::CopyPath: CopyIconPath(); break;
+    case DispatchAction::GoToLinkTarget: GoToLinkTarget(); break;
+    }
+}

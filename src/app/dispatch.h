@@ -1,0 +1,4 @@
+// The dispatcher: carries out the action that the dispatch table names for an event.
+#pragma once
+
+void DispatchEvent();

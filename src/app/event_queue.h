@@ -1,0 +1,77 @@
+// The queued event record, its first-in first-out queue and the collapse rule.
+#pragma once
+#include <cstdint>
+#include <deque>
+
+enum class EventKind : int {
+    None = 0,
+    CloseRequest,
+    SizeChanged,
+    WidgetEvent,
+    TimerTick,
+    MenuChosen,
+    // window notifications the dispatcher ignores
+    WindowMoved,
+    WindowRepaint,
+    WindowFocus,
+    WindowState,
+    WindowPointer,
+};
+
+enum class WidgetEventType : int {
+    None = 0,
+    Change,
+    Click,
+    RightClick,
+    DoubleClick,
+    RightDoubleClick,
+    FocusIn,
+    FocusOut,
+    DragStart,
+    IconPress,
+};
+
+// Small identifiers that the signal handlers give as Source.
+enum WidgetId : intptr_t {
+    PathEntryId = 1,
+    SearchEntryId = 2,
+    PathLabelId = 3,
+    SizeComboId = 4,
+    IconListId = 5,
+    LinkToggleId = 6,
+    HelpButtonId = 7,
+    AboutButtonId = 8,
+};
+
+enum WindowTimer : intptr_t { StartupFillTimer = 0, RescanTimer = 1, WindowTimerCount = 2 };
+
+constexpr int MainWindowId = 0;
+constexpr int IconPrimary = 0;   // GTK_ENTRY_ICON_PRIMARY
+constexpr int IconSecondary = 1; // GTK_ENTRY_ICON_SECONDARY
+
+struct AppEvent {
+    EventKind Kind = EventKind::None;
+    intptr_t Source = 0;
+    int Window = MainWindowId;
+    WidgetEventType Type = WidgetEventType::None;
+    int Data = 0;
+};
+
+extern std::deque<AppEvent> EventQueue;
+extern int EventMuteDepth;
+extern AppEvent CurrentAppEvent;   // the event being dispatched
+
+// Drops the event while muted, or when the newest waiting event is the same in every
+// field, Data included: two presses of different entry icons are two actions.
+void QueueEvent(EventKind kind, intptr_t source, int window, WidgetEventType type, int data);
+// Moves the oldest waiting event into CurrentAppEvent; false when the queue is empty.
+bool TakeEvent();
+void DropTimerTicks(intptr_t timer);
+
+// Raises EventMuteDepth for as long as it lives.
+struct EventMute {
+    EventMute() { ++EventMuteDepth; }
+    ~EventMute() { --EventMuteDepth; }
+    EventMute(const EventMute&) = delete;
+    EventMute& operator=(const EventMute&) = delete;
+};

@@ -1,0 +1,73 @@
+// The list view of icons: its columns and cells, over the icon store.
+#include "app/icon_list_view.h"
+
+#include "app/main_window.h"
+#include "app/signal_handlers.h"
+#include "app/widget_text.h"
+#include "list/icon_rows.h"
+#include "list/icon_store.h"
+
+namespace {
+
+GtkCellRenderer* AddTextCell(GtkTreeViewColumn* column, int textColumn, gboolean expand)
+{
+    GtkCellRenderer* cell = gtk_cell_renderer_text_new();
+    gtk_tree_view_column_pack_start(column, cell, expand);
+    // text, never markup: a file named <b>x.png shows those characters
+    gtk_tree_view_column_set_attributes(column, cell, "text", textColumn, "foreground", IconColourColumn,
+                                        nullptr);
+    return cell;
+}
+
+GtkTreeViewColumn* AddColumn(const char* programTitle, int width)
+{
+    GtkTreeViewColumn* column = gtk_tree_view_column_new();
+    gtk_tree_view_column_set_title(column, ProgramTextToUtf8(programTitle).c_str());
+    gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+    gtk_tree_view_column_set_fixed_width(column, width);
+    gtk_tree_view_column_set_resizable(column, TRUE);
+    gtk_tree_view_append_column(GTK_TREE_VIEW(Ui.IconList), column);
+    return column;
+}
+
+} // namespace
+
+void CreateIconList()
+{
+    Ui.IconStore = NewIconStore();
+    Ui.IconList = gtk_tree_view_new_with_model(GTK_TREE_MODEL(Ui.IconStore));
+    GtkTreeView* view = GTK_TREE_VIEW(Ui.IconList);
+    gtk_tree_view_set_headers_visible(view, TRUE);
+    gtk_tree_view_set_grid_lines(view, GTK_TREE_VIEW_GRID_LINES_NONE);
+    gtk_tree_selection_set_mode(gtk_tree_view_get_selection(view), GTK_SELECTION_SINGLE);
+
+    GtkTreeViewColumn* icon = AddColumn("Icon", 200);
+    GtkCellRenderer* picture = gtk_cell_renderer_pixbuf_new();
+    gtk_tree_view_column_pack_start(icon, picture, FALSE);
+    gtk_tree_view_column_set_attributes(icon, picture, "pixbuf", IconPictureColumn, nullptr);
+    AddTextCell(icon, IconNameColumn, TRUE);
+    AddTextCell(AddColumn("Path", 400), IconPathColumn, TRUE);
+    AddTextCell(AddColumn("Link to", 400), IconLinkColumn, TRUE);
+    gtk_tree_view_set_headers_clickable(view, FALSE);
+    gtk_tree_view_set_enable_search(view, FALSE);
+
+    Ui.IconListScroll = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(Ui.IconListScroll), GTK_POLICY_AUTOMATIC,
+                                   GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(Ui.IconListScroll), GTK_SHADOW_ETCHED_IN);
+    gtk_container_add(GTK_CONTAINER(Ui.IconListScroll), Ui.IconList);
+    gtk_widget_show(Ui.IconList);
+    ConnectIconListSignals();
+    gtk_widget_set_size_request(Ui.IconListScroll, 790, 535);
+    gtk_fixed_put(GTK_FIXED(Ui.FixedArea), Ui.IconListScroll, 5, 35);
+    gtk_widget_show(Ui.IconListScroll);
+}
+
+void SetIconListSizing()
+{
+    for (int i = 0; i < 2; ++i) {
+        GtkTreeViewColumn* column = gtk_tree_view_get_column(GTK_TREE_VIEW(Ui.IconList), i);
+        gtk_tree_view_column_set_resizable(column, FALSE);
+        gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_AUTOSIZE);
+    }
+}

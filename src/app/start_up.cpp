@@ -1,0 +1,52 @@
+// Start-up and shut-down of the program.
+#include "app/start_up.h"
+
+#include "app/app_state.h"
+#include "app/event_loop.h"
+#include "app/main_window.h"
+#include "scan/paths.h"
+#include "scan/walker.h"
+
+#include <clocale>
+#include <gtk/gtk.h>
+
+std::string DefaultBaseFolder()
+{
+    return IsFolder(PreferredBaseFolder) ? PreferredBaseFolder : FallbackBaseFolder;
+}
+
+void OpenOnBaseFolder(const std::string& baseFolder)
+{
+    App.IconEntries.clear();
+    App.SizeFolders.clear();
+    App.BaseFolder = baseFolder;
+    App.SizeFolder = DefaultSizeFolder;
+    OpenMainWindow();
+    CreateIconPopupMenu();
+    ScanIconFiles(App.BaseFolder + App.SizeFolder, "png", true, LinksWanted(), App.IconEntries);
+    SetStatusText("Wait - search icon ...");
+    StartWindowTimer(StartupFillTimer, 100);
+}
+
+bool StartUp(int* argc, char*** argv)
+{
+    ClearAppState();
+    setlocale(LC_ALL, "");
+    if (!gtk_init_check(argc, argv))
+        return false;
+    OpenOnBaseFolder(DefaultBaseFolder());
+    return true;
+}
+
+void ReleaseResources()
+{
+    StopWindowTimer(StartupFillTimer);
+    StopWindowTimer(RescanTimer);
+    if (Ui.IconPopupMenu)
+        gtk_widget_destroy(Ui.IconPopupMenu);
+    if (Ui.MainWindow)
+        gtk_widget_destroy(Ui.MainWindow);
+    Ui = MainWidgets();
+    ClearAppState();
+    EventQueue.clear();
+}

@@ -1,0 +1,13 @@
+// Changes the program makes to its own widgets, muted so that they raise no events.
+#pragma once
+#include <gtk/gtk.h>
+#include <string>
+
+void SetEntryTextMuted(GtkWidget* entry, const std::string& utf8);
+void SetComboActiveMuted(GtkWidget* combo, int index);
+void SetToggleActiveMuted(GtkWidget* toggle, bool active);
+void SelectIconListRowMuted(int row);
+void UnselectIconListMuted();
+// The index of the first selected row of the icon list, -1 when none is.
+int SelectedIconRow();
+std::string EntryText(GtkWidget* entry);

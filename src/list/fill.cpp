@@ -1,0 +1,64 @@
+// Filling the icon list: the start-up fill and the rescan of the chosen size folder.
+#include "list/fill.h"
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/widget_ops.h"
+#include "app/widget_text.h"
+#include "list/icon_rows.h"
+#include "list/order.h"
+#include "scan/size_combo.h"
+#include "scan/size_folders.h"
+#include "scan/walker.h"
+
+#include <string>
+
+namespace {
+
+// Rows go in while the view is detached from its model, so the view does not
+// update itself once for every row.
+void FillRows()
+{
+    GtkTreeView* view = GTK_TREE_VIEW(Ui.IconList);
+    g_object_ref(Ui.IconStore);
+    gtk_tree_view_set_model(view, nullptr);
+    AppendIconRows(Ui.IconStore, App.IconEntries, true);
+    gtk_tree_view_set_model(view, GTK_TREE_MODEL(Ui.IconStore));
+    g_object_unref(Ui.IconStore);
+}
+
+void ShowIconCount()
+{
+    int rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(Ui.IconStore), nullptr);
+    SetStatusText(("Icons: " + std::to_string(rows)).c_str());
+}
+
+} // namespace
+
+// Links are coloured and show their targets from the first fill on.
+void FillIconList()
+{
+    SortIconEntries(App.IconEntries);
+    FillRows();
+    SetEntryTextMuted(Ui.PathEntry, ShownText(App.BaseFolder));
+    FillSizeCombo();
+    SelectSizeEntry(Ui.SizeCombo, WithoutTrailingSlashes(App.SizeFolder));
+    ShowIconCount();
+}
+
+void RescanIconList()
+{
+    std::string sizeFolder;
+    if (!SelectedSizeFolder(sizeFolder)) {
+        SetStatusText("");
+        return;
+    }
+    App.SizeFolder = sizeFolder + "/";
+    ReleaseIconRows(Ui.IconStore);
+    App.IconEntries.clear();
+    ScanIconFiles(App.BaseFolder + App.SizeFolder, "png", true, LinksWanted(), App.IconEntries);
+    SortIconEntries(App.IconEntries);
+    FillRows();
+    SetEntryTextMuted(Ui.PathEntry, ShownText(App.BaseFolder));
+    ShowIconCount();
+}

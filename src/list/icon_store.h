@@ -1,0 +1,16 @@
+// The columns of the icon list's model, shared by the fill, the search and the popup.
+#pragma once
+
+enum IconStoreColumn {
+    IconPictureColumn,  // GdkPixbuf, or null when the file gave no picture
+    IconNameColumn,     // file name as shown (UTF-8)
+    IconPathColumn,     // folder as shown (UTF-8), ends with '/'
+    IconLinkColumn,     // link target as shown (UTF-8), empty for a plain file
+    IconColourColumn,   // text colour spec, null for the theme's default
+    IconRawNameColumn,  // the file system's own bytes of the name
+    IconRawPathColumn,  // ... of the folder
+    IconRawLinkColumn,  // ... of the link target
+    IconColumnCount
+};
+
+constexpr const char* LinkTextColour = "#FF5555";

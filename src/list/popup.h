@@ -1,0 +1,6 @@
+// The icon list's popup menu and what its items do: copy the path, jump to a link's target.
+#pragma once
+
+void ShowIconPopup();
+void CopyIconPath();
+void GoToLinkTarget();

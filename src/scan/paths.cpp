@@ -1,0 +1,60 @@
+// Path helpers and the file-name extension rule shared by both walkers.
+#include "scan/paths.h"
+
+#include <cctype>
+#include <sys/stat.h>
+
+std::string EnsureTrailingSlash(const std::string& path)
+{
+    if (!path.empty() && path.back() == '/')
+        return path;
+    return path + "/";
+}
+
+std::string ExtensionOf(const std::string& name)
+{
+    size_t i = name.size();
+    // the first character is never looked at, so ".png" has no extension
+    while (i > 1) {
+        --i;
+        char c = name[i];
+        if (c == '/' || c == ' ')
+            return "";
+        if (c != '.')
+            continue;
+        char before = name[i - 1];
+        if (before == '/' || before == '\\')
+            return "";
+        size_t end = name.find('"', i + 1);
+        return name.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+    }
+    return "";
+}
+
+std::string LowerCase(const std::string& text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+bool ExtensionListHas(const std::string& extensionList, const std::string& ext)
+{
+    size_t start = 0;
+    for (;;) {
+        size_t end = extensionList.find(';', start);
+        size_t len = (end == std::string::npos ? extensionList.size() : end) - start;
+        if (extensionList.compare(start, len, ext) == 0)
+            return true;
+        if (end == std::string::npos)
+            return false;
+        start = end + 1;
+    }
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}

@@ -1,0 +1,15 @@
+// The icon-file walker: collects the files with a wanted extension below a folder.
+#pragma once
+#include <string>
+#include <vector>
+
+struct IconEntry {
+    std::string FolderPath; // ends with '/'; the file system's own bytes
+    std::string FileName;   // exactly as the folder listing gives it
+};
+using IconEntries = std::vector<IconEntry>;
+
+// Appends, depth-first in listing order, every file below folder whose lower-cased
+// extension is in extensionList. Symbolic links are recorded only when withLinks is set.
+void ScanIconFiles(const std::string& folder, const std::string& extensionList, bool recurse,
+                   bool withLinks, IconEntries& entries);

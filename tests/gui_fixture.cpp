@@ -1,0 +1,239 @@
+// What the window tests share: a display, the program's own loop, real X input.
+#include "gui_fixture.h"
+
+#include "app/app_state.h"
+#include "app/dispatch.h"
+#include "app/event_loop.h"
+#include "app/main_window.h"
+#include "app/start_up.h"
+#include "list/icon_store.h"
+
+#include <clocale>
+#include <cstdio>
+#include <gtest/gtest.h>
+// after gtest: X11 defines None and Bool as macros
+#include <gdk/gdkx.h>
+
+namespace {
+
+struct DisplayEnvironment : ::testing::Environment {
+    void SetUp() override
+    {
+        setlocale(LC_ALL, "");
+        int argc = 0;
+        char** argv = nullptr;
+        // a window test without a display fails; it never skips
+        ASSERT_TRUE(gtk_init_check(&argc, &argv)) << "no X display: run under tests/run-with-x.sh";
+    }
+};
+
+::testing::Environment* const Display = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
+
+gboolean KeepWaking(gpointer)
+{
+    return TRUE;
+}
+
+void SyncX()
+{
+    gdk_display_sync(gdk_display_get_default());
+}
+
+void PointAt(GtkWidget* widget, int x, int y, int& windowX, int& windowY, GdkWindow*& window)
+{
+    window = widget->window;
+    windowX = x;
+    windowY = y;
+    if (!gtk_widget_get_has_window(widget)) {
+        windowX += widget->allocation.x;
+        windowY += widget->allocation.y;
+    }
+    // a tree view draws its rows in a child window below the headers
+    if (GTK_IS_TREE_VIEW(widget)) {
+        window = gtk_tree_view_get_bin_window(GTK_TREE_VIEW(widget));
+        int bx = 0;
+        int by = 0;
+        gtk_tree_view_convert_widget_to_bin_window_coords(GTK_TREE_VIEW(widget), x, y, &bx, &by);
+        windowX = bx;
+        windowY = by;
+    }
+}
+
+void FocusWindowOf(GtkWidget* widget)
+{
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    gtk_window_present(GTK_WINDOW(top));
+    gint64 deadline = g_get_monotonic_time() + 3000 * 1000;
+    while (!gtk_window_has_toplevel_focus(GTK_WINDOW(top)) && g_get_monotonic_time() < deadline)
+        ProcessGtk(10);
+    if (!gtk_widget_has_focus(widget))
+        gtk_widget_grab_focus(widget);
+}
+
+} // namespace
+
+void OpenAppOn(const std::string& baseFolder)
+{
+    ClearAppState();
+    EventQueue.clear();
+    EventMuteDepth = 0;
+    OpenOnBaseFolder(baseFolder);
+    PumpUntil([] { return gtk_widget_get_mapped(Ui.MainWindow) != FALSE; }, 5000);
+}
+
+void CloseApp()
+{
+    ReleaseResources();
+    while (gtk_events_pending())
+        gtk_main_iteration_do(FALSE);
+}
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    guint waker = g_timeout_add(10, KeepWaking, nullptr);
+    gint64 deadline = g_get_monotonic_time() + gint64(timeoutMs) * 1000;
+    bool reached = done();
+    while (!reached && g_get_monotonic_time() < deadline) {
+        App.CurrentEvent = static_cast<int>(WaitForEvent());
+        DispatchEvent();
+        reached = done();
+    }
+    g_source_remove(waker);
+    return reached;
+}
+
+void ProcessGtk(int ms)
+{
+    gint64 until = g_get_monotonic_time() + gint64(ms) * 1000;
+    do {
+        while (gtk_events_pending())
+            gtk_main_iteration_do(FALSE);
+        g_usleep(2000);
+    } while (g_get_monotonic_time() < until);
+}
+
+void PumpFor(int ms)
+{
+    gint64 until = g_get_monotonic_time() + gint64(ms) * 1000;
+    PumpUntil([until] { return g_get_monotonic_time() >= until; }, ms + 1000);
+}
+
+std::string StatusText()
+{
+    return gtk_label_get_text(GTK_LABEL(Ui.StatusLine));
+}
+
+bool WaitForIconCount()
+{
+    return PumpUntil([] {
+        return StatusText().rfind("Icons: ", 0) == 0 && !WindowTimerRunning(StartupFillTimer) &&
+               !WindowTimerRunning(RescanTimer);
+    });
+}
+
+int IconRowCount()
+{
+    return gtk_tree_model_iter_n_children(GTK_TREE_MODEL(Ui.IconStore), nullptr);
+}
+
+std::string RowText(int row, int column)
+{
+    GtkTreeIter iter;
+    if (!gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(Ui.IconStore), &iter, nullptr, row))
+        return "<no row>";
+    gchar* text = nullptr;
+    gtk_tree_model_get(GTK_TREE_MODEL(Ui.IconStore), &iter, column, &text, -1);
+    std::string result = text ? text : "";
+    g_free(text);
+    return result;
+}
+
+void PressWidget(GtkWidget* widget, int x, int y, int button)
+{
+    GdkWindow* window = nullptr;
+    int wx = 0;
+    int wy = 0;
+    PointAt(widget, x, y, wx, wy, window);
+    gdk_test_simulate_button(window, wx, wy, static_cast<guint>(button), GdkModifierType(0), GDK_BUTTON_PRESS);
+    SyncX();
+}
+
+void ReleaseWidget(GtkWidget* widget, int x, int y, int button)
+{
+    GdkWindow* window = nullptr;
+    int wx = 0;
+    int wy = 0;
+    PointAt(widget, x, y, wx, wy, window);
+    gdk_test_simulate_button(window, wx, wy, static_cast<guint>(button), GdkModifierType(0), GDK_BUTTON_RELEASE);
+    SyncX();
+}
+
+void ClickWidget(GtkWidget* widget, int x, int y, int button)
+{
+    PressWidget(widget, x, y, button);
+    ProcessGtk(20);
+    ReleaseWidget(widget, x, y, button);
+}
+
+void TypeText(GtkWidget* focusTarget, const std::string& text)
+{
+    FocusWindowOf(focusTarget);
+    const gchar* p = text.c_str();
+    while (*p) {
+        guint keyval = gdk_unicode_to_keyval(g_utf8_get_char(p));
+        gdk_test_simulate_key(focusTarget->window, -1, -1, keyval, GdkModifierType(0), GDK_KEY_PRESS);
+        gdk_test_simulate_key(focusTarget->window, -1, -1, keyval, GdkModifierType(0), GDK_KEY_RELEASE);
+        SyncX();
+        p = g_utf8_next_char(p);
+    }
+}
+
+void PressKey(GtkWidget* focusTarget, guint keyval)
+{
+    FocusWindowOf(focusTarget);
+    gdk_test_simulate_key(focusTarget->window, -1, -1, keyval, GdkModifierType(0), GDK_KEY_PRESS);
+    gdk_test_simulate_key(focusTarget->window, -1, -1, keyval, GdkModifierType(0), GDK_KEY_RELEASE);
+    SyncX();
+}
+
+void ClickEntryIcon(GtkWidget* entry, GtkEntryIconPosition icon, int button)
+{
+    int width = entry->allocation.width;
+    int height = entry->allocation.height;
+    int x = icon == GTK_ENTRY_ICON_PRIMARY ? 10 : width - 10;
+    GdkWindow* window = entry->window;
+    int wx = x;
+    int wy = height / 2;
+    if (!gtk_widget_get_has_window(entry)) {
+        wx += entry->allocation.x;
+        wy += entry->allocation.y;
+    }
+    gdk_test_simulate_button(window, wx, wy, static_cast<guint>(button), GdkModifierType(0), GDK_BUTTON_PRESS);
+    gdk_test_simulate_button(window, wx, wy, static_cast<guint>(button), GdkModifierType(0), GDK_BUTTON_RELEASE);
+    SyncX();
+}
+
+void WindowPosition(GtkWidget* window, int& x, int& y)
+{
+    SyncX();
+    gdk_window_get_root_origin(window->window, &x, &y);
+}
+
+std::string RunCommand(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    pclose(pipe);
+    return output;
+}
+
+unsigned long WindowXid(GtkWidget* window)
+{
+    return GDK_WINDOW_XID(window->window);
+}

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Runs one command under a private Xvfb with openbox as window manager, then stops both.
+# Fails (never skips) when no display can be had.
+set -u
+command -v Xvfb >/dev/null || { echo "run-with-x: Xvfb is not installed" >&2; exit 1; }
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+xvfb=$!
+read -r -t 20 number <"$fifo"
+rm -f "$fifo"
+if [ -z "${number:-}" ]; then
+    kill "$xvfb" 2>/dev/null
+    echo "run-with-x: Xvfb did not start" >&2
+    exit 1
+fi
+export DISPLAY=":$number"
+wm=""
+if [ -z "${GLIMMER_NO_WM:-}" ]; then
+    openbox --sm-disable >/dev/null 2>&1 &
+    wm=$!
+    # wait until the window manager has taken the screen
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.05
+    done
+fi
+"$@"
+status=$?
+[ -n "$wm" ] && kill "$wm" 2>/dev/null
+kill "$xvfb" 2>/dev/null
+wait 2>/dev/null
+exit $status

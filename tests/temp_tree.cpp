@@ -1,0 +1,111 @@
+// A temporary folder tree for a test: files, links, fifos; removed when it goes.
+#include "temp_tree.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <ftw.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void MakeParents(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
+        mkdir(path.substr(0, slash).c_str(), 0755);
+}
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    chmod(path, 0755);
+    return remove(path);
+}
+
+int OpenUp(const char* path, const struct stat* st, int type, struct FTW*)
+{
+    if (type == FTW_D || type == FTW_DNR)
+        chmod(path, 0755);
+    (void)st;
+    return 0;
+}
+
+void AppendBytes(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<char*>(data), length);
+}
+
+} // namespace
+
+TempTree::TempTree()
+{
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/glimmer-test-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back(0);
+    Root = std::string(mkdtemp(name.data())) + "/";
+}
+
+TempTree::~TempTree()
+{
+    nftw(Root.c_str(), OpenUp, 64, FTW_PHYS);
+    nftw(Root.c_str(), RemoveEntry, 64, FTW_DEPTH | FTW_PHYS);
+}
+
+void TempTree::File(const std::string& path, const std::string& content)
+{
+    MakeParents(Root + path);
+    std::ofstream(Root + path, std::ios::binary) << content;
+}
+
+void TempTree::Folder(const std::string& path)
+{
+    MakeParents(Root + path + "/");
+}
+
+void TempTree::Link(const std::string& path, const std::string& target)
+{
+    MakeParents(Root + path);
+    if (symlink(target.c_str(), (Root + path).c_str()) != 0)
+        perror("symlink");
+}
+
+void TempTree::Fifo(const std::string& path)
+{
+    MakeParents(Root + path);
+    mkfifo((Root + path).c_str(), 0644);
+}
+
+void TempTree::CopyFrom(const std::string& path, const std::string& source)
+{
+    std::ifstream in(source, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    File(path, bytes);
+}
+
+std::string MakePng(int width, int height)
+{
+    std::string bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &bytes, AppendBytes, nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(static_cast<size_t>(width) * 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            png_byte* pixel = &row[static_cast<size_t>(x) * 4];
+            pixel[0] = static_cast<png_byte>(x);
+            pixel[1] = static_cast<png_byte>(y);
+            pixel[2] = 128;
+            pixel[3] = 255;
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}

@@ -1,0 +1,24 @@
+// The program-text to UTF-8 block.
+#include "app/app_state.h"
+#include "app/utf8_buffer.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+
+TEST(ToUtf8Buffer, ConvertsEachByteAsLatin1)
+{
+    char* ascii = ToUtf8Buffer("Find next item");
+    EXPECT_EQ(App.Utf8Buffer, ascii);
+    EXPECT_EQ(strlen(ascii) + 1, 15u);
+    EXPECT_STREQ(ascii, "Find next item");
+    free(ascii);
+
+    char* accented = ToUtf8Buffer("caf\xe9!");
+    EXPECT_STREQ(accented, "caf\xc3\xa9!");
+    free(accented);
+
+    char* empty = ToUtf8Buffer("");
+    EXPECT_STREQ(empty, "");
+    free(empty);
+}
