@@ -1,0 +1,284 @@
+// The icon list and the size drop-down in a real window: rows, rescans, base folders.
+#include "app/app_state.h"
+#include "app/event_loop.h"
+#include "app/main_window.h"
+#include "app/widget_ops.h"
+#include "gui_fixture.h"
+#include "list/icon_store.h"
+#include "temp_tree.h"
+
+#include <cstdlib>
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+struct IconListTest : ::testing::Test {
+    TempTree Tree;
+    void TearDown() override { CloseApp(); }
+};
+
+struct Row {
+    std::string name, path, link, colour;
+    int width = 0, height = 0;   // 0 without a picture
+};
+
+Row RowAt(int index)
+{
+    Row row;
+    GtkTreeIter iter;
+    gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(Ui.IconStore), &iter, nullptr, index);
+    GdkPixbuf* picture = nullptr;
+    gtk_tree_model_get(GTK_TREE_MODEL(Ui.IconStore), &iter, IconPictureColumn, &picture, -1);
+    if (picture) {
+        row.width = gdk_pixbuf_get_width(picture);
+        row.height = gdk_pixbuf_get_height(picture);
+        g_object_unref(picture);
+    }
+    row.name = RowText(index, IconNameColumn);
+    row.path = RowText(index, IconPathColumn);
+    row.link = RowText(index, IconLinkColumn);
+    row.colour = RowText(index, IconColourColumn);
+    return row;
+}
+
+std::vector<std::string> RowNames()
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < IconRowCount(); ++i)
+        names.push_back(RowText(i, IconNameColumn));
+    return names;
+}
+
+std::vector<std::string> ComboItems()
+{
+    std::vector<std::string> items;
+    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(Ui.SizeCombo));
+    GtkTreeIter iter;
+    for (gboolean valid = gtk_tree_model_get_iter_first(model, &iter); valid;
+         valid = gtk_tree_model_iter_next(model, &iter)) {
+        gchar* text = nullptr;
+        gtk_tree_model_get(model, &iter, 0, &text, -1);
+        items.push_back(text);
+        g_free(text);
+    }
+    return items;
+}
+
+// Picks an item of the drop-down as a user does with the keyboard: the arrow keys on the
+// focused drop-down move its active item.
+void PickComboItemByKeys(int steps)
+{
+    gtk_widget_grab_focus(Ui.SizeCombo);
+    for (int i = 0; i < abs(steps); ++i)
+        PressKey(Ui.SizeCombo, steps > 0 ? GDK_Down : GDK_Up);
+    ProcessGtk(50);
+}
+
+// The waiting text first, then the count of the rescan.
+bool WaitForRescan()
+{
+    return PumpUntil([] { return StatusText() == "Wait - update iconfiles ..."; }, 3000) && WaitForIconCount();
+}
+
+// The text the renderer of a column draws for a row: shows whether it is text or markup.
+std::string RenderedText(int row, int columnIndex)
+{
+    GtkTreeViewColumn* column = gtk_tree_view_get_column(GTK_TREE_VIEW(Ui.IconList), columnIndex);
+    GtkTreeIter iter;
+    gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(Ui.IconStore), &iter, nullptr, row);
+    gtk_tree_view_column_cell_set_cell_data(column, GTK_TREE_MODEL(Ui.IconStore), &iter, FALSE, FALSE);
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+    std::string text;
+    for (GList* cell = cells; cell; cell = cell->next) {
+        if (!GTK_IS_CELL_RENDERER_TEXT(cell->data))
+            continue;
+        gchar* value = nullptr;
+        g_object_get(cell->data, "text", &value, nullptr);
+        text = value ? value : "";
+        g_free(value);
+    }
+    g_list_free(cells);
+    return text;
+}
+
+} // namespace
+
+TEST_F(IconListTest, RowsShowPicturesNamesFoldersAndLinks)
+{
+    Tree.File("32x32/apps/accept.png", MakePng(32, 32));
+    Tree.File("32x32/big.png", MakePng(256, 256));
+    Tree.File("32x32/broken.png", "no picture here");
+    Tree.File("32x32/actions/b.png", MakePng(22, 22));
+    Tree.Link("32x32/apps/a-link.png", "../actions/b.png");
+    Tree.File("32x32/<b>x.png", MakePng(16, 16));
+    OpenAppOn(Tree.Root);
+    ASSERT_TRUE(WaitForIconCount());
+
+    EXPECT_EQ(StatusText(), "Icons: 6");
+    EXPECT_EQ(EntryText(Ui.PathEntry), Tree.Root);
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"<b>x.png", "a-link.png", "accept.png", "b.png", "big.png",
+                                                    "broken.png"}));
+    const std::string folder = Tree.Root + "32x32/";
+    Row link = RowAt(1);
+    EXPECT_EQ(link.path, folder + "apps/");
+    EXPECT_EQ(link.link, "../actions/b.png") << "a link is a link from the first fill";
+    EXPECT_EQ(link.colour, LinkTextColour);
+    EXPECT_EQ(link.width, 22);
+    Row plain = RowAt(2);
+    EXPECT_EQ(plain.link, "");
+    EXPECT_EQ(plain.colour, "");
+    EXPECT_EQ(plain.width, 32);
+    Row big = RowAt(4);
+    EXPECT_EQ(big.width, 256);
+    EXPECT_EQ(big.height, 256);
+    Row broken = RowAt(5);
+    EXPECT_EQ(broken.width, 0);
+    EXPECT_EQ(broken.path, folder);
+    EXPECT_EQ(RenderedText(0, 0), "<b>x.png");
+
+    // a 256 x 256 picture makes its row at least that tall
+    GtkTreePath* path = gtk_tree_path_new_from_indices(4, -1);
+    GdkRectangle area = {};
+    PumpUntil([&] {
+        gtk_tree_view_get_background_area(GTK_TREE_VIEW(Ui.IconList), path, nullptr, &area);
+        return area.height >= 256;
+    }, 3000);
+    gtk_tree_path_free(path);
+    EXPECT_GE(area.height, 256);
+}
+
+TEST_F(IconListTest, PickingASizeOrTheToggleRescansAfterTheWaitingText)
+{
+    Tree.File("16x16/one.png", MakePng(16, 16));
+    Tree.File("32x32/a.png", MakePng(32, 32));
+    Tree.File("32x32/b.png", MakePng(32, 32));
+    Tree.Link("32x32/c.png", "a.png");
+    OpenAppOn(Tree.Root);
+    ASSERT_TRUE(WaitForIconCount());
+    EXPECT_EQ(ComboItems(), (std::vector<std::string>{"16x16", "32x32"}));
+    EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(Ui.SizeCombo)), 1);
+    EXPECT_EQ(StatusText(), "Icons: 3");
+
+    PickComboItemByKeys(-1);
+    ASSERT_TRUE(WaitForRescan());
+    EXPECT_EQ(App.SizeFolder, "16x16/");
+    EXPECT_EQ(RowNames(), std::vector<std::string>{"one.png"});
+
+    PickComboItemByKeys(1);
+    ASSERT_TRUE(WaitForRescan());
+    EXPECT_EQ(StatusText(), "Icons: 3");
+
+    ClickWidget(Ui.LinkToggle, 14, 14);
+    ASSERT_TRUE(WaitForRescan());
+    EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(Ui.LinkToggle)));
+    EXPECT_EQ(StatusText(), "Icons: 2");
+    EXPECT_EQ(RowNames(), (std::vector<std::string>{"a.png", "b.png"}));
+}
+
+TEST_F(IconListTest, PicksLessThanATimerApartRescanOnce)
+{
+    Tree.File("16x16/only-in-16.png", MakePng(16, 16));
+    Tree.File("22x22/only-in-22.png", MakePng(22, 22));
+    Tree.File("32x32/a.png", MakePng(32, 32));
+    OpenAppOn(Tree.Root);
+    ASSERT_TRUE(WaitForIconCount());
+
+    std::set<std::string> inserted;
+    auto onRow = +[](GtkTreeModel*, GtkTreePath* path, GtkTreeIter*, gpointer names) {
+        static_cast<std::set<std::string>*>(names)->insert(RowText(gtk_tree_path_get_indices(path)[0], IconNameColumn));
+    };
+    gulong handler = g_signal_connect(Ui.IconStore, "row-inserted", G_CALLBACK(onRow), &inserted);
+    // two picks in a row, without the loop running in between: the handler queues both
+    gtk_combo_box_set_active(GTK_COMBO_BOX(Ui.SizeCombo), 0);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(Ui.SizeCombo), 1);
+    ASSERT_TRUE(WaitForRescan());
+    g_signal_handler_disconnect(Ui.IconStore, handler);
+    EXPECT_EQ(inserted, std::set<std::string>{"only-in-22.png"}) << "the first pick was never walked";
+    EXPECT_EQ(App.SizeFolder, "22x22/");
+    EXPECT_EQ(RowNames(), std::vector<std::string>{"only-in-22.png"});
+}
+
+TEST_F(IconListTest, StartUpFallsBackToTheFirstSizeAndListsIt)
+{
+    Tree.File("16x16/small.png", MakePng(16, 16));
+    Tree.File("48x48/large.png", MakePng(48, 48));
+    OpenAppOn(Tree.Root);
+    ASSERT_TRUE(WaitForIconCount());
+    EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(Ui.SizeCombo)), 0);
+    EXPECT_EQ(App.SizeFolder, "16x16/");
+    EXPECT_EQ(RowNames(), std::vector<std::string>{"small.png"});
+    EXPECT_EQ(StatusText(), "Icons: 1");
+}
+
+TEST_F(IconListTest, AnEmptyOrMissingSizeFolderGivesNoRows)
+{
+    Tree.Folder("32x32/empty");
+    Tree.File("32x32/readme.txt", "text");
+    OpenAppOn(Tree.Root);
+    ASSERT_TRUE(WaitForIconCount());
+    EXPECT_EQ(StatusText(), "Icons: 0");
+
+    CloseApp();
+    OpenAppOn(Tree / "missing/");
+    ASSERT_TRUE(WaitForIconCount());
+    EXPECT_EQ(StatusText(), "Icons: 0");
+    EXPECT_TRUE(ComboItems().empty());
+    EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(Ui.SizeCombo)), -1);
+}
+
+namespace {
+
+std::string ChooserAnswer;
+
+// Answers the folder chooser as soon as it is up.
+gboolean AnswerFolderChooser(gpointer)
+{
+    for (GList* windows = gtk_window_list_toplevels(), *w = windows; w; w = w->next) {
+        if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data))) {
+            GtkWidget* dialog = GTK_WIDGET(w->data);
+            g_list_free(windows);
+            if (ChooserAnswer.empty()) {
+                gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+            } else {
+                gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog), ChooserAnswer.c_str());
+                gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(dialog), ChooserAnswer.c_str());
+                gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+            }
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+} // namespace
+
+TEST_F(IconListTest, ANewBaseFolderEmptiesTheListAndTheSelection)
+{
+    Tree.File("base/32x32/a.png", MakePng(32, 32));
+    Tree.Folder("other/22x22");
+    Tree.Folder("other/scalable");
+    OpenAppOn(Tree / "base/");
+    ASSERT_TRUE(WaitForIconCount());
+    ASSERT_EQ(IconRowCount(), 1);
+
+    ChooserAnswer = "";
+    g_timeout_add(50, AnswerFolderChooser, nullptr);
+    ClickEntryIcon(Ui.PathEntry, GTK_ENTRY_ICON_SECONDARY);
+    PumpFor(300);
+    EXPECT_EQ(App.BaseFolder, Tree / "base/") << "a cancelled chooser changes nothing";
+    EXPECT_EQ(IconRowCount(), 1);
+
+    ChooserAnswer = Tree / "other";
+    g_timeout_add(50, AnswerFolderChooser, nullptr);
+    ClickEntryIcon(Ui.PathEntry, GTK_ENTRY_ICON_SECONDARY, 3);
+    ASSERT_TRUE(PumpUntil([&] { return App.BaseFolder == Tree / "other/"; }));
+    EXPECT_EQ(EntryText(Ui.PathEntry), Tree / "other/");
+    EXPECT_EQ(IconRowCount(), 0);
+    EXPECT_EQ(ComboItems(), (std::vector<std::string>{"22x22", "scalable"}));
+    EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(Ui.SizeCombo)), -1);
+    // losing the selected item is reported like a pick; the rescan finds nothing selected
+    EXPECT_TRUE(PumpUntil([] { return StatusText().empty() && !WindowTimerRunning(RescanTimer); }));
+    EXPECT_EQ(App.SizeFolder, "32x32/");
+}
