@@ -14,6 +14,8 @@
 namespace {
 
 constexpr int Refills = 50;
+// Each timing is the best of this many runs, since other work on the machine only adds.
+constexpr int Runs = 3;
 
 double Now()
 {
@@ -115,6 +117,18 @@ double MiB(size_t bytes)
 
 } // namespace
 
+template <typename Timed>
+double Best(Timed timed)
+{
+    double best = timed();
+    for (int i = 1; i < Runs; ++i) {
+        double next = timed();
+        if (next < best)
+            best = next;
+    }
+    return best;
+}
+
 int main(int argc, char** argv)
 {
     std::string folder = argc > 1 ? argv[1] : "/usr/share/icons/oxygen/base";
@@ -126,10 +140,10 @@ int main(int argc, char** argv)
     Walk(folder, entries);
     TimeDecode(entries, 0, pixelBytes, pictures);
 
-    double find = TimeFind(folder);
-    double walk = TimeWalk(folder, entries);
-    double serial = TimeDecode(entries, 1, pixelBytes, pictures);
-    double parallel = TimeDecode(entries, 0, pixelBytes, pictures);
+    double find = Best([&] { return TimeFind(folder); });
+    double walk = Best([&] { return TimeWalk(folder, entries); });
+    double serial = Best([&] { return TimeDecode(entries, 1, pixelBytes, pictures); });
+    double parallel = Best([&] { return TimeDecode(entries, 0, pixelBytes, pictures); });
 
     GtkListStore* store = NewIconStore();
     bool peakReset = ResetPeakRss();
@@ -137,10 +151,15 @@ int main(int argc, char** argv)
     double fill = TimeFill(folder, entries, store);
     size_t peak = StatusBytes("VmHWM");
     size_t afterOne = StatusBytes("VmRSS");
+    for (int i = 1; i < Runs; ++i) {
+        ReleaseIconRows(store);
+        double next = TimeFill(folder, entries, store);
+        fill = next < fill ? next : fill;
+    }
     double refillTime = 0;
     for (int i = 0; i < Refills; ++i) {
-        ReleaseIconRows(store);
         refillTime -= Now();
+        ReleaseIconRows(store);
         AppendIconRows(store, entries, true);
         refillTime += Now();
     }
@@ -148,27 +167,31 @@ int main(int argc, char** argv)
     size_t peakAfterRefills = StatusBytes("VmHWM");
     int rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(store), nullptr);
     ReleaseIconRows(store);
+    size_t afterRelease = StatusBytes("VmRSS");
     g_object_unref(store);
 
-    printf("files: %zu, pictures: %zu, rows: %d\n", entries.size(), pictures, rows);
+    printf("files: %zu, pictures: %zu, rows: %d (timings: best of %d)\n", entries.size(), pictures,
+           rows, Runs);
     printf("find:             %8.1f ms\n", find * 1e3);
     printf("walk:             %8.1f ms\n", walk * 1e3);
-    printf("serial decode:    %8.1f ms (1 thread)\n", serial * 1e3);
-    printf("parallel decode:  %8.1f ms (%u threads)\n", parallel * 1e3, DefaultDecodeThreads());
+    printf("serial decode:    %8.1f ms (1 thread, libpng alone)\n", serial * 1e3);
+    printf("parallel decode:  %8.1f ms (%u threads, libpng alone)\n", parallel * 1e3,
+           DefaultDecodeThreads());
     printf("fill:             %8.1f ms (walk + rows + pixbufs)\n", fill * 1e3);
-    printf("refill (mean):    %8.1f ms (rows + pixbufs, no walk)\n", refillTime / Refills * 1e3);
+    printf("refill (mean):    %8.1f ms (clear + rows + pixbufs, no walk)\n",
+           refillTime / Refills * 1e3);
     printf("decoded pixels:   %8.1f MiB\n", MiB(pixelBytes));
     printf("RSS before fill:  %8.1f MiB\n", MiB(baseRss));
-    printf("peak RSS:         %8.1f MiB%s\n", MiB(peak), peakReset ? " (fill only)" : " (whole run)");
+    printf("peak RSS:         %8.1f MiB%s\n", MiB(peak), peakReset ? " (first fill)" : " (whole run)");
     printf("RSS after 1 fill: %8.1f MiB\n", MiB(afterOne));
     printf("RSS after %d refills: %.1f MiB (peak %.1f MiB)\n", Refills, MiB(afterRefills),
            MiB(peakAfterRefills));
+    printf("RSS after release:%8.1f MiB\n", MiB(afterRelease));
     printf("walk/find:               %.2f (target <= 1.5)\n", walk / find);
     printf("fill/parallel decode:    %.2f (target <= 1.5)\n", fill / parallel);
     printf("fill/serial decode:      %.3f (target <= 0.2)\n", fill / serial);
-    printf("peak/decoded pixels:     %.3f (target <= 1.25 + 40 MiB: %.1f MiB allowed)\n",
-           static_cast<double>(peak) / static_cast<double>(pixelBytes),
-           MiB(pixelBytes) * 1.25 + 40);
+    printf("peak/decoded pixels:     %.3f (target: peak <= 1.25 x pixels + 40 MiB = %.1f MiB)\n",
+           static_cast<double>(peak) / static_cast<double>(pixelBytes), MiB(pixelBytes) * 1.25 + 40);
     printf("refills RSS/one fill:    %.3f\n",
            static_cast<double>(afterRefills) / static_cast<double>(afterOne));
     return 0;

@@ -15,16 +15,25 @@
 
 namespace {
 
-// Rows go in while the view is detached from its model, so the view does not
+// Rows come and go while the view is detached from its model, so the view does not
 // update itself once for every row.
+void DetachIconStore()
+{
+    g_object_ref(Ui.IconStore);
+    gtk_tree_view_set_model(GTK_TREE_VIEW(Ui.IconList), nullptr);
+}
+
+void AttachIconStore()
+{
+    gtk_tree_view_set_model(GTK_TREE_VIEW(Ui.IconList), GTK_TREE_MODEL(Ui.IconStore));
+    g_object_unref(Ui.IconStore);
+}
+
 void FillRows()
 {
-    GtkTreeView* view = GTK_TREE_VIEW(Ui.IconList);
-    g_object_ref(Ui.IconStore);
-    gtk_tree_view_set_model(view, nullptr);
+    DetachIconStore();
     AppendIconRows(Ui.IconStore, App.IconEntries, true);
-    gtk_tree_view_set_model(view, GTK_TREE_MODEL(Ui.IconStore));
-    g_object_unref(Ui.IconStore);
+    AttachIconStore();
 }
 
 void ShowIconCount()
@@ -34,6 +43,13 @@ void ShowIconCount()
 }
 
 } // namespace
+
+void ClearIconList()
+{
+    DetachIconStore();
+    ReleaseIconRows(Ui.IconStore);
+    AttachIconStore();
+}
 
 // Links are coloured and show their targets from the first fill on.
 void FillIconList()
@@ -54,7 +70,7 @@ void RescanIconList()
         return;
     }
     App.SizeFolder = sizeFolder + "/";
-    ReleaseIconRows(Ui.IconStore);
+    ClearIconList();
     App.IconEntries.clear();
     ScanIconFiles(App.BaseFolder + App.SizeFolder, "png", true, LinksWanted(), App.IconEntries);
     SortIconEntries(App.IconEntries);

@@ -3,3 +3,5 @@
 
 void FillIconList();
 void RescanIconList();
+// Removes every row and releases the pictures.
+void ClearIconList();

@@ -50,6 +50,7 @@ void AppendIconRow(GtkListStore* store, const IconEntry& entry, DecodedEntry& re
 
 GtkListStore* NewIconStore()
 {
+    static_assert(IconColumnCount == 8, "one type for each column");
     return gtk_list_store_new(IconColumnCount, GDK_TYPE_PIXBUF, G_TYPE_STRING, G_TYPE_STRING,
                               G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING, G_TYPE_STRING,
                               G_TYPE_STRING);

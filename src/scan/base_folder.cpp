@@ -5,7 +5,7 @@
 #include "app/main_window.h"
 #include "app/widget_ops.h"
 #include "app/widget_text.h"
-#include "list/icon_rows.h"
+#include "list/fill.h"
 #include "scan/paths.h"
 #include "scan/size_combo.h"
 
@@ -42,7 +42,7 @@ std::string ChooseBaseFolder(const std::string& current)
         return current;
     App.BaseFolder = chosen;
     SetEntryTextMuted(Ui.PathEntry, ShownText(App.BaseFolder));
-    ReleaseIconRows(Ui.IconStore);
+    ClearIconList();
     FillSizeCombo();
     return chosen;
 }

@@ -1,0 +1,170 @@
+// Tests of the icon rows: texts, raw bytes, link colour and pictures, without a display.
+#include "list/icon_rows.h"
+#include "list/png_decode.h"
+#include "temp_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+const std::string TestData = GLIMMER_TESTDATA;
+const std::string Replacement = "\xEF\xBF\xBD"; // U+FFFD
+
+struct Row {
+    GdkPixbuf* Picture = nullptr;
+    std::string Name, Path, Link, Colour, RawName, RawPath, RawLink;
+    bool HasColour = false;
+};
+
+std::string TakeString(gchar* text)
+{
+    std::string copy = text ? text : "";
+    g_free(text);
+    return copy;
+}
+
+// The caller unrefs Row.Picture.
+Row ReadRow(GtkListStore* store, int index)
+{
+    GtkTreeIter iter;
+    Row row;
+    if (!gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store), &iter, nullptr, index)) {
+        ADD_FAILURE() << "no row " << index;
+        return row;
+    }
+    gchar *name, *path, *link, *colour, *rawName, *rawPath, *rawLink;
+    gtk_tree_model_get(GTK_TREE_MODEL(store), &iter, IconPictureColumn, &row.Picture,
+                       IconNameColumn, &name, IconPathColumn, &path, IconLinkColumn, &link,
+                       IconColourColumn, &colour, IconRawNameColumn, &rawName,
+                       IconRawPathColumn, &rawPath, IconRawLinkColumn, &rawLink, -1);
+    row.HasColour = colour != nullptr;
+    row.Name = TakeString(name);
+    row.Path = TakeString(path);
+    row.Link = TakeString(link);
+    row.Colour = TakeString(colour);
+    row.RawName = TakeString(rawName);
+    row.RawPath = TakeString(rawPath);
+    row.RawLink = TakeString(rawLink);
+    return row;
+}
+
+int RowCount(GtkListStore* store)
+{
+    return gtk_tree_model_iter_n_children(GTK_TREE_MODEL(store), nullptr);
+}
+
+struct IconRowsTest : ::testing::Test {
+    TempTree Tree;
+    IconEntries Entries;
+    GtkListStore* Store = NewIconStore();
+
+    IconRowsTest()
+    {
+        Tree.CopyFrom("actions/big.png", TestData + "/testpngs/rgb-alpha-8.png");
+        Tree.File("actions/broken.png", "not a picture");
+        Tree.CopyFrom("actions/caf\xe9.png", TestData + "/pngsuite/basn2c08.png");
+        Tree.Link("apps/a.png", "../actions/big.png");
+        Tree.Link("apps/dangling.png", "../actions/b.png");
+        // Deliberately not in name order: the rows follow the entries.
+        Entries = {{Tree / "actions/", "broken.png"}, {Tree / "apps/", "a.png"},
+                   {Tree / "actions/", "caf\xe9.png"}, {Tree / "actions/", "big.png"},
+                   {Tree / "apps/", "dangling.png"}};
+    }
+    ~IconRowsTest() override { g_object_unref(Store); }
+};
+
+TEST_F(IconRowsTest, RowsFollowTheEntriesWithTheirTextsAndBytes)
+{
+    AppendIconRows(Store, Entries, true);
+    ASSERT_EQ(RowCount(Store), 5);
+    struct Case { std::string name, shownName, folder, link; bool coloured, picture; };
+    const Case cases[] = {
+        {"broken.png", "broken.png", "actions/", "", false, false},
+        {"a.png", "a.png", "apps/", "../actions/big.png", true, true},
+        {"caf\xe9.png", "caf" + Replacement + ".png", "actions/", "", false, true},
+        {"big.png", "big.png", "actions/", "", false, true},
+        {"dangling.png", "dangling.png", "apps/", "../actions/b.png", true, false},
+    };
+    for (int i = 0; i < 5; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.shownName);
+        Row row = ReadRow(Store, i);
+        EXPECT_EQ(row.Name, c.shownName);
+        EXPECT_EQ(row.RawName, c.name);
+        EXPECT_EQ(row.Path, Tree / c.folder);
+        EXPECT_EQ(row.RawPath, Tree / c.folder);
+        EXPECT_EQ(row.Link, c.link);
+        EXPECT_EQ(row.RawLink, c.link);
+        EXPECT_EQ(row.HasColour, c.coloured);
+        if (c.coloured) {
+            EXPECT_EQ(row.Colour, LinkTextColour);
+        }
+        EXPECT_EQ(row.Picture != nullptr, c.picture);
+        if (row.Picture)
+            g_object_unref(row.Picture);
+    }
+}
+
+TEST_F(IconRowsTest, PicturesKeepTheirOwnSizeAndPixels)
+{
+    AppendIconRows(Store, Entries, true);
+    Row big = ReadRow(Store, 3);
+    ASSERT_NE(big.Picture, nullptr);
+    EXPECT_EQ(gdk_pixbuf_get_width(big.Picture), 256);
+    EXPECT_EQ(gdk_pixbuf_get_height(big.Picture), 256);
+    EXPECT_TRUE(gdk_pixbuf_get_has_alpha(big.Picture));
+    EXPECT_EQ(gdk_pixbuf_get_n_channels(big.Picture), 4);
+    DecodedImage image;
+    ASSERT_TRUE(DecodePngFile(Tree / "actions/big.png", image));
+    ASSERT_EQ(gdk_pixbuf_get_rowstride(big.Picture), image.RowStride);
+    EXPECT_EQ(0, memcmp(gdk_pixbuf_get_pixels(big.Picture), image.Pixels,
+                        static_cast<size_t>(image.RowStride) * 256));
+    ReleaseDecodedImage(image);
+    // The row holds the only reference besides the one gtk_tree_model_get just gave.
+    EXPECT_EQ(G_OBJECT(big.Picture)->ref_count, 2u);
+
+    Row plain = ReadRow(Store, 2);
+    ASSERT_NE(plain.Picture, nullptr);
+    EXPECT_EQ(gdk_pixbuf_get_width(plain.Picture), 32);
+    EXPECT_FALSE(gdk_pixbuf_get_has_alpha(plain.Picture));
+
+    g_object_add_weak_pointer(G_OBJECT(big.Picture), reinterpret_cast<gpointer*>(&big.Picture));
+    g_object_unref(big.Picture);
+    g_object_unref(plain.Picture);
+    ASSERT_NE(big.Picture, nullptr);
+    ReleaseIconRows(Store);
+    EXPECT_EQ(RowCount(Store), 0);
+    EXPECT_EQ(big.Picture, nullptr); // freed with its row
+}
+
+TEST_F(IconRowsTest, WithoutTheLinkStepLinksLookLikeFiles)
+{
+    AppendIconRows(Store, Entries, false);
+    ASSERT_EQ(RowCount(Store), 5);
+    Row link = ReadRow(Store, 1);
+    EXPECT_FALSE(link.HasColour);
+    EXPECT_EQ(link.Link, "");
+    EXPECT_EQ(link.RawLink, "");
+    ASSERT_NE(link.Picture, nullptr); // the link's target is still shown
+    g_object_unref(link.Picture);
+}
+
+TEST_F(IconRowsTest, AppendingAddsAfterExistingRowsAndReleaseEmpties)
+{
+    AppendIconRows(Store, Entries, true);
+    AppendIconRows(Store, IconEntries{Entries[3]}, true);
+    ASSERT_EQ(RowCount(Store), 6);
+    Row last = ReadRow(Store, 5);
+    EXPECT_EQ(last.RawName, "big.png");
+    if (last.Picture)
+        g_object_unref(last.Picture);
+    ReleaseIconRows(Store);
+    EXPECT_EQ(RowCount(Store), 0);
+    AppendIconRows(Store, IconEntries{}, true);
+    EXPECT_EQ(RowCount(Store), 0);
+}
+
+} // namespace

@@ -1,0 +1,365 @@
+// Tests of the PNG decoder: the test suites, damaged data, refused sizes and odd files.
+#include "list/png_decode.h"
+#include "temp_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+#include <zlib.h>
+
+namespace {
+
+const std::string SuiteFolder = std::string(GLIMMER_TESTDATA) + "/pngsuite/";
+const std::string CrasherFolder = std::string(GLIMMER_TESTDATA) + "/testpngs/crashers/";
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> PngNamesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+uint32_t BigEndian(const std::string& bytes, size_t at)
+{
+    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) << 24 |
+           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16 |
+           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8 |
+           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
+}
+
+void PutBigEndian(std::string& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
+}
+
+// Where a chunk of the given type starts (its length field), or npos.
+size_t FindChunk(const std::string& png, const char* type)
+{
+    for (size_t at = 8; at + 8 <= png.size(); at += 12 + BigEndian(png, at))
+        if (png.compare(at + 4, 4, type) == 0)
+            return at;
+    return std::string::npos;
+}
+
+// Recomputes the CRC of the chunk at `at`, so a change inside it is seen only by zlib.
+void FixCrc(std::string& png, size_t at)
+{
+    uint32_t length = BigEndian(png, at);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), length + 4);
+    PutBigEndian(png, at + 8 + length, static_cast<uint32_t>(crc));
+}
+
+std::string Chunk(const char* type, const std::string& data)
+{
+    std::string chunk(4, '\0');
+    PutBigEndian(chunk, 0, static_cast<uint32_t>(data.size()));
+    chunk += type;
+    chunk += data;
+    chunk += std::string(4, '\0');
+    FixCrc(chunk, 0);
+    return chunk;
+}
+
+bool Decodes(const std::string& bytes, DecodedImage& image)
+{
+    return DecodePngBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), image);
+}
+
+bool Decodes(const std::string& bytes)
+{
+    DecodedImage image;
+    bool decoded = Decodes(bytes, image);
+    ReleaseDecodedImage(image);
+    return decoded;
+}
+
+TEST(PngDecode, EveryValidSuiteImageDecodesAtItsDeclaredSize)
+{
+    std::vector<std::string> names = PngNamesIn(SuiteFolder);
+    ASSERT_GT(names.size(), 40u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::string bytes = ReadBytes(SuiteFolder + name);
+        DecodedImage image;
+        bool decoded = DecodePngFile(SuiteFolder + name, image);
+        // The suite marks its corrupt files with a leading 'x'.
+        if (name[0] == 'x') {
+            EXPECT_FALSE(decoded);
+            EXPECT_EQ(image.Pixels, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(static_cast<uint32_t>(image.Width), BigEndian(bytes, 16));
+        EXPECT_EQ(static_cast<uint32_t>(image.Height), BigEndian(bytes, 20));
+        EXPECT_GE(image.RowStride, image.Width * (image.HasAlpha ? 4 : 3));
+        ReleaseDecodedImage(image);
+    }
+}
+
+// Each interlaced image of the suite holds the same pixels as its plain twin.
+TEST(PngDecode, InterlacedImagesMatchTheirPlainTwins)
+{
+    int pairs = 0;
+    for (const std::string& name : PngNamesIn(SuiteFolder)) {
+        if (name[0] != 'i')
+            continue;
+        SCOPED_TRACE(name);
+        DecodedImage interlaced, plain;
+        ASSERT_TRUE(DecodePngFile(SuiteFolder + name, interlaced));
+        ASSERT_TRUE(DecodePngFile(SuiteFolder + name.substr(1), plain));
+        ASSERT_EQ(interlaced.Width, plain.Width);
+        ASSERT_EQ(interlaced.Height, plain.Height);
+        ASSERT_EQ(interlaced.HasAlpha, plain.HasAlpha);
+        size_t rowBytes = static_cast<size_t>(plain.Width) * (plain.HasAlpha ? 4 : 3);
+        for (int y = 0; y < plain.Height; ++y)
+            ASSERT_EQ(0, memcmp(interlaced.Pixels + y * interlaced.RowStride,
+                                plain.Pixels + y * plain.RowStride, rowBytes)) << "row " << y;
+        ReleaseDecodedImage(interlaced);
+        ReleaseDecodedImage(plain);
+        ++pairs;
+    }
+    EXPECT_GT(pairs, 10);
+}
+
+TEST(PngDecode, AlphaIsKeptOnlyWhereTheImageHasIt)
+{
+    struct Case { const char* name; bool alpha; };
+    const Case cases[] = {
+        {"basn6a08.png", true},   // RGBA
+        {"basn6a16.png", true},   // 16-bit RGBA, stripped to 8
+        {"basn4a08.png", true},   // gray with alpha
+        {"ftbbn3p08.png", true},  // palette with tRNS
+        {"basn2c08.png", false},  // RGB
+        {"basn0g08.png", false},  // gray
+        {"basn3p08.png", false},  // palette
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DecodedImage image;
+        ASSERT_TRUE(DecodePngFile(SuiteFolder + c.name, image));
+        EXPECT_EQ(image.HasAlpha, c.alpha);
+        ReleaseDecodedImage(image);
+    }
+}
+
+TEST(PngDecode, GrayBecomesEqualRgbChannels)
+{
+    DecodedImage image;
+    ASSERT_TRUE(DecodePngFile(SuiteFolder + "basn0g16.png", image));
+    ASSERT_FALSE(image.HasAlpha);
+    bool allGray = true, someShade = false;
+    for (int y = 0; y < image.Height; ++y)
+        for (int x = 0; x < image.Width; ++x) {
+            const unsigned char* p = image.Pixels + y * image.RowStride + x * 3;
+            allGray = allGray && p[0] == p[1] && p[1] == p[2];
+            someShade = someShade || (p[0] != 0 && p[0] != 255);
+        }
+    EXPECT_TRUE(allGray);
+    EXPECT_TRUE(someShade);
+    ReleaseDecodedImage(image);
+}
+
+TEST(PngDecode, CrashersGiveNoPictureOrAWholeOne)
+{
+    std::vector<std::string> names = PngNamesIn(CrasherFolder);
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        DecodedImage image;
+        if (DecodePngFile(CrasherFolder + name, image)) {
+            EXPECT_NE(image.Pixels, nullptr);
+            EXPECT_GT(image.Width, 0);
+            EXPECT_LE(image.Width, MaxPictureSide);
+            EXPECT_LE(image.Height, MaxPictureSide);
+        } else {
+            EXPECT_EQ(image.Pixels, nullptr);
+        }
+        ReleaseDecodedImage(image);
+    }
+}
+
+std::string Truncated(std::string png, size_t keep)
+{
+    png.resize(keep);
+    return png;
+}
+
+std::string WithIdatByteFlipped(std::string png)
+{
+    size_t idat = FindChunk(png, "IDAT");
+    png[idat + 8 + BigEndian(png, idat) / 2] ^= 0x55;
+    FixCrc(png, idat);
+    return png;
+}
+
+std::string WithIdatCrcWrong(std::string png)
+{
+    size_t idat = FindChunk(png, "IDAT");
+    png[idat + 8 + BigEndian(png, idat)] ^= 1;
+    return png;
+}
+
+std::string WithHeaderSize(std::string png, uint32_t width, uint32_t height)
+{
+    PutBigEndian(png, 16, width);
+    PutBigEndian(png, 20, height);
+    FixCrc(png, 8);
+    return png;
+}
+
+std::string WithoutImageData(const std::string& png)
+{
+    size_t idat = FindChunk(png, "IDAT");
+    return png.substr(0, idat) + png.substr(idat + 12 + BigEndian(png, idat));
+}
+
+// The pixel rows are damaged when the zlib stream's own checksum fails, even with
+// every chunk CRC right.
+std::string WithAdlerWrong(std::string png)
+{
+    size_t idat = FindChunk(png, "IDAT");
+    png[idat + 8 + BigEndian(png, idat) - 1] ^= 0x01;
+    FixCrc(png, idat);
+    return png;
+}
+
+// The same, with the checksum split off into an IDAT of its own: libpng then meets it
+// only after the last row, where it counts as a benign error.
+std::string WithAdlerWrongAlone(const std::string& png)
+{
+    size_t idat = FindChunk(png, "IDAT");
+    uint32_t length = BigEndian(png, idat);
+    std::string data = png.substr(idat + 8, length);
+    std::string checksum = data.substr(length - 4);
+    checksum[3] ^= 0x01;
+    return png.substr(0, idat) + Chunk("IDAT", data.substr(0, length - 4)) + Chunk("IDAT", checksum) +
+           png.substr(idat + 12 + length);
+}
+
+TEST(PngDecode, DamagedDataGivesNoPicture)
+{
+    std::string good = ReadBytes(SuiteFolder + "basn6a08.png");
+    ASSERT_TRUE(Decodes(good));
+    struct Case { const char* what; std::string bytes; };
+    const Case cases[] = {
+        {"empty", ""},
+        {"signature only", good.substr(0, 8)},
+        {"not PNG data", "GIF89a not a png at all, just some text"},
+        {"signature damaged", std::string("\x89PNG\r\n\x1a\x0b", 8) + good.substr(8)},
+        {"cut in the header", Truncated(good, 20)},
+        {"cut in the pixel data", Truncated(good, good.size() / 2)},
+        {"cut before the end chunk", Truncated(good, FindChunk(good, "IEND"))},
+        {"pixel data damaged", WithIdatByteFlipped(good)},
+        {"pixel data checksum wrong", WithAdlerWrong(good)},
+        {"pixel data checksum wrong, alone", WithAdlerWrongAlone(good)},
+        {"image data CRC wrong", WithIdatCrcWrong(good)},
+        {"no image data", WithoutImageData(good)},
+        {"zero width", WithHeaderSize(good, 0, 32)},
+        {"60000 x 60000", WithHeaderSize(good, 60000, 60000)},
+        {"wider than the limit", WithHeaderSize(good, MaxPictureSide + 1, 1)},
+        {"taller than the limit", WithHeaderSize(good, 1, MaxPictureSide + 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DecodedImage image;
+        EXPECT_FALSE(Decodes(c.bytes, image));
+        EXPECT_EQ(image.Pixels, nullptr);
+        EXPECT_EQ(image.Width, 0);
+    }
+}
+
+TEST(PngDecode, BadAncillaryChunkDoesNotCostThePicture)
+{
+    std::string good = ReadBytes(SuiteFolder + "basn2c08.png");
+    size_t idat = FindChunk(good, "IDAT");
+    std::string text = Chunk("tEXt", std::string("Comment\0hello", 13));
+    text[text.size() - 1] ^= 1;
+    std::string withBadText = good.substr(0, idat) + text + good.substr(idat);
+    DecodedImage image;
+    ASSERT_TRUE(Decodes(withBadText, image));
+    EXPECT_EQ(image.Width, 32);
+    ReleaseDecodedImage(image);
+}
+
+TEST(PngDecode, OnlyRegularFilesAreRead)
+{
+    TempTree tree;
+    tree.Fifo("fifo/x.png");
+    tree.Folder("folder.png");
+    tree.Link("fifo-link.png", tree / "fifo/x.png");
+    tree.Link("zero-link.png", "/dev/zero");
+    tree.Link("dangling.png", "nowhere.png");
+    tree.File("text.png", "just some words, no picture");
+    tree.File("empty.png");
+    tree.CopyFrom("good.png", SuiteFolder + "basn6a08.png");
+    tree.Link("good-link.png", "good.png");
+    struct Case { const char* path; bool decodes; };
+    const Case cases[] = {
+        {"fifo/x.png", false}, {"folder.png", false}, {"fifo-link.png", false},
+        {"zero-link.png", false}, {"dangling.png", false}, {"text.png", false},
+        {"empty.png", false}, {"missing.png", false}, {"good.png", true}, {"good-link.png", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        DecodedImage image;
+        EXPECT_EQ(DecodePngFile(tree / c.path, image), c.decodes);
+        EXPECT_EQ(image.Pixels != nullptr, c.decodes);
+        ReleaseDecodedImage(image);
+    }
+    DecodedImage image;
+    EXPECT_FALSE(DecodePngFile("/dev/zero", image));
+}
+
+// A file too large to be read whole is streamed and still decodes.
+TEST(PngDecode, HugeFileWithALargeChunkStillDecodes)
+{
+    std::string good = ReadBytes(SuiteFolder + "basn6a08.png");
+    size_t idat = FindChunk(good, "IDAT");
+    std::string padding = Chunk("paDd", std::string(20u << 20, 'p'));
+    TempTree tree;
+    tree.File("big.png", good.substr(0, idat) + padding + good.substr(idat));
+    DecodedImage image;
+    ASSERT_TRUE(DecodePngFile(tree / "big.png", image));
+    EXPECT_EQ(image.Width, 32);
+    EXPECT_TRUE(image.HasAlpha);
+    DecodedImage fromMemory;
+    ASSERT_TRUE(Decodes(good, fromMemory));
+    EXPECT_EQ(0, memcmp(image.Pixels, fromMemory.Pixels, static_cast<size_t>(image.RowStride) * 32));
+    ReleaseDecodedImage(image);
+    ReleaseDecodedImage(fromMemory);
+
+    tree.File("big-cut.png", good.substr(0, idat) + padding + good.substr(idat, 40));
+    EXPECT_FALSE(DecodePngFile(tree / "big-cut.png", image));
+}
+
+TEST(PngDecode, PicturesUpToTheLimitDecode)
+{
+    std::string png = MakePng(MaxPictureSide, 2);
+    DecodedImage image;
+    ASSERT_TRUE(Decodes(png, image));
+    EXPECT_EQ(image.Width, MaxPictureSide);
+    EXPECT_EQ(image.Height, 2);
+    EXPECT_EQ(image.Pixels[4 * 7], 7); // the red channel counts x
+    ReleaseDecodedImage(image);
+}
+
+} // namespace
