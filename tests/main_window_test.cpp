@@ -73,7 +73,11 @@ TEST_F(MainWindowTest, StartsWithEveryWidgetInPlace)
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(Ui.MainWindow)), "Glimmerbox");
     int x = 0;
     int y = 0;
-    gtk_window_get_position(GTK_WINDOW(Ui.MainWindow), &x, &y);
+    // the window manager places the window a moment after it is mapped
+    PumpUntil([&] {
+        gtk_window_get_position(GTK_WINDOW(Ui.MainWindow), &x, &y);
+        return x == 200 && y == 200;
+    }, 3000);
     EXPECT_EQ(x, 200);
     EXPECT_EQ(y, 200);
     EXPECT_EQ(Ui.MainWindow->allocation.width, 800);

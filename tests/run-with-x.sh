@@ -19,9 +19,10 @@ wm=""
 if [ -z "${GLIMMER_NO_WM:-}" ]; then
     openbox --sm-disable >/dev/null 2>&1 &
     wm=$!
-    # wait until the window manager has taken the screen
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    # wait until the window manager has taken the screen and finished starting: it names
+    # its theme and the work area only once it is ready to manage windows
+    for _ in $(seq 200); do
+        xprop -root _OB_THEME _NET_WORKAREA 2>/dev/null | grep -q '_NET_WORKAREA(CARDINAL)' && break
         sleep 0.05
     done
 fi
