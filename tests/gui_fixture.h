@@ -21,8 +21,9 @@ int IconRowCount();
 // The shown text of a row's column (IconStoreColumn).
 std::string RowText(int row, int column);
 
-// Real X input through the XTest extension; x and y are relative to the widget. Input is
-// only handed to GTK, not dispatched.
+// Real X input, sent through the X server (gdk_test_simulate_*: the pointer is warped there
+// and the event delivered to the window under it); x and y are relative to the widget.
+// Input is only handed to GTK, not dispatched.
 void ClickWidget(GtkWidget* widget, int x, int y, int button = 1);
 void PressWidget(GtkWidget* widget, int x, int y, int button);
 void ReleaseWidget(GtkWidget* widget, int x, int y, int button);

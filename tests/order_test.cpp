@@ -42,3 +42,56 @@ TEST(SortFolderNames, CaseInsensitiveAndStable)
 }
 
 // ---- match rule and link targets
+
+TEST(MatchesSearch, FoldsOnlyAsciiLettersUnderUtf8)
+{
+    setlocale(LC_ALL, "C.UTF-8");
+    struct Case { const char* name; const char* search; bool matches; } cases[] = {
+        {"edit-copy.png", "COPY", true},
+        {"accept.png", "e", true},
+        {"go-top.png", "top", true},
+        {"go-top.png", "topz", false},
+        {"Accept.PNG", "cCePt.p", true},
+        {"aab.png", "ab", true},             // the first byte agrees once before the match
+        {"abc.png", "png", true},            // the match may end the name
+        {"ab", "abc", false},                // longer than the name
+        {"abc.png", "", true},
+        {"", "a", false},
+        {"日本語.png", "日本", true},
+        {"日本語.png", "本語.", true},
+        {"Äpfel.png", "äpfel", false},       // only A to Z fold
+        {"x\xe9.png", "X\xe9", true},        // bytes that are no UTF-8 still compare equal
+        {"a_b.png", "a-b", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchesSearch(c.name, c.search), c.matches) << c.name << " / " << c.search;
+}
+
+TEST(ResolveLinkTarget, StepsThroughTheTargetLexically)
+{
+    struct Case { const char* folder; const char* target; const char* file; } cases[] = {
+        {"/r/32x32/apps/", "../actions/x.png", "/r/32x32/actions/x.png"},
+        {"/r/32x32/apps/", "x.png", "/r/32x32/apps/x.png"},
+        {"/r/32x32/apps/", "./sub//y.png", "/r/32x32/apps/sub/y.png"},
+        {"/r/32x32/apps/", "../../48x48/apps/x.png", "/r/48x48/apps/x.png"},
+        {"/r/32x32/apps/", "/usr/share/icons/x.png", "/usr/share/icons/x.png"},
+        {"/r/32x32/apps/", "/usr/../x.png", "/x.png"},
+        {"/r/", "../../../../x.png", "/x.png"},         // never above the root
+        {"/r/apps", "x.png", "/r/apps/x.png"},          // a folder without its '/'
+        {"/r/apps/", "", "/r/apps"},
+        {"/r/a/../b/", "x.png", "/r/b/x.png"},          // the link's folder is normalised too
+        {"/r/\xe9t\xe9/", "../\xe9.png", "/r/\xe9.png"},  // bytes pass unchanged
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolveLinkTarget(c.folder, c.target), c.file) << c.folder << " + " << c.target;
+    // a row's own folder and name resolve to the same file as a link that names it
+    EXPECT_EQ(ResolveLinkTarget("/r/32x32/actions/", "x.png"), ResolveLinkTarget("/r/32x32/apps/", "../actions/x.png"));
+}
+
+TEST(FilePartOf, TakesWhatFollowsTheLastSlash)
+{
+    EXPECT_EQ(FilePartOf("../../48x48/apps/x.png"), "x.png");
+    EXPECT_EQ(FilePartOf("x.png"), "x.png");
+    EXPECT_EQ(FilePartOf("apps/"), "");
+    EXPECT_EQ(FilePartOf(""), "");
+}

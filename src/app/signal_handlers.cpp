@@ -146,8 +146,12 @@ void OnMenuItemActivate(GtkMenuItem*, gpointer identifier)
 
 } // namespace
 
-void OnEntryIconPress(GtkEntry* entry, GtkEntryIconPosition position, GdkEvent*, gpointer)
+// GTK raises icon-press for the extra event that follows the second press of a double
+// click too; only real presses count, so a double click on the find icon finds twice.
+void OnEntryIconPress(GtkEntry* entry, GtkEntryIconPosition position, GdkEvent* event, gpointer)
 {
+    if (event && event->type != GDK_BUTTON_PRESS)
+        return;
     GtkWidget* widget = GTK_WIDGET(entry);
     intptr_t handle = reinterpret_cast<intptr_t>(widget);
     if (widget == Ui.PathEntry) {

@@ -1,0 +1,451 @@
+// The icon list's popup menu in a real X server: when it opens, the path it copies to the
+// real clipboard, the jump from a link to its target.
+#include "app/event_queue.h"
+#include "app/main_window.h"
+#include "app/widget_ops.h"
+#include "gui_fixture.h"
+#include "list/icon_store.h"
+#include "temp_tree.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// The fixture's clicks carry no time stamp, so GDK takes two clicks of one button within a
+// few pixels for a double click; consecutive clicks here land 20 pixels apart.
+int NextClickX()
+{
+    static int turn = 0;
+    return 40 + 20 * (turn++ % 4);
+}
+
+GdkRectangle RowArea(int row)
+{
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    GdkRectangle area;
+    gtk_tree_view_get_background_area(GTK_TREE_VIEW(Ui.IconList), path, nullptr, &area);
+    gtk_tree_path_free(path);
+    return area;
+}
+
+// After a fill the list view lays its rows out when GTK is idle, and the window may still
+// be taking its size: clicks wait until the rows stand still.
+bool WaitForSteadyRows()
+{
+    auto sample = [] {
+        GdkRectangle area = RowArea(IconRowCount() - 1);
+        int x = 0;
+        int y = 0;
+        gdk_window_get_origin(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(Ui.IconList)), &x, &y);
+        return std::vector<int>{area.y, area.height, x, y, Ui.IconList->allocation.height};
+    };
+    std::vector<int> last = sample();
+    gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    while (g_get_monotonic_time() < deadline) {
+        PumpFor(100);
+        std::vector<int> now = sample();
+        if (now == last)
+            return true;
+        last = now;
+    }
+    return false;
+}
+
+// A point on a row, or below the last row for row -1, in the list view's own coordinates.
+void RowPoint(int row, int& x, int& y)
+{
+    GdkRectangle area = RowArea(row >= 0 ? row : IconRowCount() - 1);
+    int binY = row >= 0 ? area.y + area.height / 2 : area.y + area.height + 60;
+    gtk_tree_view_convert_bin_window_to_widget_coords(GTK_TREE_VIEW(Ui.IconList), NextClickX(), binY, &x, &y);
+}
+
+void ClickRow(int row, int button)
+{
+    int x = 0;
+    int y = 0;
+    RowPoint(row, x, y);
+    ClickWidget(Ui.IconList, x, y, button);
+}
+
+bool MenuShown()
+{
+    return gtk_widget_get_mapped(Ui.IconPopupMenu) != FALSE;
+}
+
+// The menu takes a click only once it has been open for a while by the clock of the
+// events, and the fixture's clicks carry no time stamp; so an item is chosen the other
+// way a user can: the pointer rests on it, then Return.
+bool ChooseMenuItem(GtkWidget* item)
+{
+    GdkWindow* menuWindow = GTK_MENU(Ui.IconPopupMenu)->toplevel->window;
+    int itemX = 0;
+    int itemY = 0;
+    int menuX = 0;
+    int menuY = 0;
+    gdk_window_get_origin(item->window, &itemX, &itemY);
+    gdk_window_get_origin(menuWindow, &menuX, &menuY);
+    int x = itemX - menuX + item->allocation.x + item->allocation.width / 2;
+    int y = itemY - menuY + item->allocation.y + item->allocation.height / 2;
+    // a menu that popped up under the pointer takes the pointer's entering an item only
+    // once the pointer has moved inside it
+    for (int nudge : {0, 3}) {
+        gdk_display_warp_pointer(gdk_display_get_default(), gdk_screen_get_default(), menuX + x + nudge, menuY + y);
+        PumpFor(50);
+    }
+    if (!PumpUntil([item] { return GTK_MENU_SHELL(Ui.IconPopupMenu)->active_menu_item == item; }, 3000))
+        return false;
+    // the key events also put the pointer where they say
+    gdk_test_simulate_key(menuWindow, x + 3, y, GDK_Return, GdkModifierType(0), GDK_KEY_PRESS);
+    gdk_test_simulate_key(menuWindow, x + 3, y, GDK_Return, GdkModifierType(0), GDK_KEY_RELEASE);
+    return true;
+}
+
+// The row whose stored folder ends with folderEnd and whose stored name is name, or -1.
+int RowOf(const std::string& folderEnd, const std::string& name)
+{
+    for (int row = 0; row < IconRowCount(); ++row) {
+        std::string folder = RowText(row, IconRawPathColumn);
+        if (RowText(row, IconRawNameColumn) == name && folder.size() >= folderEnd.size() &&
+            folder.compare(folder.size() - folderEnd.size(), folderEnd.size(), folderEnd) == 0)
+            return row;
+    }
+    return -1;
+}
+
+// Opens the popup menu on a row with a right click, the row first chosen with a left click.
+bool OpenMenuOn(int row)
+{
+    ClickRow(row, 1);
+    if (!PumpUntil([&] { return SelectedIconRow() == row; }, 3000)) {
+        ADD_FAILURE() << "left click did not select " << row << " selected " << SelectedIconRow();
+        return false;
+    }
+    ClickRow(row, 3);
+    return PumpUntil(MenuShown, 3000);
+}
+
+void CollectLabels(GtkWidget* widget, gpointer texts)
+{
+    if (GTK_IS_LABEL(widget))
+        static_cast<std::vector<std::string>*>(texts)->push_back(gtk_label_get_text(GTK_LABEL(widget)));
+    else if (GTK_IS_CONTAINER(widget) && !GTK_IS_BUTTON(widget))
+        gtk_container_forall(GTK_CONTAINER(widget), CollectLabels, texts);
+}
+
+GtkWidget* FirstButtonIn(GtkWidget* container)
+{
+    GList* children = gtk_container_get_children(GTK_CONTAINER(container));
+    GtkWidget* button = nullptr;
+    for (GList* child = children; child && !button; child = child->next)
+        if (GTK_IS_BUTTON(child->data))
+            button = GTK_WIDGET(child->data);
+    g_list_free(children);
+    return button;
+}
+
+// Answers every message box the program opens with a click on its button, again every
+// few checks while it stays, and keeps the title and texts each one showed.
+struct MessageBoxWatch {
+    std::vector<std::string> Seen;   // "title: text"
+    guint Source = 0;
+
+    MessageBoxWatch() { Source = g_timeout_add(50, Check, this); }
+    ~MessageBoxWatch() { g_source_remove(Source); }
+
+    void Answer(GtkWidget* dialog)
+    {
+        GtkWidget* button = FirstButtonIn(gtk_dialog_get_action_area(GTK_DIALOG(dialog)));
+        if (!button || !gtk_widget_get_mapped(button) || button->allocation.width <= 1)
+            return;
+        int checks = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(dialog), "checks"));
+        g_object_set_data(G_OBJECT(dialog), "checks", GINT_TO_POINTER(checks + 1));
+        if (checks == 0) {
+            std::vector<std::string> texts;
+            CollectLabels(gtk_dialog_get_content_area(GTK_DIALOG(dialog)), &texts);
+            std::string seen = std::string(gtk_window_get_title(GTK_WINDOW(dialog))) + ":";
+            for (const std::string& text : texts)
+                seen += " " + text;
+            Seen.push_back(seen);
+        }
+        if (checks % 6 == 1) {
+            PressWidget(button, button->allocation.width / 2, button->allocation.height / 2, 1);
+            ReleaseWidget(button, button->allocation.width / 2, button->allocation.height / 2, 1);
+        }
+    }
+    static gboolean Check(gpointer self)
+    {
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next)
+            if (GTK_IS_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+                static_cast<MessageBoxWatch*>(self)->Answer(GTK_WIDGET(w->data));
+        g_list_free(windows);
+        return TRUE;
+    }
+};
+
+// xclip asks the clipboard's owner, which may be this process: GTK keeps running meanwhile.
+std::string ReadClipboard()
+{
+    const gchar* argv[] = {"xclip", "-o", "-selection", "clipboard", nullptr};
+    gint out = -1;
+    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr,
+                                  GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr,
+                                  nullptr, nullptr, &out, nullptr, nullptr))
+        return "<xclip did not start>";
+    fcntl(out, F_SETFL, O_NONBLOCK);
+    std::string text;
+    gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    while (g_get_monotonic_time() < deadline) {
+        char buffer[4096];
+        ssize_t n = read(out, buffer, sizeof buffer);
+        if (n > 0)
+            text.append(buffer, static_cast<size_t>(n));
+        else if (n == 0 || errno != EAGAIN)
+            break;
+        else
+            ProcessGtk(5);
+    }
+    close(out);
+    return text;
+}
+
+struct PopupTest : ::testing::Test {
+    TempTree Tree;
+    void Open()
+    {
+        OpenAppOn(Tree.Root);
+        ASSERT_TRUE(WaitForIconCount());
+        ASSERT_TRUE(WaitForSteadyRows());
+    }
+    void TearDown() override { CloseApp(); }
+};
+
+} // namespace
+
+TEST_F(PopupTest, OpensOnARightClickWhileARowIsSelected)
+{
+    Tree.File("32x32/plain.png", MakePng(16, 16));
+    Tree.File("32x32/target.png", MakePng(16, 16));
+    Tree.Link("32x32/link.png", "target.png");
+    Open();
+    int plain = RowOf("/", "plain.png");
+    int link = RowOf("/", "link.png");
+    ASSERT_GE(plain, 0);
+    ASSERT_GE(link, 0);
+    ASSERT_EQ(RowText(link, IconLinkColumn), "target.png");
+
+    enum Release { OverTheList, OffTheList };
+    struct Case {
+        const char* what; int selectedBefore; int pressed; Release release; bool menu; bool linkItemActive;
+    } cases[] = {
+        {"nothing selected, below the rows", -1, -1, OverTheList, false, false},
+        {"released off the list", -1, plain, OffTheList, false, false},
+        {"a plain file", -1, plain, OverTheList, true, false},
+        {"a link", -1, link, OverTheList, true, true},
+        {"below the rows, a link selected before", link, -1, OverTheList, true, true},
+        {"below the rows, a plain file selected before", plain, -1, OverTheList, true, false},
+    };
+    for (const Case& c : cases) {
+        if (c.selectedBefore >= 0)
+            SelectIconListRowMuted(c.selectedBefore);
+        else
+            UnselectIconListMuted();
+        int x = 0;
+        int y = 0;
+        RowPoint(c.pressed, x, y);
+        PressWidget(Ui.IconList, x, y, 3);
+        ProcessGtk(20);
+        ReleaseWidget(Ui.IconList, x, c.release == OverTheList ? y : -20, 3);
+        if (c.menu) {
+            EXPECT_TRUE(PumpUntil(MenuShown, 3000)) << c.what;
+        } else {
+            PumpFor(300);
+        }
+        EXPECT_EQ(MenuShown(), c.menu) << c.what;
+        if (c.selectedBefore >= 0) {
+            EXPECT_EQ(SelectedIconRow(), c.selectedBefore) << c.what << ": a click below the rows keeps the selection";
+        }
+        if (c.menu) {
+            EXPECT_EQ(gtk_widget_get_sensitive(Ui.SelectLinkTargetItem) != FALSE, c.linkItemActive) << c.what;
+            EXPECT_TRUE(gtk_widget_get_sensitive(Ui.PathToClipboardItem)) << c.what;
+        }
+        gtk_menu_popdown(GTK_MENU(Ui.IconPopupMenu));
+        ProcessGtk(50);
+    }
+}
+
+TEST_F(PopupTest, PathInClipboardCopiesTheStoredPath)
+{
+    const std::string replacement = "\xef\xbf\xbd";   // U+FFFD
+    struct Case { const char* file; std::string clipboard; } cases[] = {
+        {"32x32/a/b/icon.png", "32x32/a/b/icon.png"},
+        {"32x32/日本€.png", "32x32/日本€.png"},
+        // bytes that are no UTF-8 reach the clipboard in their display form
+        {"32x32/l\xe9gume.png", "32x32/l" + replacement + "gume.png"},
+    };
+    for (const Case& c : cases)
+        Tree.File(c.file, MakePng(16, 16));
+    Open();
+    MessageBoxWatch messages;
+    for (const Case& c : cases) {
+        std::string file = c.file;
+        size_t slash = file.rfind('/');
+        int row = RowOf(file.substr(0, slash + 1), file.substr(slash + 1));
+        ASSERT_GE(row, 0) << c.file;
+        ASSERT_TRUE(OpenMenuOn(row)) << c.file;
+        size_t shown = messages.Seen.size();
+        ASSERT_TRUE(ChooseMenuItem(Ui.PathToClipboardItem));
+        EXPECT_TRUE(PumpUntil([&] { return messages.Seen.size() > shown && EventQueue.empty(); }, 5000)) << c.file;
+        EXPECT_EQ(ReadClipboard(), Tree.Root + c.clipboard);
+    }
+    EXPECT_EQ(messages.Seen, std::vector<std::string>(3, "Glimmerbox: Path saved in Clipboard"));
+}
+
+TEST_F(PopupTest, SelectLinkTargetSelectsTheFileTheLinkNames)
+{
+    Tree.File("32x32/box.png", MakePng(16, 16));
+    Tree.File("32x32/actions/x.png", MakePng(16, 16));
+    Tree.Link("32x32/apps/x.png", "../actions/x.png");
+    Tree.Link("32x32/apps/other.png", "../../48x48/apps/box.png");
+    Tree.Link("32x32/apps/broken.png", "../../48x48/apps/nowhere.png");
+    Open();
+    ASSERT_EQ(RowOf("/32x32/", "box.png"), 0) << "box.png sorts before x.png and holds its name";
+
+    struct Case {
+        const char* link; const char* targetFolder; const char* targetName; const char* searchText;
+    } cases[] = {
+        {"x.png", "/actions/", "x.png", "x.png"},          // not box.png, not the link itself
+        {"other.png", "/32x32/", "box.png", "box.png"},    // outside the list: found by name
+        {"broken.png", nullptr, nullptr, "nowhere.png"},   // by name, and no name holds it
+    };
+    for (const Case& c : cases) {
+        SetEntryTextMuted(Ui.SearchEntry, "");
+        int link = RowOf("/apps/", c.link);
+        ASSERT_GE(link, 0) << c.link;
+        ASSERT_TRUE(OpenMenuOn(link)) << c.link;
+        EXPECT_TRUE(gtk_widget_get_sensitive(Ui.SelectLinkTargetItem)) << c.link;
+        int expected = c.targetName ? RowOf(c.targetFolder, c.targetName) : -1;
+        ASSERT_TRUE(ChooseMenuItem(Ui.SelectLinkTargetItem));
+        EXPECT_TRUE(
+            PumpUntil([&] { return !MenuShown() && SelectedIconRow() == expected && EventQueue.empty(); }, 5000))
+            << c.link << " selects row " << SelectedIconRow() << " for " << expected;
+        EXPECT_EQ(EntryText(Ui.SearchEntry), c.searchText) << c.link;
+    }
+}
+
+namespace {
+
+// An X clipboard manager (xfsettingsd of Xfce) on a private session bus, stopped when it goes.
+struct ClipboardManager {
+    GPid Session = 0;
+    int ManagerPid = 0;
+
+    explicit ClipboardManager(const std::string& configHome)
+    {
+        gchar** environment = g_get_environ();
+        environment = g_environ_setenv(environment, "XDG_CONFIG_HOME", configHome.c_str(), TRUE);
+        environment = g_environ_setenv(environment, "NO_AT_BRIDGE", "1", TRUE);
+        const gchar* argv[] = {"dbus-run-session", "--", "sh", "-c",
+                               "echo $$; exec xfsettingsd --disable-wm-check >/dev/null 2>&1", nullptr};
+        gint out = -1;
+        bool started = g_spawn_async_with_pipes(
+            nullptr, const_cast<gchar**>(argv), environment,
+            GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD | G_SPAWN_STDERR_TO_DEV_NULL), nullptr,
+            nullptr, &Session, nullptr, &out, nullptr, nullptr);
+        g_strfreev(environment);
+        if (!started)
+            return;
+        char line[32] = {};
+        ssize_t n = read(out, line, sizeof line - 1);
+        close(out);
+        ManagerPid = n > 0 ? atoi(line) : 0;
+        gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+        while (!Running() && !SessionEnded() && g_get_monotonic_time() < deadline)
+            ProcessGtk(20);
+    }
+    ~ClipboardManager()
+    {
+        if (ManagerPid > 0)
+            kill(ManagerPid, SIGTERM);
+        gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+        while (!SessionEnded() && g_get_monotonic_time() < deadline)
+            g_usleep(10 * 1000);
+        if (!SessionEnded()) {
+            kill(Session, SIGKILL);
+            waitpid(Session, nullptr, 0);
+        }
+    }
+    // the session bus goes with the manager
+    bool SessionEnded()
+    {
+        if (Session != 0 && waitpid(Session, nullptr, WNOHANG) != 0)
+            Session = 0;
+        return Session == 0;
+    }
+    static bool Running() { return gdk_display_supports_clipboard_persistence(gdk_display_get_default()) != FALSE; }
+};
+
+const char* const CopyAndEndVariable = "GLIMMER_COPY_AND_END";
+
+// The program's part in a process of its own: copy the first row's path, then end.
+void CopyFirstRowAndEnd(const std::string& root)
+{
+    OpenAppOn(root);
+    ASSERT_TRUE(WaitForIconCount());
+    ASSERT_TRUE(WaitForSteadyRows());
+    ASSERT_TRUE(OpenMenuOn(0));
+    MessageBoxWatch messages;
+    ASSERT_TRUE(ChooseMenuItem(Ui.PathToClipboardItem));
+    EXPECT_TRUE(PumpUntil([&] { return !messages.Seen.empty() && EventQueue.empty(); }, 10000));
+    CloseApp();
+}
+
+} // namespace
+
+// Last in this file: the manager also runs a settings daemon for as long as it lives.
+TEST(ClipboardManagerTest, KeepsThePathAfterTheProgramEnds)
+{
+    if (const char* root = getenv(CopyAndEndVariable)) {
+        CopyFirstRowAndEnd(root);
+        return;
+    }
+    TempTree tree;
+    tree.File("32x32/日本€.png", MakePng(16, 16));
+    tree.Folder("config");
+    ASSERT_FALSE(ClipboardManager::Running());
+    ClipboardManager manager(tree / "config");
+    ASSERT_TRUE(ClipboardManager::Running()) << "no clipboard manager: xfsettingsd (package xfce4-settings) "
+                                                "and dbus-run-session (package dbus-daemon) are needed";
+
+    gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+    ASSERT_NE(self, nullptr);
+    std::string filter = "--gtest_filter=ClipboardManagerTest.KeepsThePathAfterTheProgramEnds";
+    const gchar* argv[] = {self, filter.c_str(), nullptr};
+    gchar** environment = g_environ_setenv(g_get_environ(), CopyAndEndVariable, tree.Root.c_str(), TRUE);
+    gchar* output = nullptr;
+    gchar* errors = nullptr;
+    gint status = -1;
+    EXPECT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), environment, GSpawnFlags(0), nullptr, nullptr,
+                             &output, &errors, &status, nullptr));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << (output ? output : "") << (errors ? errors : "");
+    g_free(output);
+    g_free(errors);
+    g_strfreev(environment);
+    g_free(self);
+
+    // the process that copied is gone; the manager took the clipboard over when it went
+    std::string expected = tree.Root + "32x32/日本€.png";
+    std::string text;
+    gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    while ((text = ReadClipboard()) != expected && g_get_monotonic_time() < deadline)
+        ProcessGtk(50);
+    EXPECT_EQ(text, expected);
+}
