@@ -273,3 +273,17 @@ TEST_F(SearchTest, AnEmptySearchTextLeavesTheSelectionAlone)
     EXPECT_EQ(EntryText(Ui.SearchEntry), "");
     EXPECT_EQ(recorder.Log.Moves(), std::vector<std::string>{"x+0"}) << "no shake";
 }
+
+TEST_F(SearchTest, ADoubleClickOnTheFindIconFindsTwice)
+{
+    OpenOn({"accept.png", "edit-copy.png", "go-top.png", "zoom-best.png"});
+    SetEntryTextMuted(Ui.SearchEntry, "e");
+    int y = Ui.SearchEntry->allocation.height / 2;
+    for (int press = 0; press < 2; ++press) {
+        PressWidget(Ui.SearchEntry, 10, y, 1);
+        ReleaseWidget(Ui.SearchEntry, 10, y, 1);
+    }
+    EXPECT_TRUE(PumpUntil([] { return SelectedName() == "edit-copy.png"; }, 3000));
+    PumpFor(300);
+    EXPECT_EQ(SelectedName(), "edit-copy.png") << "the double click's extra event finds nothing more";
+}
