@@ -1,24 +1,49 @@
 # The whole set-up on a fresh Debian 12 machine:
 #   make run    installs what is missing, builds, starts the program
-#   make test   the same set-up plus the test packages, then every test
+#   make test   the same set-up plus the test packages, then every test: in the normal
+#               build, again under AddressSanitizer and UBSan, then the fuzz targets
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 
 PACKAGES      := cmake g++ make pkg-config libgtk2.0-dev libpng-dev zlib1g-dev
 TEST_PACKAGES := googletest libgtest-dev xvfb xauth openbox xdotool xclip wmctrl x11-utils \
-                 desktop-file-utils mandoc man-db file
+                 desktop-file-utils mandoc man-db file clang libclang-rt-14-dev \
+                 xfce4-settings dbus-daemon
 
-.PHONY: run test build deps test-deps clean
+.PHONY: run test test-normal test-sanitized test-fuzz build deps test-deps screenshots clean
 
 run: deps build
 	./$(BUILD)/glimmerbox
 
+# one after the other, also under make -j
 test: deps test-deps
+	$(MAKE) --no-print-directory test-normal
+	$(MAKE) --no-print-directory test-sanitized
+	$(MAKE) --no-print-directory test-fuzz
+
+test-normal:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DGLIMMER_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@grep -h '^\[figure\]' $(BUILD)/Testing/Temporary/LastTest.log || true
+
+# Every test again, with AddressSanitizer, UBSan and LeakSanitizer (tests/lsan.supp).
+test-sanitized:
+	cmake -S . -B $(ASAN_BUILD) -DGLIMMER_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@grep -h '^\[figure\]' $(ASAN_BUILD)/Testing/Temporary/LastTest.log || true
+
+# The libFuzzer targets, about a minute each; a crashing input is kept in tests/fuzz/crashes/.
+test-fuzz:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	      -DGLIMMER_FUZZ=ON -DGLIMMER_TESTS=OFF -DGLIMMER_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target png_decode_fuzz name_rules_fuzz
+	cd $(FUZZ_BUILD)/tests/fuzz && ctest --output-on-failure -j 2
+	@grep -h -E '^[a-z_]+_fuzz: ' $(FUZZ_BUILD)/tests/fuzz/Testing/Temporary/LastTest.log || true
 
 build:
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
@@ -30,5 +55,12 @@ deps:
 test-deps:
 	@tools/install-packages $(TEST_PACKAGES)
 
+# The README's pictures, taken again under Xvfb on the Oxygen theme.
+screenshots: deps test-deps
+	@tools/install-packages oxygen-icon-theme
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(BUILD) -j $(JOBS) --target glimmer_screenshots
+	tools/take-screenshots $(BUILD) docs
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

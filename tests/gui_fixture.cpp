@@ -78,7 +78,11 @@ void OpenAppOn(const std::string& baseFolder)
     EventQueue.clear();
     EventMuteDepth = 0;
     OpenOnBaseFolder(baseFolder);
-    PumpUntil([] { return gtk_widget_get_mapped(Ui.MainWindow) != FALSE; }, 5000);
+    // GTK alone, no dispatching: however slow the machine, the start-up fill's tick stays
+    // queued, and the test sees the window as the program left it before its loop
+    gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    while (!gtk_widget_get_mapped(Ui.MainWindow) && g_get_monotonic_time() < deadline)
+        ProcessGtk(10);
 }
 
 void CloseApp()

@@ -4,7 +4,8 @@
 #include <gtk/gtk.h>
 #include <string>
 
-// Opens the main window on baseFolder as the program's start-up does; CloseApp undoes it.
+// Opens the main window on baseFolder as the program's start-up does, and waits until it is
+// mapped without dispatching anything; CloseApp undoes it.
 void OpenAppOn(const std::string& baseFolder);
 void CloseApp();
 // Runs the program's own wait-and-dispatch loop until done() holds or timeoutMs passes.

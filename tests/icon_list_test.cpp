@@ -232,24 +232,33 @@ namespace {
 
 std::string ChooserAnswer;
 
-// Answers the folder chooser as soon as it is up.
+// Answers the folder chooser once it is up and, for an answer, once it has taken it: the
+// chooser reads folders in the background, and a response before that loses the answer.
 gboolean AnswerFolderChooser(gpointer)
 {
-    for (GList* windows = gtk_window_list_toplevels(), *w = windows; w; w = w->next) {
-        if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data))) {
-            GtkWidget* dialog = GTK_WIDGET(w->data);
-            g_list_free(windows);
-            if (ChooserAnswer.empty()) {
-                gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
-            } else {
-                gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(dialog), ChooserAnswer.c_str());
-                gtk_file_chooser_select_filename(GTK_FILE_CHOOSER(dialog), ChooserAnswer.c_str());
-                gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
-            }
-            return FALSE;
-        }
+    GList* windows = gtk_window_list_toplevels();
+    GtkWidget* dialog = nullptr;
+    for (GList* w = windows; w; w = w->next)
+        if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
+            dialog = GTK_WIDGET(w->data);
+    g_list_free(windows);
+    if (!dialog)
+        return TRUE;
+    if (ChooserAnswer.empty()) {
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
+        return FALSE;
     }
-    return TRUE;
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gchar* taken = gtk_file_chooser_get_filename(chooser);
+    bool ready = taken && ChooserAnswer == taken;
+    g_free(taken);
+    if (!ready) {
+        gtk_file_chooser_set_filename(chooser, ChooserAnswer.c_str());
+        gtk_file_chooser_select_filename(chooser, ChooserAnswer.c_str());
+        return TRUE;
+    }
+    gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    return FALSE;
 }
 
 } // namespace

@@ -210,8 +210,10 @@ TEST_F(MainWindowTest, ClearIconEmptiesTheSearchWithAnyButton)
 TEST(MainWindowProcess, ClosingEndsWithStatusZeroAndPrintsNothing)
 {
     std::string output = RunCommand(
-        "out=$(mktemp); " GLIMMER_BINARY " >\"$out\" 2>&1 & pid=$!; "
-        "xdotool search --sync --name '^Glimmerbox$' >/dev/null 2>&1; sleep 0.5; "
+        // the close goes through the window manager, so it is asked for only once the window
+        // is managed; a slow start (the sanitizer build on a busy machine) must not lose it
+        "out=$(mktemp); timeout 120 " GLIMMER_BINARY " >\"$out\" 2>&1 & pid=$!; "
+        "for i in $(seq 1200); do wmctrl -l 2>/dev/null | grep -q ' Glimmerbox$' && break; sleep 0.05; done; "
         "wmctrl -c Glimmerbox; wait $pid; echo \"status=$?\"; cat \"$out\"; rm -f \"$out\"");
     EXPECT_EQ(output, "status=0\n");
 }

@@ -50,8 +50,11 @@ DispatchSnapshot TakeSnapshot()
 
 } // namespace
 
+int DispatchDepth = 0;
+
 void DispatchEvent()
 {
+    ++DispatchDepth;
     switch (DecideDispatch(CurrentAppEvent, TakeSnapshot())) {
     case DispatchAction::Nothing: break;
     case DispatchAction::Quit: App.QuitRequested = 1; break;
@@ -72,4 +75,5 @@ void DispatchEvent()
     case DispatchAction::CopyPath: CopyIconPath(); break;
     case DispatchAction::GoToLinkTarget: GoToLinkTarget(); break;
     }
+    --DispatchDepth;
 }

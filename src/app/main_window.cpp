@@ -213,7 +213,9 @@ void OpenMainWindow()
 
 void CreateIconPopupMenu()
 {
-    Ui.IconPopupMenu = gtk_menu_new();
+    // a menu that is attached to no widget keeps the floating reference it was made with,
+    // so the program takes it over and drops it in ReleaseResources
+    Ui.IconPopupMenu = GTK_WIDGET(g_object_ref_sink(gtk_menu_new()));
     Ui.PathToClipboardItem = gtk_menu_item_new_with_label(ProgramTextToUtf8("Path in Clipboard").c_str());
     Ui.SelectLinkTargetItem = gtk_menu_item_new_with_label(ProgramTextToUtf8("Select Link-Target").c_str());
     gtk_menu_shell_append(GTK_MENU_SHELL(Ui.IconPopupMenu), Ui.PathToClipboardItem);

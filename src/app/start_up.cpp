@@ -42,8 +42,10 @@ void ReleaseResources()
 {
     StopWindowTimer(StartupFillTimer);
     StopWindowTimer(RescanTimer);
-    if (Ui.IconPopupMenu)
+    if (Ui.IconPopupMenu) {
         gtk_widget_destroy(Ui.IconPopupMenu);
+        g_object_unref(Ui.IconPopupMenu);
+    }
     if (Ui.MainWindow)
         gtk_widget_destroy(Ui.MainWindow);
     Ui = MainWidgets();
