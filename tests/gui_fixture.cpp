@@ -10,6 +10,9 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
 // after gtest: X11 defines None and Bool as macros
 #include <gdk/gdkx.h>
@@ -240,4 +243,14 @@ std::string RunCommand(const std::string& command)
 unsigned long WindowXid(GtkWidget* window)
 {
     return GDK_WINDOW_XID(window->window);
+}
+
+long StatusKilobytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + strlen(field));
+    return -1;
 }

@@ -36,5 +36,7 @@ void ClickEntryIcon(GtkWidget* entry, GtkEntryIconPosition icon, int button = 1)
 void WindowPosition(GtkWidget* window, int& x, int& y);
 // The X window of a realised top-level widget.
 unsigned long WindowXid(GtkWidget* window);
+// A field of /proc/self/status such as "VmRSS:", in KiB; -1 when it is not there.
+long StatusKilobytes(const char* field);
 // Runs a shell command, returns its standard output.
 std::string RunCommand(const std::string& command);

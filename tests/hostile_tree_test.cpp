@@ -129,16 +129,6 @@ std::vector<std::string> FilesIn(const std::string& folder)
     return names;
 }
 
-long StatusKilobytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + strlen(field));
-    return -1;
-}
-
 // The tree is built once: the folder of 50,000 files takes a while even on a fast disk.
 struct HostileTree {
     TempTree Tree;

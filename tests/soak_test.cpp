@@ -50,16 +50,6 @@ size_t HeapInUse()
 #endif
 }
 
-long StatusKilobytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + strlen(field));
-    return -1;
-}
-
 bool SameEvent(const AppEvent& a, const AppEvent& b)
 {
     return a.Kind == b.Kind && a.Source == b.Source && a.Window == b.Window && a.Type == b.Type && a.Data == b.Data;
