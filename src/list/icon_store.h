@@ -6,7 +6,7 @@ enum IconStoreColumn {
     IconNameColumn,     // file name as shown (UTF-8)
     IconPathColumn,     // folder as shown (UTF-8), ends with '/'
     IconLinkColumn,     // link target as shown (UTF-8), empty for a plain file
-    IconColourColumn,   // text colour spec, null for the theme's default
+    IconColourColumn,   // text colour as "#RRGGBB", null for the theme's default
     IconRawNameColumn,  // the file system's own bytes of the name
     IconRawPathColumn,  // ... of the folder
     IconRawLinkColumn,  // ... of the link target
