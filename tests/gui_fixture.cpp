@@ -6,6 +6,7 @@
 #include "app/event_loop.h"
 #include "app/main_window.h"
 #include "app/start_up.h"
+#include "list/icon_rows.h"
 #include "list/icon_store.h"
 
 #include <clocale>
@@ -148,11 +149,7 @@ std::string RowText(int row, int column)
     GtkTreeIter iter;
     if (!gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(Ui.IconStore), &iter, nullptr, row))
         return "<no row>";
-    gchar* text = nullptr;
-    gtk_tree_model_get(GTK_TREE_MODEL(Ui.IconStore), &iter, column, &text, -1);
-    std::string result = text ? text : "";
-    g_free(text);
-    return result;
+    return IconRowText(GTK_TREE_MODEL(Ui.IconStore), &iter, column);
 }
 
 void PressWidget(GtkWidget* widget, int x, int y, int button)

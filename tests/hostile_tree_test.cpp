@@ -4,6 +4,7 @@
 #include "app/event_loop.h"
 #include "app/main_window.h"
 #include "gui_fixture.h"
+#include "list/icon_rows.h"
 #include "list/icon_store.h"
 #include "scan/walker.h"
 #include "temp_tree.h"
@@ -195,21 +196,12 @@ struct ShownRow {
     int Width = 0, Height = 0;   // 0 without a picture
 };
 
-std::string ColumnText(GtkTreeModel* model, GtkTreeIter* iter, int column)
-{
-    gchar* text = nullptr;
-    gtk_tree_model_get(model, iter, column, &text, -1);
-    std::string result = text ? text : "";
-    g_free(text);
-    return result;
-}
-
 ShownRow ReadRow(GtkTreeModel* model, GtkTreeIter* iter)
 {
     ShownRow row;
-    row.Shown = ColumnText(model, iter, IconNameColumn);
-    row.Link = ColumnText(model, iter, IconLinkColumn);
-    row.Colour = ColumnText(model, iter, IconColourColumn);
+    row.Shown = IconRowText(model, iter, IconNameColumn);
+    row.Link = IconRowText(model, iter, IconLinkColumn);
+    row.Colour = IconRowText(model, iter, IconColourColumn);
     GdkPixbuf* picture = nullptr;
     gtk_tree_model_get(model, iter, IconPictureColumn, &picture, -1);
     if (picture) {
@@ -230,7 +222,7 @@ std::map<std::string, ShownRow> RowsByPath(int& rowCount)
     for (gboolean valid = gtk_tree_model_get_iter_first(model, &iter); valid;
          valid = gtk_tree_model_iter_next(model, &iter)) {
         ++rowCount;
-        std::string path = ColumnText(model, &iter, IconRawPathColumn) + ColumnText(model, &iter, IconRawNameColumn);
+        std::string path = IconRowText(model, &iter, IconRawPathColumn) + IconRowText(model, &iter, IconRawNameColumn);
         rows[path.substr(Hostile->Size.size())] = ReadRow(model, &iter);
     }
     return rows;

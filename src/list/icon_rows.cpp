@@ -65,6 +65,15 @@ void AppendIconRows(GtkListStore* store, const IconEntries& entries, bool linkSt
     FinishDecodeRun(run);
 }
 
+std::string IconRowText(GtkTreeModel* model, GtkTreeIter* iter, int column)
+{
+    gchar* text = nullptr;
+    gtk_tree_model_get(model, iter, column, &text, -1);
+    std::string result = text ? text : "";
+    g_free(text);
+    return result;
+}
+
 void ReleaseIconRows(GtkListStore* store)
 {
     gtk_list_store_clear(store);

@@ -4,6 +4,7 @@
 #include "scan/walker.h"
 
 #include <gtk/gtk.h>
+#include <string>
 
 // A list store with the columns of IconStoreColumn.
 GtkListStore* NewIconStore();
@@ -11,5 +12,7 @@ GtkListStore* NewIconStore();
 // the rows are being added; each row's pixbuf owns its decoded pixels. With linkStep, a
 // symbolic link gets LinkTextColour and its target.
 void AppendIconRows(GtkListStore* store, const IconEntries& entries, bool linkStep);
+// The text of one string column of a row; "" where it is null.
+std::string IconRowText(GtkTreeModel* model, GtkTreeIter* iter, int column);
 // Removes every row, and with the rows their pictures.
 void ReleaseIconRows(GtkListStore* store);

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/widget_ops.h"
+#include "list/icon_rows.h"
 #include "list/icon_store.h"
 #include "list/order.h"
 #include "list/search.h"
@@ -13,15 +14,6 @@
 
 namespace {
 
-std::string ColumnText(GtkTreeModel* model, GtkTreeIter* iter, IconStoreColumn column)
-{
-    gchar* text = nullptr;
-    gtk_tree_model_get(model, iter, column, &text, -1);
-    std::string result = text ? text : "";
-    g_free(text);
-    return result;
-}
-
 // The selected row's text of one column; false when no row is selected.
 bool SelectedRowText(IconStoreColumn column, std::string& text)
 {
@@ -29,14 +21,14 @@ bool SelectedRowText(IconStoreColumn column, std::string& text)
     GtkTreeIter iter;
     if (row < 0 || !gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(Ui.IconStore), &iter, nullptr, row))
         return false;
-    text = ColumnText(GTK_TREE_MODEL(Ui.IconStore), &iter, column);
+    text = IconRowText(GTK_TREE_MODEL(Ui.IconStore), &iter, column);
     return true;
 }
 
 // The file a row stands for, normalised the way link targets are.
 std::string RowFile(GtkTreeModel* model, GtkTreeIter* iter)
 {
-    return ResolveLinkTarget(ColumnText(model, iter, IconRawPathColumn), ColumnText(model, iter, IconRawNameColumn));
+    return ResolveLinkTarget(IconRowText(model, iter, IconRawPathColumn), IconRowText(model, iter, IconRawNameColumn));
 }
 
 // The listed row that is the file itself, or -1.

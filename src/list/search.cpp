@@ -3,6 +3,7 @@
 
 #include "app/main_window.h"
 #include "app/widget_ops.h"
+#include "list/icon_rows.h"
 #include "list/icon_store.h"
 #include "list/order.h"
 
@@ -13,15 +14,6 @@ namespace {
 constexpr int ShakeDistance = 10;
 constexpr gulong ShakeWaitMicroseconds = 250 * 1000;
 
-std::string ShownNameOf(GtkTreeModel* model, GtkTreeIter* iter)
-{
-    gchar* name = nullptr;
-    gtk_tree_model_get(model, iter, IconNameColumn, &name, -1);
-    std::string result = name ? name : "";
-    g_free(name);
-    return result;
-}
-
 // The first row from startRow on whose shown name holds the text, or -1.
 int FindMatchingRow(int startRow, const std::string& searchText)
 {
@@ -31,7 +23,7 @@ int FindMatchingRow(int startRow, const std::string& searchText)
         return -1;
     int row = startRow;
     do {
-        if (MatchesSearch(ShownNameOf(model, &iter), searchText))
+        if (MatchesSearch(IconRowText(model, &iter, IconNameColumn), searchText))
             return row;
         ++row;
     } while (gtk_tree_model_iter_next(model, &iter));
