@@ -1,0 +1,30 @@
+// What the theme audit finds: one record per problem of one file, and its output line.
+#pragma once
+#include <string>
+#include <vector>
+
+enum class FindingKind {
+    DanglingLink,
+    LinkLoop,
+    LinkOutside,
+    SpecialFile,
+    NotPng,
+    Damaged,
+    TooLarge,
+    SizeMismatch,
+    Duplicate,
+};
+
+struct CheckFinding {
+    std::string Path;     // the file's full path, the file system's own bytes
+    FindingKind Kind;
+    std::string Detail;   // unescaped; a path or a link text keeps its own bytes
+};
+using CheckFindings = std::vector<CheckFinding>;
+
+// "dangling-link", "link-loop", ...
+const char* FindingKindName(FindingKind kind);
+// By path, bytewise, then by kind name; stable otherwise.
+void SortFindings(CheckFindings& findings);
+// KIND<TAB>PATH<TAB>DETAIL with path and detail escaped, without the line end.
+std::string FindingLine(const CheckFinding& finding);

@@ -1,0 +1,299 @@
+// Tests of the theme audit: its rules, and its whole output over a tree of every kind.
+#include "scan/check_findings.h"
+#include "scan/file_check.h"
+#include "scan/path_escape.h"
+#include "scan/size_folder_rule.h"
+#include "scan/theme_check.h"
+#include "temp_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace {
+
+TEST(ThemeCheckRules, EscapesWhatIsNotPrintableUtf8)
+{
+    struct Case { std::string bytes; const char* escaped; };
+    const Case cases[] = {
+        {"apps/edit-copy.png", "apps/edit-copy.png"},
+        {"back\\slash", "back\\\\slash"},
+        {"new\nline\ttab\rret", "new\\nline\\ttab\\rret"},
+        {std::string("nul\0.png", 8), "nul\\x00.png"},
+        {"\x1b\x7f", "\\x1B\\x7F"},
+        {"caf\xc3\xa9 \xe2\x80\xa6 \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x80\xa6 \xf0\x9f\x98\x80"},
+        {"latin-1 caf\xe9", "latin-1 caf\\xE9"},
+        {"C1 \xc2\x85", "C1 \\xC2\\x85"},
+        {"overlong \xc0\xaf", "overlong \\xC0\\xAF"},
+        {"surrogate \xed\xa0\x80", "surrogate \\xED\\xA0\\x80"},
+        {"cut \xe2\x80", "cut \\xE2\\x80"},
+        {"above U+10FFFF \xf4\x90\x80\x80", "above U+10FFFF \\xF4\\x90\\x80\\x80"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EscapeBytes(c.bytes), c.escaped);
+}
+
+TEST(ThemeCheckRules, SizeFolderNames)
+{
+    struct Case { const char* name; long long side; };
+    const Case cases[] = {
+        {"32x32", 32}, {"32x32@2x", 64}, {"48", 48}, {"24@3x", 72}, {"256x256", 256},
+        {"32x24", 0}, {"32x", 0}, {"x32", 0}, {"32x32@x", 0}, {"32x32@2", 0}, {"32x32@0x", 0},
+        {"0x0", 0}, {"scalable", 0}, {"32X32", 0}, {"32x32 ", 0}, {"", 0}, {"1234567890", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SideNamedBy(c.name), c.side) << c.name;
+}
+
+TEST(ThemeCheckRules, NearestSizeFolderAndSpriteSheets)
+{
+    struct Case { const char* folder; int width, height; bool mismatch; long long expected; };
+    const Case cases[] = {
+        {"/t/32x32/apps/", 32, 32, false, 32},
+        {"/t/32x32/apps/", 24, 24, true, 32},
+        {"/t/32x32/apps/", 32, 31, true, 32},
+        {"/t/32x32@2x/apps/", 64, 64, false, 64},
+        {"/t/32x32@2x/apps/", 32, 32, true, 64},
+        {"/t/apps/48/", 48, 48, false, 48},
+        {"/t/16x16/sub/22x22/", 22, 22, false, 22},     // the nearest one counts
+        {"/t/scalable/apps/", 100, 7, false, 0},
+        {"/t/32x32/animations/", 256, 128, false, 32},   // a sprite sheet of 32 frames
+        {"/t/32x32/animations/", 32, 32, false, 32},
+        {"/t/32x32/animations/", 100, 32, true, 32},
+        {"/t/32x32/apps/", 256, 128, true, 32},          // frames only below animations
+    };
+    for (const Case& c : cases) {
+        long long expected = -1;
+        EXPECT_EQ(IsSizeMismatch(c.folder, c.width, c.height, expected), c.mismatch)
+            << c.folder << " " << c.width << "x" << c.height;
+        EXPECT_EQ(expected, c.expected) << c.folder;
+    }
+}
+
+TEST(ThemeCheckRules, LinkTargetsResolveByName)
+{
+    struct Case { const char* folder; const char* text; const char* target; };
+    const Case cases[] = {
+        {"/t/32x32/apps", "edit-copy.png", "/t/32x32/apps/edit-copy.png"},
+        {"/t/32x32/apps", "../actions/./x.png", "/t/32x32/actions/x.png"},
+        {"/t/32x32/apps", "../../../x.png", "/x.png"},
+        {"/t/32x32/apps", "../../../../../x.png", "/x.png"},
+        {"/t/32x32/apps", "/etc/alternatives//x.png", "/etc/alternatives/x.png"},
+        {"/t/32x32/apps", "/usr/../t/x.png", "/t/x.png"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LexicalLinkTarget(c.folder, c.text), c.target) << c.text;
+}
+
+uint32_t BigEndian(const std::string& bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+std::string WithIdatCrcWrong(std::string png)
+{
+    size_t idat = 33;
+    png[idat + 8 + BigEndian(png, idat)] ^= 1;
+    return png;
+}
+
+std::string WithSize(std::string png, uint32_t width, uint32_t height)
+{
+    for (size_t i = 0; i < 4; ++i) {
+        png[16 + i] = static_cast<char>(width >> (24 - 8 * i));
+        png[20 + i] = static_cast<char>(height >> (24 - 8 * i));
+    }
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17);
+    for (size_t i = 0; i < 4; ++i)
+        png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
+    return png;
+}
+
+// The same picture in other bytes: a tEXt chunk after the header.
+std::string Variant(const std::string& png, const std::string& text)
+{
+    std::string data = "Comment";
+    data += '\0';
+    data += text;
+    std::string chunk(4, '\0');
+    for (size_t i = 0; i < 4; ++i)
+        chunk[i] = static_cast<char>(data.size() >> (24 - 8 * i));
+    chunk += "tEXt" + data;
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(chunk.data() + 4), static_cast<uInt>(chunk.size() - 4));
+    for (size_t i = 0; i < 4; ++i)
+        chunk += static_cast<char>(crc >> (24 - 8 * i));
+    return png.substr(0, 33) + chunk + png.substr(33);
+}
+
+void MakeSocket(const std::string& path)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    close(fd);
+}
+
+struct CheckRun {
+    int Status;
+    std::string Out;
+    std::string Err;
+};
+
+std::string ReadBack(FILE* file)
+{
+    std::string text;
+    rewind(file);
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, got);
+    fclose(file);
+    return text;
+}
+
+CheckRun Check(const std::vector<std::string>& folders)
+{
+    FILE* out = tmpfile();
+    FILE* err = tmpfile();
+    CheckRun run;
+    run.Status = RunThemeCheck(folders, out, err);
+    run.Out = ReadBack(out);
+    run.Err = ReadBack(err);
+    return run;
+}
+
+// One case of every kind, and beside them files that must not be reported.
+struct KindsTree {
+    TempTree Tree;
+    std::string Theme = Tree / "theme";
+
+    KindsTree()
+    {
+        std::string good = MakePng(32, 32);
+        Tree.File("theme/32x32/apps/good.png", good);
+        Tree.Link("theme/32x32/apps/good-link.png", "good.png");
+        Tree.Link("theme/32x32/apps/other-folder.png", "../places/folder.png");
+        Tree.File("theme/32x32/places/folder.png", Variant(good, "folder"));
+        Tree.File("theme/32x32/apps/real-folder.png/inside.png", Variant(good, "inside"));
+        Tree.File("theme/32x32@2x/apps/good.png", MakePng(64, 64));
+        Tree.File("theme/32x32/animations/process-working.png", MakePng(256, 128));
+        Tree.File("theme/scalable/apps/any-size.png", MakePng(100, 7));
+        Tree.File("theme/32x32/apps/notes.txt", "not a png name");
+
+        Tree.Link("theme/32x32/apps/dangling.png", "../nowhere/none.png");
+        Tree.Link("theme/32x32/apps/loop-a.png", "loop-b.png");
+        Tree.Link("theme/32x32/apps/loop-b.png", "loop-a.png");
+        Tree.File("outside/real.png", good);
+        Tree.Link("theme/32x32/apps/outside.png", Tree / "outside/real.png");
+        Tree.Fifo("theme/32x32/apps/fifo.png");
+        MakeSocket(Tree / "theme/32x32/apps/socket.png");
+        Tree.Link("theme/32x32/apps/folder-link.png", "../places");
+        Tree.Link("theme/32x32/apps/device.png", "/dev/null");
+        Tree.File("theme/32x32/apps/text.png", "hello");
+        Tree.File("theme/32x32/apps/cut.png", good.substr(0, good.size() - 20));
+        Tree.Link("theme/32x32/apps/to-cut.png", "cut.png");
+        Tree.File("theme/32x32/apps/bad-crc.png", WithIdatCrcWrong(good));
+        Tree.File("theme/32x32/apps/huge.png", WithSize(good, 5000, 5000));
+        Tree.File("theme/32x32/apps/small.png", MakePng(24, 24));
+        Tree.File("theme/32x32/apps/zcopy.png", good);
+        link((Tree / "theme/32x32/apps/good.png").c_str(), (Tree / "theme/32x32/apps/zhard.png").c_str());
+        Tree.File("theme/32x32/apps/tab\there\xe9.png", "x");
+    }
+};
+
+TEST(ThemeCheck, ReportsEveryKindAndNothingElse)
+{
+    KindsTree kinds;
+    const std::string apps = kinds.Theme + "/32x32/apps/";
+    CheckRun run = Check({kinds.Theme});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(run.Out,
+        "damaged\t" + apps + "bad-crc.png\tbad CRC in IDAT\n"
+        "damaged\t" + apps + "cut.png\ttruncated\n"
+        "dangling-link\t" + apps + "dangling.png\t../nowhere/none.png\n"
+        "link-outside\t" + apps + "device.png\t/dev/null\n"
+        "special-file\t" + apps + "device.png\tcharacter device\n"
+        "special-file\t" + apps + "fifo.png\tfifo\n"
+        "special-file\t" + apps + "folder-link.png\tfolder\n"
+        "too-large\t" + apps + "huge.png\t5000x5000\n"
+        "link-loop\t" + apps + "loop-a.png\tloop-b.png\n"
+        "link-loop\t" + apps + "loop-b.png\tloop-a.png\n"
+        "link-outside\t" + apps + "outside.png\t" + kinds.Tree.Root + "outside/real.png\n"
+        "size-mismatch\t" + apps + "small.png\t24x24, expected 32x32\n"
+        "special-file\t" + apps + "socket.png\tsocket\n"
+        "not-png\t" + apps + "tab\\there\\xE9.png\tno PNG signature\n"
+        "not-png\t" + apps + "text.png\tno PNG signature\n"
+        "damaged\t" + apps + "to-cut.png\ttruncated\n"
+        "duplicate\t" + apps + "zcopy.png\t" + apps + "good.png\n");
+}
+
+TEST(ThemeCheck, CleanTreeSaysNothing)
+{
+    TempTree tree;
+    tree.File("16x16/apps/a.png", MakePng(16, 16));
+    tree.Link("16x16/apps/b.png", "a.png");
+    tree.File("16x16@2x/apps/a.png", MakePng(32, 32));
+    CheckRun run = Check({tree.Root, tree / "16x16"});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "");
+}
+
+TEST(ThemeCheck, UnreadableFolderOrNoneStopsWithStatusTwo)
+{
+    TempTree tree;
+    tree.File("theme/16x16/text.png", "x");
+    tree.File("a-file", "x");
+    struct Case { std::vector<std::string> folders; const char* message; };
+    const Case cases[] = {
+        {{tree / "theme", tree / "missing"}, "cannot read folder "},
+        {{tree / "a-file"}, "cannot read folder "},
+        {{}, "--check needs at least one folder"},
+    };
+    for (const Case& c : cases) {
+        CheckRun run = Check(c.folders);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_NE(run.Err.find(c.message), std::string::npos) << run.Err;
+        EXPECT_EQ(run.Err.find('\n'), run.Err.size() - 1) << run.Err;
+    }
+}
+
+TEST(ThemeCheck, DuplicatesNameTheEarliestOfEqualBytesInTheirOwnFolder)
+{
+    TempTree tree;
+    std::string a = MakePng(16, 16), b = a;
+    b[b.size() - 20] ^= 1;   // same size, other bytes
+    tree.File("one/16x16/c.png", a);
+    tree.File("one/16x16/a.png", a);
+    tree.File("one/16x16/b.png", b);
+    tree.File("one/16x16/sub/a.png", a);
+    tree.File("one/16x16/sub/b.png", b);
+    tree.File("two/16x16/a.png", a);
+    CheckFindings findings;
+    ASSERT_TRUE(CheckThemeFolder(tree / "one", 3, findings));
+    ASSERT_TRUE(CheckThemeFolder(tree / "two", 3, findings));
+    std::string lines;
+    for (const CheckFinding& finding : findings)
+        if (finding.Kind == FindingKind::Duplicate)
+            lines += finding.Path.substr(tree.Root.size()) + " = " + finding.Detail.substr(tree.Root.size()) + "\n";
+    // b.png's damage is found as well; only the duplicates matter here
+    EXPECT_EQ(lines,
+              "one/16x16/c.png = one/16x16/a.png\n"
+              "one/16x16/sub/a.png = one/16x16/a.png\n"
+              "one/16x16/sub/b.png = one/16x16/b.png\n");
+}
+
+} // namespace
