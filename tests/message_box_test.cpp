@@ -358,11 +358,19 @@ TEST_F(MessageBoxTest, CloseRequestDuringANoteEndsTheLoopAfterIt)
 struct AboutBoxTest : BoxTest {
     char* OldFolder = nullptr;
     TempTree WorkFolder;
+    TempTree Installed; // a data folder's icons/, as an install puts them there
+    TempTree NotInstalled;
     void SetUp() override
     {
         BoxTest::SetUp();
         OldFolder = getcwd(nullptr, 0);
         ASSERT_EQ(chdir(WorkFolder.Root.c_str()), 0);
+        const std::string index = "[Icon Theme]\nName=Hicolor\nDirectories=256x256/apps\n\n"
+                                  "[256x256/apps]\nSize=256\nContext=Applications\nType=Threshold\n";
+        for (TempTree* icons : {&Installed, &NotInstalled})
+            icons->File("hicolor/index.theme", index);
+        Installed.CopyFrom("hicolor/256x256/apps/glimmerbox.png",
+                           GLIMMER_SOURCE_DIR "/resources/icons/256x256/glimmerbox.png");
     }
     void TearDown() override
     {
@@ -370,6 +378,12 @@ struct AboutBoxTest : BoxTest {
             ADD_FAILURE() << "cannot return to the old working folder";
         free(OldFolder);
         BoxTest::TearDown();
+    }
+    // Setting the path also makes the icon theme forget what it found before.
+    void LookForIconsIn(const TempTree& icons)
+    {
+        const gchar* path[] = {icons.Root.c_str()};
+        gtk_icon_theme_set_search_path(gtk_icon_theme_get_default(), path, 1);
     }
 };
 
@@ -414,27 +428,54 @@ void ExpectAboutTexts(GtkAboutDialog* about)
     EXPECT_TRUE(VisibleButtons(GTK_WIDGET(about), "C_redits").empty());
 }
 
-// The logo is read from the working folder at each opening; every way of closing the box
-// ends it, and the box is built anew each time.
-TEST_F(AboutBoxTest, ShowsTheProgramWithTheLogoOnlyWhenTheWorkingFolderHasIt)
+
+// A logo taken from anywhere is shown at its own size.
+void ExpectLogoShown(GtkWidget* about, GdkPixbuf* logo, int side)
+{
+    ASSERT_TRUE(logo != nullptr);
+    EXPECT_EQ(gdk_pixbuf_get_width(logo), side);
+    EXPECT_EQ(gdk_pixbuf_get_height(logo), side);
+    GtkWidget* image = ImageShowing(about, logo);
+    ASSERT_NE(image, nullptr);
+    GtkRequisition size = {0, 0};
+    gtk_widget_get_child_requisition(image, &size);
+    EXPECT_EQ(size.width, side) << "the logo at its own size";
+    EXPECT_EQ(size.height, side);
+}
+
+// The logo is read from the working folder at each opening, else from the installed icon;
+// a logo file that is no usable picture (a fifo nobody writes to, a picture beyond the
+// decoder's bounds) is passed over without blocking. Every way of closing the box ends it,
+// and the box is built anew each time.
+TEST_F(AboutBoxTest, ShowsTheWorkingFoldersLogoElseTheInstalledIcon)
 {
     enum Close { EscapeKey, CloseButton, WindowManager };
+    enum LogoFile { NoFile, GoodPicture, Fifo, TooLarge };
     struct Case {
         const char* name;
-        bool logoFile;
+        LogoFile logoFile;
+        bool installed;
+        int shownSide; // 0: no logo
         Close close;
     };
     const Case cases[] = {
-        {"no logo file, Escape", false, EscapeKey},
-        {"logo file, close button", true, CloseButton},
-        {"logo file gone again, window manager", false, WindowManager},
+        {"no logo file, nothing installed, Escape", NoFile, false, 0, EscapeKey},
+        {"logo file, close button", GoodPicture, true, 64, CloseButton},
+        {"logo file gone again, installed icon, window manager", NoFile, true, 256, WindowManager},
+        {"a fifo named like the logo, nothing installed", Fifo, false, 0, EscapeKey},
+        {"a fifo named like the logo, installed icon", Fifo, true, 256, EscapeKey},
+        {"a logo larger than the decoder takes", TooLarge, false, 0, EscapeKey},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.logoFile)
+        unlink("Glimmerbox.png");
+        if (c.logoFile == GoodPicture)
             WorkFolder.CopyFrom("Glimmerbox.png", GLIMMER_SOURCE_DIR "/Glimmerbox.png");
-        else
-            unlink("Glimmerbox.png");
+        else if (c.logoFile == Fifo)
+            WorkFolder.Fifo("Glimmerbox.png");
+        else if (c.logoFile == TooLarge)
+            WorkFolder.File("Glimmerbox.png", MakePng(4100, 4100));
+        LookForIconsIn(c.installed ? Installed : NotInstalled);
         ClickWidget(Ui.AboutButton, 14, 14);
         DialogScript script({
             [] { return FocusedBox(true) != nullptr; },
@@ -442,18 +483,10 @@ TEST_F(AboutBoxTest, ShowsTheProgramWithTheLogoOnlyWhenTheWorkingFolderHasIt)
                 GtkWidget* about = FocusedBox(true);
                 ExpectAboutTexts(GTK_ABOUT_DIALOG(about));
                 GdkPixbuf* logo = gtk_about_dialog_get_logo(GTK_ABOUT_DIALOG(about));
-                if (c.logoFile) {
-                    EXPECT_TRUE(logo && gdk_pixbuf_get_width(logo) == 64 && gdk_pixbuf_get_height(logo) == 64);
-                    GtkWidget* image = logo ? ImageShowing(about, logo) : nullptr;
-                    EXPECT_NE(image, nullptr);
-                    GtkRequisition size = {0, 0};
-                    if (image)
-                        gtk_widget_get_child_requisition(image, &size);
-                    EXPECT_EQ(size.width, 64) << "the logo at its own size";
-                    EXPECT_EQ(size.height, 64);
-                } else {
+                if (c.shownSide)
+                    ExpectLogoShown(about, logo, c.shownSide);
+                else
                     EXPECT_EQ(logo, nullptr);
-                }
                 return true;
             },
             [&c] {

@@ -10,6 +10,20 @@
 #include <clocale>
 #include <gtk/gtk.h>
 
+namespace {
+
+// GTK's own wording, with the name given by --display or else DISPLAY.
+void ReportNoDisplay()
+{
+    const gchar* name = gdk_get_display_arg_name();
+    if (!name)
+        name = g_getenv("DISPLAY");
+    const gchar* program = g_get_prgname();
+    g_printerr("%s: cannot open display: %s\n", program ? program : "glimmerbox", name ? name : "");
+}
+
+} // namespace
+
 std::string DefaultBaseFolder()
 {
     return IsFolder(PreferredBaseFolder) ? PreferredBaseFolder : FallbackBaseFolder;
@@ -32,8 +46,10 @@ bool StartUp(int* argc, char*** argv)
 {
     ClearAppState();
     setlocale(LC_ALL, "");
-    if (!gtk_init_check(argc, argv))
+    if (!gtk_init_check(argc, argv)) {
+        ReportNoDisplay();
         return false;
+    }
     OpenOnBaseFolder(DefaultBaseFolder());
     return true;
 }

@@ -8,7 +8,7 @@ constexpr const char* DefaultSizeFolder = "32x32/";
 
 std::string DefaultBaseFolder();
 // Everything before the event loop: state, locale, GTK, the window, the first walk and
-// the start-up timer. False when GTK gets no display.
+// the start-up timer. False, with a line on standard error, when GTK gets no display.
 bool StartUp(int* argc, char*** argv);
 // The part of StartUp after GTK is up, on a given base folder.
 void OpenOnBaseFolder(const std::string& baseFolder);

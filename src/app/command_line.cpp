@@ -1,0 +1,46 @@
+// The command line: the program's own options and GTK's standard ones.
+#include "app/command_line.h"
+
+#include "program_version.h"
+
+#include <cstdio>
+#include <gtk/gtk.h>
+
+namespace {
+
+// GTK's options form the main group, so that --help lists them beside the program's own;
+// the display is opened later, once it is known that the program needs one.
+GOptionContext* NewOptionContext(CommandLine& options)
+{
+    // the group keeps a copy of the entries; the flags they point at are in options
+    const GOptionEntry entries[] = {
+        {"version", 0, 0, G_OPTION_ARG_NONE, &options.ShowVersion, "Show the program's version and exit",
+         nullptr},
+        {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
+    };
+    GOptionContext* context = g_option_context_new(nullptr);
+    g_option_context_set_summary(context, "Lists the PNG icon files an icon theme holds.");
+    g_option_context_set_main_group(context, gtk_get_option_group(FALSE));
+    g_option_context_add_main_entries(context, entries, nullptr);
+    return context;
+}
+
+} // namespace
+
+bool ParseCommandLine(int* argc, char*** argv, CommandLine& options)
+{
+    GOptionContext* context = NewOptionContext(options);
+    GError* error = nullptr;
+    bool parsed = g_option_context_parse(context, argc, argv, &error);
+    if (!parsed) {
+        g_printerr("%s: %s\n", g_get_prgname(), error->message);
+        g_error_free(error);
+    }
+    g_option_context_free(context);
+    return parsed;
+}
+
+void PrintVersion()
+{
+    printf("Glimmerbox v%s\n", ProgramVersion);
+}

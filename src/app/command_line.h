@@ -1,0 +1,12 @@
+// The command line: the program's own options and GTK's standard ones.
+#pragma once
+
+struct CommandLine {
+    int ShowVersion = 0; // GLib sets it as a gboolean
+};
+
+// Parses and removes the options GLib and GTK know; --help prints the list and ends the
+// program. Opens no display. False (with GLib's message on standard error) on a wrong one.
+bool ParseCommandLine(int* argc, char*** argv, CommandLine& options);
+// The line that --version prints.
+void PrintVersion();

@@ -1,0 +1,42 @@
+#!/bin/bash
+# Runs the program binary from the command line, without any X server, and checks exit
+# status, standard output and standard error of each case.
+# Usage: command_line_check.sh PROGRAM VERSION
+set -u
+program=${1:?usage: command_line_check.sh PROGRAM VERSION}
+version=${2:?usage: command_line_check.sh PROGRAM VERSION}
+failures=0
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+
+# check NAME STATUS STDOUT-PATTERN STDERR-PATTERN -- COMMAND...: the patterns are extended
+# regular expressions over the whole output ('^$' for none); the command gets no display.
+check() {
+    local name=$1 status=$2 out_pattern=$3 err_pattern=$4
+    shift 5
+    env -u DISPLAY timeout 20 "$@" >"$out" 2>"$err"
+    local got=$?
+    local why=""
+    [ "$got" -eq "$status" ] || why="status $got, not $status"
+    [[ "$(cat "$out")" =~ $out_pattern ]] || why="$why; standard output: $(head -c 300 "$out")"
+    [[ "$(cat "$err")" =~ $err_pattern ]] || why="$why; standard error: $(head -c 300 "$err")"
+    if [ -n "$why" ]; then
+        echo "FAIL: $name: $why"
+        failures=$((failures + 1))
+    fi
+}
+
+check "no DISPLAY"        1 '^$' '^glimmerbox: cannot open display: $' -- "$program"
+check "no server there"   1 '^$' '^glimmerbox: cannot open display: :987$' -- env DISPLAY=:987 "$program"
+check "--display"         1 '^$' '^glimmerbox: cannot open display: :986$' -- "$program" --display=:986
+check "--version"         0 "^Glimmerbox v${version//./\\.}$" '^$' -- "$program" --version
+check "--version first"   0 "^Glimmerbox v${version//./\\.}$" '^$' -- "$program" --version --sync
+# GTK's standard options are listed with the program's own
+check "--help"            0 $'^Usage:\n  glimmerbox .*--display=DISPLAY.*--g-fatal-warnings.*--version' '^$' -- "$program" --help
+check "-h"                0 $'^Usage:\n  glimmerbox .*--version' '^$' -- "$program" -h
+check "unknown option"    1 '^$' '^glimmerbox: Unknown option --no-such-option$' -- "$program" --no-such-option
+check "missing value"     1 '^$' '^glimmerbox: Missing argument for --display$' -- "$program" --display
+
+[ "$failures" -eq 0 ] || exit 1
+echo "command line check passed"
