@@ -10,12 +10,16 @@ namespace {
 
 // GTK's options form the main group, so that --help lists them beside the program's own;
 // the display is opened later, once it is known that the program needs one.
-GOptionContext* NewOptionContext(CommandLine& options)
+GOptionContext* NewOptionContext(CommandLine& options, gchar**& folders)
 {
     // the group keeps a copy of the entries; the flags they point at are in options
     const GOptionEntry entries[] = {
         {"version", 0, 0, G_OPTION_ARG_NONE, &options.ShowVersion, "Show the program's version and exit",
          nullptr},
+        {"check", 0, 0, G_OPTION_ARG_NONE, &options.Check,
+         "Check the PNG files below each FOLDER, print one line per problem, open no window",
+         nullptr},
+        {G_OPTION_REMAINING, 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &folders, nullptr, "[--check FOLDER…]"},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
     };
     GOptionContext* context = g_option_context_new(nullptr);
@@ -29,13 +33,17 @@ GOptionContext* NewOptionContext(CommandLine& options)
 
 bool ParseCommandLine(int* argc, char*** argv, CommandLine& options)
 {
-    GOptionContext* context = NewOptionContext(options);
+    gchar** folders = nullptr;
+    GOptionContext* context = NewOptionContext(options, folders);
     GError* error = nullptr;
     bool parsed = g_option_context_parse(context, argc, argv, &error);
     if (!parsed) {
         g_printerr("%s: %s\n", g_get_prgname(), error->message);
         g_error_free(error);
     }
+    for (gchar** folder = folders; folder && *folder; ++folder)
+        options.Folders.push_back(*folder);
+    g_strfreev(folders);
     g_option_context_free(context);
     return parsed;
 }

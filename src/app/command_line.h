@@ -1,8 +1,12 @@
 // The command line: the program's own options and GTK's standard ones.
 #pragma once
+#include <string>
+#include <vector>
 
 struct CommandLine {
     int ShowVersion = 0; // GLib sets it as a gboolean
+    int Check = 0;       // --check: the theme audit, no window
+    std::vector<std::string> Folders; // the arguments that are not options, exact bytes
 };
 
 // Parses and removes the options GLib and GTK know; --help prints the list and ends the

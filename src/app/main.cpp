@@ -1,20 +1,25 @@
 // The program's entry point.
+#include "app/check_command.h"
 #include "app/command_line.h"
 #include "app/event_loop.h"
 #include "app/start_up.h"
+#include "scan/theme_check.h"
 
 #include <clocale>
 
 int main(int argc, char** argv)
 {
     setlocale(LC_ALL, "");
+    bool check = AsksForThemeCheck(argc, argv);
     CommandLine options;
     if (!ParseCommandLine(&argc, &argv, options))
-        return 1;
+        return check ? ThemeCheckUsageStatus : 1;
     if (options.ShowVersion) {
         PrintVersion();
         return 0;
     }
+    if (options.Check)
+        return RunThemeCheck(options.Folders, stdout, stderr);
     if (!StartUp(&argc, &argv))
         return 1;
     RunEventLoop();

@@ -1,0 +1,131 @@
+// Tests of glimmerbox --check: the real program, without a display, from the outside.
+#include "temp_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct ProgramRun {
+    int Status = -1;
+    std::string Out;
+    std::string Err;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Runs the program in folder with the arguments, without DISPLAY; outPath "" means a file
+// of the test's own for standard output.
+ProgramRun RunProgram(const std::string& folder, const std::vector<std::string>& arguments,
+                      const std::string& outPath = "")
+{
+    TempTree outputs;
+    std::string out = outPath.empty() ? outputs / "out" : outPath;
+    std::string err = outputs / "err";
+    pid_t child = fork();
+    if (child == 0) {
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(GLIMMER_BINARY));
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (outFd < 0 || errFd < 0 || dup2(outFd, 1) < 0 || dup2(errFd, 2) < 0 || chdir(folder.c_str()) != 0)
+            _exit(127);
+        unsetenv("DISPLAY");
+        setenv("LC_ALL", "C.UTF-8", 1);   // the system's messages in English
+        execv(GLIMMER_BINARY, argv.data());
+        _exit(127);
+    }
+    ProgramRun run;
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+        run.Status = WEXITSTATUS(status);
+    if (outPath.empty())
+        run.Out = ReadFile(out);
+    run.Err = ReadFile(err);
+    return run;
+}
+
+// Relative folders, as a CI job gives them: the paths keep the folder as given.
+TEST(CheckCommand, PrintsTheFindingsOfEveryFolderSorted)
+{
+    TempTree tree;
+    tree.File("theme-b/16x16/apps/small.png", MakePng(8, 8));
+    tree.Link("theme-a/22x22/apps/gone.png", "../../nowhere.png");
+    tree.File("theme-a/22x22/apps/ok.png", MakePng(22, 22));
+    tree.Link("theme-a/22x22/apps/ok-link.png", "ok.png");
+    tree.File("-dash/text.png", "text");
+    ProgramRun run = RunProgram(tree.Root, {"--check", "theme-b", "./theme-a/", "--", "-dash"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out,
+              "not-png\t-dash/text.png\tno PNG signature\n"
+              "dangling-link\t./theme-a/22x22/apps/gone.png\t../../nowhere.png\n"
+              "size-mismatch\ttheme-b/16x16/apps/small.png\t8x8, expected 16x16\n");
+    EXPECT_EQ(run.Err, "");
+}
+
+TEST(CheckCommand, ExitStatusesAndMessages)
+{
+    TempTree tree;
+    tree.File("clean/32x32/a.png", MakePng(32, 32));
+    tree.File("dirty/32x32/a.png", "text");
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int status;
+        const char* err;   // the whole of standard error
+        bool output;       // whether standard output has anything
+    };
+    const Case cases[] = {
+        {"clean", {"--check", "clean"}, 0, "", false},
+        {"a problem", {"--check", "dirty"}, 1, "", true},
+        {"missing folder", {"--check", "clean", "missing"}, 2,
+         "glimmerbox: cannot read folder missing: No such file or directory\n", false},
+        {"a file, not a folder", {"--check", "clean/32x32/a.png"}, 2,
+         "glimmerbox: cannot read folder clean/32x32/a.png: Not a directory\n", false},
+        {"no folder", {"--check"}, 2, "glimmerbox: --check needs at least one folder\n", false},
+        {"wrong option", {"--check", "--no-such-option", "clean"}, 2,
+         "glimmerbox: Unknown option --no-such-option\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run = RunProgram(tree.Root, c.arguments);
+        EXPECT_EQ(run.Status, c.status);
+        EXPECT_EQ(run.Err, c.err);
+        EXPECT_EQ(!run.Out.empty(), c.output) << run.Out;
+    }
+}
+
+TEST(CheckCommand, OutputThatCannotBeWrittenIsStatusTwo)
+{
+    TempTree tree;
+    tree.File("dirty/32x32/a.png", "text");
+    ProgramRun run = RunProgram(tree.Root, {"--check", "dirty"}, "/dev/full");
+    EXPECT_EQ(run.Status, 2);
+    EXPECT_NE(run.Err.find("glimmerbox: cannot write the findings"), std::string::npos) << run.Err;
+}
+
+TEST(CheckCommand, HelpListsIt)
+{
+    TempTree tree;
+    ProgramRun run = RunProgram(tree.Root, {"--help"});
+    EXPECT_EQ(run.Status, 0);
+    EXPECT_NE(run.Out.find("[--check FOLDER…]"), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("  --check  "), std::string::npos) << run.Out;
+}
+
+} // namespace
