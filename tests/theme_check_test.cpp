@@ -1,13 +1,17 @@
 // Tests of the theme audit: its rules, and its whole output over a tree of every kind.
+#include "list/decode_pool.h"
+#include "list/row_findings.h"
 #include "scan/check_findings.h"
 #include "scan/file_check.h"
 #include "scan/path_escape.h"
 #include "scan/size_folder_rule.h"
 #include "scan/theme_check.h"
+#include "scan/walker.h"
 #include "temp_tree.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -237,6 +241,45 @@ TEST(ThemeCheck, ReportsEveryKindAndNothingElse)
         "not-png\t" + apps + "text.png\tno PNG signature\n"
         "damaged\t" + apps + "to-cut.png\ttruncated\n"
         "duplicate\t" + apps + "zcopy.png\t" + apps + "good.png\n");
+}
+
+// The window's rows get the findings the command prints, from the fill's own decoding,
+// whatever the rows' order.
+TEST(ThemeCheck, ListRowsGetTheSameFindings)
+{
+    KindsTree kinds;
+    std::string folder = kinds.Theme + "/32x32/";
+    IconEntries entries;
+    ScanIconFiles(folder, "png", true, true, entries);
+    std::reverse(entries.begin(), entries.end());
+    std::vector<DecodedEntry> decoded;
+    DecodeAllEntries(entries, true, 3, decoded);
+    std::vector<ListedPicture> pictures;
+    for (const DecodedEntry& result : decoded)
+        pictures.push_back(ListedPictureOf(result));
+    ReleaseDecodedEntries(decoded);
+
+    ListFindings rows;
+    FindListFindings(entries, folder, pictures, 3, rows);
+    ASSERT_EQ(rows.Rows.size(), entries.size());
+    EXPECT_EQ(rows.Folder, folder);
+    CheckFindings fromRows;
+    for (size_t i = 0; i < entries.size(); ++i)
+        for (const CheckFinding& finding : rows.Rows[i]) {
+            EXPECT_EQ(finding.Path, entries[i].FolderPath + entries[i].FileName);
+            fromRows.push_back(finding);
+        }
+    SortFindings(fromRows);
+    CheckFindings fromCommand;
+    ASSERT_TRUE(CheckThemeFolder(folder, 3, fromCommand));
+    SortFindings(fromCommand);
+    std::string expected, got;
+    for (const CheckFinding& finding : fromCommand)
+        expected += FindingLine(finding) + "\n";
+    for (const CheckFinding& finding : fromRows)
+        got += FindingLine(finding) + "\n";
+    EXPECT_EQ(got, expected);
+    EXPECT_NE(expected.find("duplicate\t"), std::string::npos);
 }
 
 TEST(ThemeCheck, CleanTreeSaysNothing)

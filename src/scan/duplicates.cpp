@@ -62,10 +62,11 @@ bool SameFile(const FileCheck& a, const FileCheck& b)
     return a.Device == b.Device && a.Inode == b.Inode;
 }
 
-// members: indexes of equal size and hash, ascending. Each member is compared with the
-// distinct contents met before it, which is almost always just the first member.
-void SearchGroup(const std::vector<std::string>& paths, const std::vector<FileCheck>& checks,
-                 const std::vector<size_t>& members, CheckFindings& findings)
+// members: indexes of equal size and hash, in path order. Each member is compared with
+// the distinct contents met before it, which is almost always just the first member. A
+// member is in one group only, so the groups write to the checks side by side.
+void SearchGroup(const std::vector<std::string>& paths, std::vector<FileCheck>& checks,
+                 const std::vector<size_t>& members)
 {
     std::vector<size_t> originals;
     for (size_t member : members) {
@@ -74,7 +75,8 @@ void SearchGroup(const std::vector<std::string>& paths, const std::vector<FileCh
             if (SameFile(checks[original], checks[member])) {
                 matched = true;
             } else if (SameBytes(paths[original], paths[member])) {
-                findings.push_back(CheckFinding{paths[member], FindingKind::Duplicate, paths[original]});
+                checks[member].Findings.push_back(
+                    CheckFinding{paths[member], FindingKind::Duplicate, paths[original]});
                 matched = true;
             }
             if (matched)
@@ -85,7 +87,8 @@ void SearchGroup(const std::vector<std::string>& paths, const std::vector<FileCh
     }
 }
 
-std::vector<std::vector<size_t>> GroupsOfEqualHash(const std::vector<FileCheck>& checks)
+std::vector<std::vector<size_t>> GroupsOfEqualHash(const std::vector<std::string>& paths,
+                                                   const std::vector<FileCheck>& checks)
 {
     std::vector<size_t> compared;
     for (size_t i = 0; i < checks.size(); ++i)
@@ -96,7 +99,7 @@ std::vector<std::vector<size_t>> GroupsOfEqualHash(const std::vector<FileCheck>&
             return checks[a].Size < checks[b].Size;
         if (checks[a].Hash != checks[b].Hash)
             return checks[a].Hash < checks[b].Hash;
-        return a < b;
+        return paths[a] < paths[b];
     });
     std::vector<std::vector<size_t>> groups;
     for (size_t start = 0; start < compared.size();) {
@@ -114,13 +117,9 @@ std::vector<std::vector<size_t>> GroupsOfEqualHash(const std::vector<FileCheck>&
 
 } // namespace
 
-void FindDuplicates(const std::vector<std::string>& paths, const std::vector<FileCheck>& checks,
-                    unsigned threadCount, CheckFindings& findings)
+void FindDuplicates(const std::vector<std::string>& paths, std::vector<FileCheck>& checks,
+                    unsigned threadCount)
 {
-    std::vector<std::vector<size_t>> groups = GroupsOfEqualHash(checks);
-    std::vector<CheckFindings> found(groups.size());
-    RunOnWorkers(groups.size(), threadCount,
-                 [&](size_t i) { SearchGroup(paths, checks, groups[i], found[i]); });
-    for (CheckFindings& group : found)
-        findings.insert(findings.end(), group.begin(), group.end());
+    std::vector<std::vector<size_t>> groups = GroupsOfEqualHash(paths, checks);
+    RunOnWorkers(groups.size(), threadCount, [&](size_t i) { SearchGroup(paths, checks, groups[i]); });
 }

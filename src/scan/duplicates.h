@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-// paths[i] is the file that checks[i] describes, and paths are in ascending byte order.
-// Appends a duplicate finding for every compared file whose bytes equal those of an
-// earlier one; the earliest file of equal bytes is named. Hard links to the earliest file
-// are one file with it, not copies. Groups of equal size and hash are compared on
+// paths[i] is the file that checks[i] describes, in any order. Adds a duplicate finding
+// to the check of every compared file whose bytes equal those of a file earlier in path
+// order (bytewise), naming the earliest file of equal bytes. Hard links to that file are
+// one file with it, not copies. Groups of equal size and hash are compared on
 // threadCount threads (0: all cores).
-void FindDuplicates(const std::vector<std::string>& paths, const std::vector<FileCheck>& checks,
-                    unsigned threadCount, CheckFindings& findings);
+void FindDuplicates(const std::vector<std::string>& paths, std::vector<FileCheck>& checks,
+                    unsigned threadCount);

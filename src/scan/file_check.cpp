@@ -80,15 +80,23 @@ void Add(FileCheck& check, const std::string& path, FindingKind kind, const std:
     check.Findings.push_back(CheckFinding{path, kind, detail});
 }
 
-// False when the link leads to nothing that can be looked at further.
-bool CheckLink(const std::string& path, const IconEntry& entry, const AuditRoot& root,
-               const struct stat& own, struct stat& target, FileCheck& check)
+// The link's text, after adding link-outside when it leads out of root.
+std::string CheckOwnText(const std::string& path, const IconEntry& entry, const AuditRoot& root,
+                         size_t linkSize, FileCheck& check)
 {
-    std::string text = ReadLinkText(path, static_cast<size_t>(own.st_size));
+    std::string text = ReadLinkText(path, linkSize);
     std::string linkFolder = root.Absolute + "/" + entry.FolderPath.substr(root.Start.size());
     std::string resolved = LexicalLinkTarget(linkFolder, text);
     if (!IsInside(resolved, root.Absolute))
         Add(check, path, FindingKind::LinkOutside, resolved);
+    return text;
+}
+
+// False when the link leads to nothing that can be looked at further.
+bool CheckLink(const std::string& path, const IconEntry& entry, const AuditRoot& root,
+               const struct stat& own, struct stat& target, FileCheck& check)
+{
+    std::string text = CheckOwnText(path, entry, root, static_cast<size_t>(own.st_size), check);
     if (stat(path.c_str(), &target) == 0)
         return true;
     if (errno == ELOOP)
@@ -126,11 +134,30 @@ bool ReadWhole(int fd, std::vector<unsigned char>& bytes)
     return true;
 }
 
+std::string SizeText(int width, int height)
+{
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+void AddSizeMismatch(const std::string& path, const std::string& folderPath, int width, int height,
+                     FileCheck& check)
+{
+    long long expected = 0;
+    if (IsSizeMismatch(folderPath, width, height, expected))
+        Add(check, path, FindingKind::SizeMismatch,
+            SizeText(width, height) + ", expected " + std::to_string(expected) + "x" + std::to_string(expected));
+}
+
+uint64_t HashOf(const std::vector<unsigned char>& bytes)
+{
+    return std::hash<std::string_view>()(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 void AddPictureFindings(const std::string& path, const std::string& folderPath,
                         const PngDiagnosis& diagnosis, FileCheck& check)
 {
-    std::string size = std::to_string(diagnosis.Width) + "x" + std::to_string(diagnosis.Height);
-    long long expected = 0;
+    std::string size = SizeText(diagnosis.Width, diagnosis.Height);
     switch (diagnosis.Verdict) {
     case PngVerdict::NotPng:
         Add(check, path, FindingKind::NotPng, "no PNG signature");
@@ -142,9 +169,7 @@ void AddPictureFindings(const std::string& path, const std::string& folderPath,
         Add(check, path, FindingKind::TooLarge, size);
         break;
     case PngVerdict::Picture:
-        if (IsSizeMismatch(folderPath, diagnosis.Width, diagnosis.Height, expected))
-            Add(check, path, FindingKind::SizeMismatch,
-                size + ", expected " + std::to_string(expected) + "x" + std::to_string(expected));
+        AddSizeMismatch(path, folderPath, diagnosis.Width, diagnosis.Height, check);
         break;
     }
 }
@@ -174,8 +199,8 @@ void CheckContents(const std::string& path, const std::string& folderPath, bool 
             check.Size = static_cast<off_t>(bytes.size());
             check.Device = st.st_dev;
             check.Inode = st.st_ino;
-            check.Hash = std::hash<std::string_view>()(
-                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            check.Hash = HashOf(bytes);
+            check.Hashed = true;
         }
     } else {
         close(fd);
@@ -216,4 +241,32 @@ void CheckIconFile(const IconEntry& entry, const AuditRoot& root, FileCheck& che
     }
     if (S_ISREG(target.st_mode))
         CheckContents(path, entry.FolderPath, S_ISREG(own.st_mode), check);
+}
+
+void CheckLinkText(const IconEntry& entry, const AuditRoot& root, size_t linkSize, FileCheck& check)
+{
+    CheckOwnText(entry.FolderPath + entry.FileName, entry, root, linkSize, check);
+}
+
+void CheckPictureSize(const IconEntry& entry, int width, int height, FileCheck& check)
+{
+    AddSizeMismatch(entry.FolderPath + entry.FileName, entry.FolderPath, width, height, check);
+}
+
+bool HashContents(const std::string& path, FileCheck& check)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool hashed = false;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= DuplicateSizeLimit) {
+        std::vector<unsigned char> bytes(static_cast<size_t>(st.st_size));
+        if (ReadWhole(fd, bytes)) {
+            check.Hash = HashOf(bytes);
+            check.Hashed = hashed = true;
+        }
+    }
+    close(fd);
+    return hashed;
 }

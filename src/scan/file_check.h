@@ -24,7 +24,8 @@ struct FileCheck {
     off_t Size = 0;
     dev_t Device = 0;
     ino_t Inode = 0;
-    uint64_t Hash = 0;       // of the contents, for Compared files
+    bool Hashed = false;
+    uint64_t Hash = 0;       // of the contents, once Hashed
 };
 
 AuditRoot MakeAuditRoot(const std::string& folder);
@@ -34,3 +35,11 @@ std::string LexicalLinkTarget(const std::string& absoluteFolder, const std::stri
 // Checks one entry of a walk of root. Reads the file's status and, for a regular file or
 // a link to one, its contents; never opens anything else.
 void CheckIconFile(const IconEntry& entry, const AuditRoot& root, FileCheck& check);
+
+// The parts of CheckIconFile for a file whose picture is already known to decode:
+// whether the link's text leads outside root (linkSize: lstat's guess of its length),
+// whether the picture fits its size folder, and the contents' hash.
+void CheckLinkText(const IconEntry& entry, const AuditRoot& root, size_t linkSize, FileCheck& check);
+void CheckPictureSize(const IconEntry& entry, int width, int height, FileCheck& check);
+// Sets Hash and Hashed from the regular file at path; false when it cannot be read.
+bool HashContents(const std::string& path, FileCheck& check);

@@ -7,7 +7,6 @@
 #include "scan/walker.h"
 #include "scan/work_pool.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -24,22 +23,13 @@ bool CanOpenFolder(const std::string& folder)
     return true;
 }
 
-// In path order, so that the earliest of equal files is the one named.
-void SortByPath(IconEntries& entries, std::vector<std::string>& paths)
+std::vector<std::string> PathsOf(const IconEntries& entries)
 {
-    std::vector<std::pair<std::string, size_t>> order;
-    order.reserve(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i)
-        order.emplace_back(entries[i].FolderPath + entries[i].FileName, i);
-    std::sort(order.begin(), order.end());
-    IconEntries sorted;
-    sorted.reserve(entries.size());
-    paths.clear();
-    for (auto& [path, index] : order) {
-        sorted.push_back(std::move(entries[index]));
-        paths.push_back(std::move(path));
-    }
-    entries.swap(sorted);
+    std::vector<std::string> paths;
+    paths.reserve(entries.size());
+    for (const IconEntry& entry : entries)
+        paths.push_back(entry.FolderPath + entry.FileName);
+    return paths;
 }
 
 bool WriteFindings(const CheckFindings& findings, FILE* out)
@@ -60,14 +50,12 @@ bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckFind
         return false;
     IconEntries entries;
     ScanIconFiles(folder, "png", true, true, entries);
-    std::vector<std::string> paths;
-    SortByPath(entries, paths);
     AuditRoot root = MakeAuditRoot(folder);
     std::vector<FileCheck> checks(entries.size());
     RunOnWorkers(entries.size(), threadCount, [&](size_t i) { CheckIconFile(entries[i], root, checks[i]); });
+    FindDuplicates(PathsOf(entries), checks, threadCount);
     for (FileCheck& check : checks)
         findings.insert(findings.end(), check.Findings.begin(), check.Findings.end());
-    FindDuplicates(paths, checks, threadCount, findings);
     return true;
 }
 
