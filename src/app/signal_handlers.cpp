@@ -206,7 +206,7 @@ void ConnectIconListSignals()
                      G_CALLBACK(OnSelectionChanged), nullptr);
 }
 
-void ConnectMenuItemSignals(GtkWidget* item, int identifier)
+void ConnectMenuItemSignals(GtkWidget* item, MenuItemId identifier)
 {
     g_signal_connect(item, "activate", G_CALLBACK(OnMenuItemActivate), AsData(identifier));
 }
