@@ -163,6 +163,9 @@ void OnEntryIconPress(GtkEntry* entry, GtkEntryIconPosition position, GdkEvent* 
     } else {
         return;
     }
+    // The loop looks at the queue only when a GTK iteration returns; a zero-delay timeout
+    // that runs once gives a waiting iteration something to return for, wherever GTK raised
+    // the press from, so the press never waits for the next unrelated event.
     g_timeout_add(0, WakeMainLoop, nullptr);
 }
 
