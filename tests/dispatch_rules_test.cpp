@@ -14,52 +14,73 @@ AppEvent Event(EventKind kind, intptr_t source = 0, WidgetEventType type = Widge
     return AppEvent{kind, source, MainWindowId, type, data};
 }
 
+int RowNumber(const DispatchRow* row)
+{
+    return row ? row->Number : 0;
+}
+
 } // namespace
 
+// Each case names the row of the dispatch table it falls under, 0 for none.
 TEST(DecideDispatch, EveryRowOfTheTable)
 {
     using K = EventKind;
     using T = WidgetEventType;
     using A = DispatchAction;
-    struct Case { AppEvent event; bool selected; A action; } cases[] = {
-        {Event(K::CloseRequest), false, A::Quit},
-        {Event(K::SizeChanged), false, A::Relayout},
-        {Event(K::WidgetEvent, PathHandle, T::Change), false, A::ChooseBaseFolder},
-        {Event(K::WidgetEvent, PathEntryId, T::Change), false, A::Nothing},   // its own text change
-        {Event(K::WidgetEvent, SearchHandle, T::IconPress, IconPrimary), false, A::FindNext},
-        {Event(K::WidgetEvent, SearchHandle, T::IconPress, IconSecondary), true, A::ClearSearch},
-        {Event(K::WidgetEvent, SearchEntryId, T::Change), false, A::Search},
-        {Event(K::WidgetEvent, SearchEntryId, T::FocusIn), false, A::Nothing},
-        {Event(K::WidgetEvent, SizeComboId, T::Change), false, A::RequestRescan},
-        {Event(K::WidgetEvent, IconListId, T::RightClick), true, A::ShowPopup},
-        {Event(K::WidgetEvent, IconListId, T::RightClick), false, A::Nothing},
-        {Event(K::WidgetEvent, IconListId, T::Click), true, A::Nothing},
-        {Event(K::WidgetEvent, IconListId, T::Change), true, A::Nothing},
-        {Event(K::WidgetEvent, IconListId, T::DoubleClick), true, A::Nothing},
-        {Event(K::WidgetEvent, IconListId, T::RightDoubleClick), true, A::Nothing},
-        {Event(K::WidgetEvent, IconListId, T::DragStart), true, A::Nothing},
-        {Event(K::WidgetEvent, LinkToggleId, T::Click), false, A::RequestRescan},
-        {Event(K::WidgetEvent, HelpButtonId, T::Click), false, A::ShowHelp},
-        {Event(K::WidgetEvent, AboutButtonId, T::Click), false, A::ShowAbout},
-        {Event(K::TimerTick, StartupFillTimer), false, A::StartupFill},
-        {Event(K::TimerTick, RescanTimer), false, A::Rescan},
-        {Event(K::MenuChosen, 1), true, A::CopyPath},
-        {Event(K::MenuChosen, 2), true, A::GoToLinkTarget},
-        {Event(K::MenuChosen, 1), false, A::Nothing},
-        {Event(K::MenuChosen, 2), false, A::Nothing},
-        {Event(K::WindowMoved), false, A::Nothing},
-        {Event(K::WindowRepaint), false, A::Nothing},
-        {Event(K::None), false, A::Nothing},
+    struct Case { int row; AppEvent event; bool selected; A action; } cases[] = {
+        {1, Event(K::CloseRequest), false, A::Quit},
+        {2, Event(K::SizeChanged), false, A::Relayout},
+        {3, Event(K::WidgetEvent, PathHandle, T::Change), false, A::ChooseBaseFolder},
+        {0, Event(K::WidgetEvent, PathEntryId, T::Change), false, A::Nothing},   // its own text change
+        {0, Event(K::WidgetEvent, PathHandle, T::IconPress, IconSecondary), false, A::Nothing},
+        {4, Event(K::WidgetEvent, SearchHandle, T::IconPress, IconPrimary), false, A::FindNext},
+        {5, Event(K::WidgetEvent, SearchHandle, T::IconPress, IconSecondary), true, A::ClearSearch},
+        {0, Event(K::WidgetEvent, SearchHandle, T::Change), false, A::Nothing},   // the handle is no identifier
+        {6, Event(K::WidgetEvent, SearchEntryId, T::Change), false, A::Search},
+        {0, Event(K::WidgetEvent, SearchEntryId, T::FocusIn), false, A::Nothing},
+        {0, Event(K::WidgetEvent, SearchEntryId, T::IconPress, IconPrimary), false, A::Nothing},
+        {7, Event(K::WidgetEvent, SizeComboId, T::Change), false, A::RequestRescan},
+        {8, Event(K::WidgetEvent, IconListId, T::RightClick), true, A::ShowPopup},
+        {0, Event(K::WidgetEvent, IconListId, T::RightClick), false, A::Nothing},
+        {0, Event(K::WidgetEvent, IconListId, T::Click), true, A::Nothing},
+        {0, Event(K::WidgetEvent, IconListId, T::Change), true, A::Nothing},
+        {0, Event(K::WidgetEvent, IconListId, T::DoubleClick), true, A::Nothing},
+        {0, Event(K::WidgetEvent, IconListId, T::RightDoubleClick), true, A::Nothing},
+        {0, Event(K::WidgetEvent, IconListId, T::DragStart), true, A::Nothing},
+        {9, Event(K::WidgetEvent, LinkToggleId, T::Click), false, A::RequestRescan},
+        {10, Event(K::WidgetEvent, HelpButtonId, T::Click), false, A::ShowHelp},
+        {11, Event(K::WidgetEvent, AboutButtonId, T::Click), false, A::ShowAbout},
+        {0, Event(K::WidgetEvent, PathLabelId, T::Click), false, A::Nothing},
+        {12, Event(K::TimerTick, StartupFillTimer), false, A::StartupFill},
+        {13, Event(K::TimerTick, RescanTimer), false, A::Rescan},
+        {0, Event(K::TimerTick, WindowTimerCount), false, A::Nothing},
+        {14, Event(K::MenuChosen, PathToClipboardItemId), true, A::CopyPath},
+        {15, Event(K::MenuChosen, SelectLinkTargetItemId), true, A::GoToLinkTarget},
+        {0, Event(K::MenuChosen, PathToClipboardItemId), false, A::Nothing},
+        {0, Event(K::MenuChosen, SelectLinkTargetItemId), false, A::Nothing},
+        {0, Event(K::MenuChosen, 3), true, A::Nothing},
+        {0, Event(K::WindowMoved), false, A::Nothing},
+        {0, Event(K::WindowRepaint), false, A::Nothing},
+        {0, Event(K::None), false, A::Nothing},
     };
     DispatchSnapshot state;
     state.PathEntryHandle = PathHandle;
     state.SearchEntryHandle = SearchHandle;
-    int row = 0;
+    int index = 0;
     for (const Case& c : cases) {
         state.RowSelected = c.selected;
-        EXPECT_EQ(DecideDispatch(c.event, state), c.action) << "case " << row;
-        ++row;
+        EXPECT_EQ(RowNumber(FindDispatchRow(c.event, state)), c.row) << "case " << index;
+        EXPECT_EQ(DecideDispatch(c.event, state), c.action) << "case " << index << ", row " << c.row;
+        ++index;
     }
+}
+
+// An entry that was never made has no handle, and no event is taken for one of its.
+TEST(DecideDispatch, AMissingEntryHandleMatchesNothing)
+{
+    DispatchSnapshot state;
+    for (WidgetEventType type : {WidgetEventType::Change, WidgetEventType::IconPress})
+        EXPECT_EQ(FindDispatchRow(Event(EventKind::WidgetEvent, 0, type), state), nullptr);
 }
 
 TEST(IconListClicks, PressThenReleaseOverTheList)

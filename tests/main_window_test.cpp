@@ -56,11 +56,6 @@ bool QueueHas(intptr_t source, WidgetEventType type)
     return false;
 }
 
-std::string WindowProperty(const char* property)
-{
-    return RunCommand("xprop -id " + std::to_string(WindowXid(Ui.MainWindow)) + " " + property + " 2>&1");
-}
-
 } // namespace
 
 TEST_F(MainWindowTest, StartsWithEveryWidgetInPlace)
@@ -158,7 +153,7 @@ TEST_F(MainWindowTest, FollowsTheWindowSizeAndHoldsItsMinimum)
 
     // the window manager is told: border, resize handles, title, menu and minimise button;
     // move, resize, minimise and close; no maximise
-    EXPECT_EQ(WindowProperty("_MOTIF_WM_HINTS"), "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x2e, 0x3e, 0x0, 0x0\n");
+    EXPECT_EQ(XProperty(Ui.MainWindow, "_MOTIF_WM_HINTS"), "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x2e, 0x3e, 0x0, 0x0\n");
 }
 
 TEST_F(MainWindowTest, OnlyTheUsersChangesRaiseEvents)

@@ -17,75 +17,6 @@
 
 namespace {
 
-// Both boxes block in loops of their own, so the test talks to them from a GLib timeout:
-// the steps run in order, each polled every 20 ms until it reports that it is done. A
-// watchdog closes whatever dialog is still open after 10 s, so a fault fails the test
-// instead of hanging it.
-struct DialogScript {
-    std::vector<std::function<bool()>> Steps;
-    size_t Next = 0;
-    guint Poller = 0;
-    guint Watchdog = 0;
-    bool TimedOut = false;
-
-    explicit DialogScript(std::vector<std::function<bool()>> steps);
-    ~DialogScript() { Stop(); }
-    DialogScript(const DialogScript&) = delete;
-    DialogScript& operator=(const DialogScript&) = delete;
-    bool Finished() const { return Next == Steps.size(); }
-    void Stop();
-};
-
-gboolean RunScriptStep(gpointer data)
-{
-    DialogScript* script = static_cast<DialogScript*>(data);
-    while (!script->Finished() && script->Steps[script->Next]())
-        ++script->Next;
-    if (!script->Finished())
-        return TRUE;
-    script->Poller = 0;
-    return FALSE;
-}
-
-std::vector<GtkWidget*> Dialogs()
-{
-    std::vector<GtkWidget*> dialogs;
-    GList* windows = gtk_window_list_toplevels();
-    for (GList* item = windows; item; item = item->next)
-        if (GTK_IS_DIALOG(item->data))
-            dialogs.push_back(GTK_WIDGET(item->data));
-    g_list_free(windows);
-    return dialogs;
-}
-
-gboolean CloseEveryDialog(gpointer data)
-{
-    static_cast<DialogScript*>(data)->TimedOut = true;
-    for (GtkWidget* dialog : Dialogs()) {
-        if (GTK_IS_ABOUT_DIALOG(dialog))
-            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_DELETE_EVENT);
-        else
-            gtk_widget_destroy(dialog);
-    }
-    return TRUE;
-}
-
-DialogScript::DialogScript(std::vector<std::function<bool()>> steps) : Steps(std::move(steps))
-{
-    Poller = g_timeout_add(20, RunScriptStep, this);
-    Watchdog = g_timeout_add(10000, CloseEveryDialog, this);
-}
-
-void DialogScript::Stop()
-{
-    if (Poller)
-        g_source_remove(Poller);
-    if (Watchdog)
-        g_source_remove(Watchdog);
-    Poller = 0;
-    Watchdog = 0;
-}
-
 // The open box of that kind (a message box or the about box) once the window manager has
 // placed it and given it the keyboard focus, so that keys reach it and clicks land where its
 // widgets are; null while there is none. GTK counts a window as mapped as soon as it has
@@ -107,18 +38,6 @@ GtkWidget* MappedBox(bool about)
     return nullptr;
 }
 
-template <typename Want>
-std::vector<GtkWidget*> ChildrenOf(GtkWidget* container, Want want)
-{
-    std::vector<GtkWidget*> found;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(container));
-    for (GList* item = children; item; item = item->next)
-        if (want(GTK_WIDGET(item->data)))
-            found.push_back(GTK_WIDGET(item->data));
-    g_list_free(children);
-    return found;
-}
-
 GtkWidget* OkButton(GtkWidget* box)
 {
     if (!box)
@@ -135,29 +54,12 @@ std::string NoteText(GtkWidget* box)
     return labels.size() == 1 ? gtk_label_get_text(GTK_LABEL(labels[0])) : "<no single label>";
 }
 
-void SendKey(GtkWidget* window, guint keyval)
-{
-    gdk_test_simulate_key(window->window, -1, -1, keyval, GdkModifierType(0), GDK_KEY_PRESS);
-    gdk_test_simulate_key(window->window, -1, -1, keyval, GdkModifierType(0), GDK_KEY_RELEASE);
-    gdk_display_sync(gdk_display_get_default());
-}
-
-// press and release without running GTK in between: this may run inside a box's loop
 void SendClick(GtkWidget* widget)
 {
-    if (!widget) {
+    if (widget)
+        ClickWidgetMiddle(widget);
+    else
         ADD_FAILURE() << "nothing to click";
-        return;
-    }
-    int x = widget->allocation.width / 2;
-    int y = widget->allocation.height / 2;
-    PressWidget(widget, x, y, 1);
-    ReleaseWidget(widget, x, y, 1);
-}
-
-std::string XProperty(GtkWidget* window, const char* property)
-{
-    return RunCommand("xprop -id " + std::to_string(WindowXid(window)) + " " + property + " 2>&1");
 }
 
 bool QueueHolds(EventKind kind, intptr_t source)

@@ -132,65 +132,6 @@ bool OpenMenuOn(int row)
     return PumpUntil(MenuShown, 3000);
 }
 
-void CollectLabels(GtkWidget* widget, gpointer texts)
-{
-    if (GTK_IS_LABEL(widget))
-        static_cast<std::vector<std::string>*>(texts)->push_back(gtk_label_get_text(GTK_LABEL(widget)));
-    else if (GTK_IS_CONTAINER(widget) && !GTK_IS_BUTTON(widget))
-        gtk_container_forall(GTK_CONTAINER(widget), CollectLabels, texts);
-}
-
-GtkWidget* FirstButtonIn(GtkWidget* container)
-{
-    GList* children = gtk_container_get_children(GTK_CONTAINER(container));
-    GtkWidget* button = nullptr;
-    for (GList* child = children; child && !button; child = child->next)
-        if (GTK_IS_BUTTON(child->data))
-            button = GTK_WIDGET(child->data);
-    g_list_free(children);
-    return button;
-}
-
-// Answers every message box the program opens with a click on its button, again every
-// few checks while it stays, and keeps the title and texts each one showed.
-struct MessageBoxWatch {
-    std::vector<std::string> Seen;   // "title: text"
-    guint Source = 0;
-
-    MessageBoxWatch() { Source = g_timeout_add(50, Check, this); }
-    ~MessageBoxWatch() { g_source_remove(Source); }
-
-    void Answer(GtkWidget* dialog)
-    {
-        GtkWidget* button = FirstButtonIn(gtk_dialog_get_action_area(GTK_DIALOG(dialog)));
-        if (!button || !gtk_widget_get_mapped(button) || button->allocation.width <= 1)
-            return;
-        int checks = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(dialog), "checks"));
-        g_object_set_data(G_OBJECT(dialog), "checks", GINT_TO_POINTER(checks + 1));
-        if (checks == 0) {
-            std::vector<std::string> texts;
-            CollectLabels(gtk_dialog_get_content_area(GTK_DIALOG(dialog)), &texts);
-            std::string seen = std::string(gtk_window_get_title(GTK_WINDOW(dialog))) + ":";
-            for (const std::string& text : texts)
-                seen += " " + text;
-            Seen.push_back(seen);
-        }
-        if (checks % 6 == 1) {
-            PressWidget(button, button->allocation.width / 2, button->allocation.height / 2, 1);
-            ReleaseWidget(button, button->allocation.width / 2, button->allocation.height / 2, 1);
-        }
-    }
-    static gboolean Check(gpointer self)
-    {
-        GList* windows = gtk_window_list_toplevels();
-        for (GList* w = windows; w; w = w->next)
-            if (GTK_IS_DIALOG(w->data) && gtk_widget_get_mapped(GTK_WIDGET(w->data)))
-                static_cast<MessageBoxWatch*>(self)->Answer(GTK_WIDGET(w->data));
-        g_list_free(windows);
-        return TRUE;
-    }
-};
-
 // xclip asks the clipboard's owner, which may be this process: GTK keeps running meanwhile.
 std::string ReadClipboard()
 {

@@ -287,3 +287,24 @@ TEST_F(SearchTest, ADoubleClickOnTheFindIconFindsTwice)
     PumpFor(300);
     EXPECT_EQ(SelectedName(), "edit-copy.png") << "the double click's extra event finds nothing more";
 }
+
+// The entry's text is compared as it stands, in UTF-8, with the names as shown: letters
+// beyond ASCII, and beyond Latin-1, find their rows. Inserted through the entry, as a paste
+// does: the keyboard of the test's X server has no keys for them.
+TEST_F(SearchTest, LettersBeyondAsciiFindTheirRows)
+{
+    OpenOn({"caf\xc3\xa9.png", "plain.png", "\xe6\x97\xa5\xe6\x9c\xac\xe2\x82\xac.png"});
+    struct Case { const char* inserted; const char* selected; } cases[] = {
+        {"\xc3\xa9", "caf\xc3\xa9.png"},                                   // é
+        {"\xe6\x9c\xac\xe2\x82\xac", "\xe6\x97\xa5\xe6\x9c\xac\xe2\x82\xac.png"},   // 本€
+    };
+    for (const Case& c : cases) {
+        SetEntryTextMuted(Ui.SearchEntry, "");
+        UnselectIconListMuted();
+        gint position = 0;
+        gtk_editable_insert_text(GTK_EDITABLE(Ui.SearchEntry), c.inserted, -1, &position);
+        EXPECT_TRUE(PumpUntil([&] { return SelectedName() == c.selected; }, 5000))
+            << c.inserted << " selects " << SelectedName();
+        EXPECT_EQ(EntryText(Ui.SearchEntry), c.inserted) << "nothing taken back";
+    }
+}

@@ -43,6 +43,12 @@ enum WidgetId : intptr_t {
     AboutButtonId = 8,
 };
 
+// The identifiers of the popup menu's items, given as Source of MenuChosen.
+enum MenuItemId : intptr_t {
+    PathToClipboardItemId = 1,
+    SelectLinkTargetItemId = 2,
+};
+
 enum WindowTimer : intptr_t { StartupFillTimer = 0, RescanTimer = 1, WindowTimerCount = 2 };
 
 constexpr int MainWindowId = 0;

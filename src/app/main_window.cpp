@@ -220,8 +220,8 @@ void CreateIconPopupMenu()
     Ui.SelectLinkTargetItem = gtk_menu_item_new_with_label(ProgramTextToUtf8("Select Link-Target").c_str());
     gtk_menu_shell_append(GTK_MENU_SHELL(Ui.IconPopupMenu), Ui.PathToClipboardItem);
     gtk_menu_shell_append(GTK_MENU_SHELL(Ui.IconPopupMenu), Ui.SelectLinkTargetItem);
-    ConnectMenuItemSignals(Ui.PathToClipboardItem, 1);
-    ConnectMenuItemSignals(Ui.SelectLinkTargetItem, 2);
+    ConnectMenuItemSignals(Ui.PathToClipboardItem, PathToClipboardItemId);
+    ConnectMenuItemSignals(Ui.SelectLinkTargetItem, SelectLinkTargetItemId);
     gtk_widget_show_all(Ui.IconPopupMenu);
     gtk_widget_set_sensitive(Ui.SelectLinkTargetItem, FALSE);
 }

@@ -163,6 +163,9 @@ void OnEntryIconPress(GtkEntry* entry, GtkEntryIconPosition position, GdkEvent* 
     } else {
         return;
     }
+    // The loop looks at the queue only when a GTK iteration returns; a zero-delay timeout
+    // that runs once gives a waiting iteration something to return for, wherever GTK raised
+    // the press from, so the press never waits for the next unrelated event.
     g_timeout_add(0, WakeMainLoop, nullptr);
 }
 
@@ -206,7 +209,7 @@ void ConnectIconListSignals()
                      G_CALLBACK(OnSelectionChanged), nullptr);
 }
 
-void ConnectMenuItemSignals(GtkWidget* item, int identifier)
+void ConnectMenuItemSignals(GtkWidget* item, MenuItemId identifier)
 {
     g_signal_connect(item, "activate", G_CALLBACK(OnMenuItemActivate), AsData(identifier));
 }

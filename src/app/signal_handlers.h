@@ -9,7 +9,7 @@ void ConnectEntrySignals(GtkWidget* entry, WidgetId id);
 void ConnectComboSignals();
 void ConnectButtonSignals(GtkWidget* button, WidgetId id);
 void ConnectIconListSignals();
-void ConnectMenuItemSignals(GtkWidget* item, int identifier);
+void ConnectMenuItemSignals(GtkWidget* item, MenuItemId identifier);
 void SetAccessibleName(GtkWidget* widget, const char* name);
 
 void OnEntryIconPress(GtkEntry* entry, GtkEntryIconPosition position, GdkEvent* event, gpointer data);

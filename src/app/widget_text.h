@@ -5,9 +5,6 @@
 // A fixed program text (one byte a character, ISO-8859-15) as UTF-8; the bytes unchanged
 // when the conversion fails.
 std::string ProgramTextToUtf8(const std::string& text);
-// A UTF-8 text read back from a widget as one byte a character: up to U+00FF that byte,
-// above it or a cut-off sequence '?', a byte that cannot begin a sequence dropped.
-std::string Utf8ToProgramText(const std::string& utf8);
 // A name or path of the file system, as the user should see it: GLib's display name
 // (never fails, invalid bytes become U+FFFD) with control characters drawn as their
 // visible symbols, so a newline or a tab in a name stays readable on one line.

@@ -1,0 +1,240 @@
+// Drives the program's real window in an X server, without GoogleTest: opens it on a folder,
+// runs its own loop, sends real X input and reads what X knows of its windows.
+#include "gui_driver.h"
+
+#include "app/app_state.h"
+#include "app/dispatch.h"
+#include "app/event_loop.h"
+#include "app/main_window.h"
+#include "app/start_up.h"
+#include "list/icon_rows.h"
+#include "list/icon_store.h"
+
+#include <cstdio>
+// last: X11 defines None and Bool as macros
+#include <gdk/gdkx.h>
+
+namespace {
+
+gboolean KeepWaking(gpointer)
+{
+    return TRUE;
+}
+
+void SyncX()
+{
+    gdk_display_sync(gdk_display_get_default());
+}
+
+void PointAt(GtkWidget* widget, int x, int y, int& windowX, int& windowY, GdkWindow*& window)
+{
+    window = widget->window;
+    windowX = x;
+    windowY = y;
+    if (!gtk_widget_get_has_window(widget)) {
+        windowX += widget->allocation.x;
+        windowY += widget->allocation.y;
+    }
+    // a tree view draws its rows in a child window below the headers
+    if (GTK_IS_TREE_VIEW(widget)) {
+        window = gtk_tree_view_get_bin_window(GTK_TREE_VIEW(widget));
+        int bx = 0;
+        int by = 0;
+        gtk_tree_view_convert_widget_to_bin_window_coords(GTK_TREE_VIEW(widget), x, y, &bx, &by);
+        windowX = bx;
+        windowY = by;
+    }
+}
+
+void SendButton(GtkWidget* widget, int x, int y, int button, GdkEventType type)
+{
+    GdkWindow* window = nullptr;
+    int wx = 0;
+    int wy = 0;
+    PointAt(widget, x, y, wx, wy, window);
+    gdk_test_simulate_button(window, wx, wy, static_cast<guint>(button), GdkModifierType(0), type);
+    SyncX();
+}
+
+void FocusWindowOf(GtkWidget* widget)
+{
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    gtk_window_present(GTK_WINDOW(top));
+    gint64 deadline = g_get_monotonic_time() + 3000 * 1000;
+    while (!gtk_window_has_toplevel_focus(GTK_WINDOW(top)) && g_get_monotonic_time() < deadline)
+        ProcessGtk(10);
+    if (!gtk_widget_has_focus(widget))
+        gtk_widget_grab_focus(widget);
+}
+
+} // namespace
+
+void OpenAppOn(const std::string& baseFolder)
+{
+    ClearAppState();
+    EventQueue.clear();
+    EventMuteDepth = 0;
+    OpenOnBaseFolder(baseFolder);
+    // GTK alone, no dispatching: however slow the machine, the start-up fill's tick stays
+    // queued, and the caller sees the window as the program left it before its loop
+    gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    while (!gtk_widget_get_mapped(Ui.MainWindow) && g_get_monotonic_time() < deadline)
+        ProcessGtk(10);
+}
+
+void CloseApp()
+{
+    ReleaseResources();
+    while (gtk_events_pending())
+        gtk_main_iteration_do(FALSE);
+}
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    guint waker = g_timeout_add(10, KeepWaking, nullptr);
+    gint64 deadline = g_get_monotonic_time() + gint64(timeoutMs) * 1000;
+    bool reached = done();
+    while (!reached && g_get_monotonic_time() < deadline) {
+        App.CurrentEvent = static_cast<int>(WaitForEvent());
+        DispatchEvent();
+        reached = done();
+    }
+    g_source_remove(waker);
+    return reached;
+}
+
+void ProcessGtk(int ms)
+{
+    gint64 until = g_get_monotonic_time() + gint64(ms) * 1000;
+    do {
+        while (gtk_events_pending())
+            gtk_main_iteration_do(FALSE);
+        g_usleep(2000);
+    } while (g_get_monotonic_time() < until);
+}
+
+void PumpFor(int ms)
+{
+    gint64 until = g_get_monotonic_time() + gint64(ms) * 1000;
+    PumpUntil([until] { return g_get_monotonic_time() >= until; }, ms + 1000);
+}
+
+std::string StatusText()
+{
+    return gtk_label_get_text(GTK_LABEL(Ui.StatusLine));
+}
+
+bool WaitForIconCount(int timeoutMs)
+{
+    return PumpUntil(
+        [] {
+            return StatusText().rfind("Icons: ", 0) == 0 && !WindowTimerRunning(StartupFillTimer) &&
+                   !WindowTimerRunning(RescanTimer);
+        },
+        timeoutMs);
+}
+
+int IconRowCount()
+{
+    return gtk_tree_model_iter_n_children(GTK_TREE_MODEL(Ui.IconStore), nullptr);
+}
+
+std::string RowText(int row, int column)
+{
+    GtkTreeIter iter;
+    if (!gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(Ui.IconStore), &iter, nullptr, row))
+        return "<no row>";
+    return IconRowText(GTK_TREE_MODEL(Ui.IconStore), &iter, column);
+}
+
+void PressWidget(GtkWidget* widget, int x, int y, int button)
+{
+    SendButton(widget, x, y, button, GDK_BUTTON_PRESS);
+}
+
+void ReleaseWidget(GtkWidget* widget, int x, int y, int button)
+{
+    SendButton(widget, x, y, button, GDK_BUTTON_RELEASE);
+}
+
+void ClickWidget(GtkWidget* widget, int x, int y, int button)
+{
+    PressWidget(widget, x, y, button);
+    ProcessGtk(20);
+    ReleaseWidget(widget, x, y, button);
+}
+
+void ClickWidgetMiddle(GtkWidget* widget)
+{
+    int x = widget->allocation.width / 2;
+    int y = widget->allocation.height / 2;
+    PressWidget(widget, x, y, 1);
+    ReleaseWidget(widget, x, y, 1);
+}
+
+void SendKey(GtkWidget* window, guint keyval)
+{
+    gdk_test_simulate_key(window->window, -1, -1, keyval, GdkModifierType(0), GDK_KEY_PRESS);
+    gdk_test_simulate_key(window->window, -1, -1, keyval, GdkModifierType(0), GDK_KEY_RELEASE);
+    SyncX();
+}
+
+void TypeText(GtkWidget* focusTarget, const std::string& text)
+{
+    FocusWindowOf(focusTarget);
+    for (const gchar* p = text.c_str(); *p; p = g_utf8_next_char(p))
+        SendKey(focusTarget, gdk_unicode_to_keyval(g_utf8_get_char(p)));
+}
+
+void PressKey(GtkWidget* focusTarget, guint keyval)
+{
+    FocusWindowOf(focusTarget);
+    SendKey(focusTarget, keyval);
+}
+
+void ClickEntryIcon(GtkWidget* entry, GtkEntryIconPosition icon, int button)
+{
+    int width = entry->allocation.width;
+    int height = entry->allocation.height;
+    int x = icon == GTK_ENTRY_ICON_PRIMARY ? 10 : width - 10;
+    GdkWindow* window = entry->window;
+    int wx = x;
+    int wy = height / 2;
+    if (!gtk_widget_get_has_window(entry)) {
+        wx += entry->allocation.x;
+        wy += entry->allocation.y;
+    }
+    gdk_test_simulate_button(window, wx, wy, static_cast<guint>(button), GdkModifierType(0), GDK_BUTTON_PRESS);
+    gdk_test_simulate_button(window, wx, wy, static_cast<guint>(button), GdkModifierType(0), GDK_BUTTON_RELEASE);
+    SyncX();
+}
+
+void WindowPosition(GtkWidget* window, int& x, int& y)
+{
+    SyncX();
+    gdk_window_get_root_origin(window->window, &x, &y);
+}
+
+unsigned long WindowXid(GtkWidget* window)
+{
+    return GDK_WINDOW_XID(window->window);
+}
+
+std::string XProperty(GtkWidget* window, const char* property)
+{
+    return RunCommand("xprop -id " + std::to_string(WindowXid(window)) + " " + property + " 2>&1");
+}
+
+std::string RunCommand(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return output;
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    pclose(pipe);
+    return output;
+}

@@ -1,0 +1,52 @@
+// Drives the program's real window in an X server, without GoogleTest: opens it on a folder,
+// runs its own loop, sends real X input and reads what X knows of its windows. The window
+// tests (through gui_fixture.h) and the screenshot tool share it.
+#pragma once
+#include <functional>
+#include <gtk/gtk.h>
+#include <string>
+
+// Opens the main window on baseFolder as the program's start-up does, and waits until it is
+// mapped without dispatching anything; CloseApp undoes it.
+void OpenAppOn(const std::string& baseFolder);
+void CloseApp();
+// Runs the program's own wait-and-dispatch loop until done() holds or timeoutMs passes.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000);
+// GTK's own event handling for ms milliseconds, without the dispatcher: the handlers
+// queue their events, and they stay queued for the caller to look at or dispatch.
+void ProcessGtk(int ms);
+// Dispatches whatever arrives during ms milliseconds.
+void PumpFor(int ms);
+// Until the start-up fill (and a rescan it asks for) has written the icon count.
+bool WaitForIconCount(int timeoutMs = 10000);
+std::string StatusText();
+int IconRowCount();
+// The shown text of a row's column (IconStoreColumn).
+std::string RowText(int row, int column);
+
+// Real X input, sent through the X server (gdk_test_simulate_*: the pointer is warped there
+// and the event delivered to the window under it); x and y are relative to the widget.
+// Input is only handed to GTK, not dispatched.
+void ClickWidget(GtkWidget* widget, int x, int y, int button = 1);
+void PressWidget(GtkWidget* widget, int x, int y, int button);
+void ReleaseWidget(GtkWidget* widget, int x, int y, int button);
+// A left press and release in the middle of a widget, without running GTK in between: this
+// may run inside a dialog's own loop.
+void ClickWidgetMiddle(GtkWidget* widget);
+// Gives focusTarget's window the focus first, then types or presses.
+void TypeText(GtkWidget* focusTarget, const std::string& text);
+void PressKey(GtkWidget* focusTarget, guint keyval);
+// A key pressed and released on a window that has the focus already, such as a dialog
+// waiting in its own loop.
+void SendKey(GtkWidget* window, guint keyval);
+// Click on an entry's icon (primary: left end, secondary: right end).
+void ClickEntryIcon(GtkWidget* entry, GtkEntryIconPosition icon, int button = 1);
+
+// The main window's frame position as X reports it.
+void WindowPosition(GtkWidget* window, int& x, int& y);
+// The X window of a realised top-level widget.
+unsigned long WindowXid(GtkWidget* window);
+// A property of a realised top-level widget's X window, as xprop prints it.
+std::string XProperty(GtkWidget* window, const char* property);
+// Runs a shell command, returns its standard output.
+std::string RunCommand(const std::string& command);
