@@ -1,5 +1,6 @@
 // The program's global state record, cleared at start.
 #pragma once
+#include "list/row_findings.h"
 #include "scan/walker.h"
 
 #include <string>
@@ -13,6 +14,7 @@ struct AppState {
     int QuitRequested = 0;
     ::IconEntries IconEntries;
     std::vector<std::string> SizeFolders;
+    ListFindings IconFindings;    // the theme audit's findings for the rows of IconList
 };
 
 extern AppState App;

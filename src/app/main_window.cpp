@@ -2,6 +2,7 @@
 #include "app/main_window.h"
 
 #include "app/embedded_images.h"
+#include "app/icon_list_tooltip.h"
 #include "app/icon_list_view.h"
 #include "app/signal_handlers.h"
 #include "app/utf8_buffer.h"
@@ -207,6 +208,7 @@ void OpenMainWindow()
     CreateButtons();
     CreateIconList();
     SetTooltips();
+    ConnectIconListTooltip();
     SetIconListSizing();
     CreateStatusLine();
 }

@@ -7,6 +7,7 @@
 #include "app/widget_text.h"
 #include "list/icon_rows.h"
 #include "list/order.h"
+#include "list/row_findings.h"
 #include "scan/size_combo.h"
 #include "scan/size_folders.h"
 #include "scan/walker.h"
@@ -29,11 +30,14 @@ void AttachIconStore()
     g_object_unref(Ui.IconStore);
 }
 
+// The theme audit's findings for the tooltips come from this same pass over the files.
 void FillRows()
 {
     DetachIconStore();
-    AppendIconRows(Ui.IconStore, App.IconEntries, true);
+    std::vector<ListedPicture> pictures;
+    AppendIconRows(Ui.IconStore, App.IconEntries, true, &pictures);
     AttachIconStore();
+    FindListFindings(App.IconEntries, App.BaseFolder + App.SizeFolder, pictures, 0, App.IconFindings);
 }
 
 void ShowIconCount()
@@ -49,6 +53,7 @@ void ClearIconList()
     DetachIconStore();
     ReleaseIconRows(Ui.IconStore);
     AttachIconStore();
+    App.IconFindings = ListFindings();
 }
 
 // Links are coloured and show their targets from the first fill on.

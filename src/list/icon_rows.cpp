@@ -56,12 +56,17 @@ GtkListStore* NewIconStore()
                               G_TYPE_STRING);
 }
 
-void AppendIconRows(GtkListStore* store, const IconEntries& entries, bool linkStep)
+void AppendIconRows(GtkListStore* store, const IconEntries& entries, bool linkStep,
+                    std::vector<ListedPicture>* pictures)
 {
     DecodeRun run;
     StartDecodeRun(run, entries, linkStep, 0);
-    for (size_t i = 0; i < entries.size(); ++i)
-        AppendIconRow(store, entries[i], WaitForDecodedEntry(run, i), linkStep);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        DecodedEntry& result = WaitForDecodedEntry(run, i);
+        if (pictures)
+            pictures->push_back(ListedPictureOf(result));
+        AppendIconRow(store, entries[i], result, linkStep);
+    }
     FinishDecodeRun(run);
 }
 

@@ -1,6 +1,7 @@
 // The rows of the icon list's model: one per icon entry, with its decoded picture.
 #pragma once
 #include "list/icon_store.h"
+#include "list/row_findings.h"
 #include "scan/walker.h"
 
 #include <gtk/gtk.h>
@@ -10,8 +11,10 @@
 GtkListStore* NewIconStore();
 // Appends one row per entry, in entry order. The pictures are decoded on all cores while
 // the rows are being added; each row's pixbuf owns its decoded pixels. With linkStep, a
-// symbolic link gets LinkTextColour and its target.
-void AppendIconRows(GtkListStore* store, const IconEntries& entries, bool linkStep);
+// symbolic link gets LinkTextColour and its target. pictures, when given, receives what the
+// decoding learnt of each entry, for the theme audit.
+void AppendIconRows(GtkListStore* store, const IconEntries& entries, bool linkStep,
+                    std::vector<ListedPicture>* pictures = nullptr);
 // The text of one string column of a row; "" where it is null.
 std::string IconRowText(GtkTreeModel* model, GtkTreeIter* iter, int column);
 // Removes every row, and with the rows their pictures.

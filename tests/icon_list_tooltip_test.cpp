@@ -1,0 +1,116 @@
+// The icon list's tooltips in a real window: the audit's findings of a row, in words.
+#include "app/icon_list_tooltip.h"
+#include "app/main_window.h"
+#include "gui_fixture.h"
+#include "list/icon_store.h"
+#include "temp_tree.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(IconListTooltipText, NamesEachProblemInWords)
+{
+    const std::string folder = "/t/32x32/";
+    struct Case { FindingKind kind; const char* detail; const char* text; };
+    const Case cases[] = {
+        {FindingKind::DanglingLink, "../nowhere/none.png", "Dangling link: ../nowhere/none.png does not exist"},
+        {FindingKind::LinkLoop, "b.png", "Link loop: b.png never leads to a file"},
+        {FindingKind::LinkOutside, "/etc/x.png", "Link leads outside the listed folder: /etc/x.png"},
+        {FindingKind::SpecialFile, "fifo", "Not a file but a fifo"},
+        {FindingKind::NotPng, "no PNG signature", "Not a PNG file: no PNG signature"},
+        {FindingKind::Damaged, "bad CRC in IDAT", "Damaged PNG: bad CRC in IDAT"},
+        {FindingKind::TooLarge, "5000x300", "Picture is 5000 \u00D7 300, larger than 4096 \u00D7 4096"},
+        {FindingKind::SizeMismatch, "24x24, expected 32x32", "Picture is 24 \u00D7 24 in a 32 \u00D7 32 folder"},
+        {FindingKind::Duplicate, "/t/32x32/apps/edit-copy.png", "Same bytes as \u2026/apps/edit-copy.png"},
+        {FindingKind::Duplicate, "/elsewhere/a\nb.png", "Same bytes as /elsewhere/a\u240Ab.png"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RowProblemsText({CheckFinding{"/t/32x32/apps/x.png", c.kind, c.detail}}, folder), c.text);
+    EXPECT_EQ(RowProblemsText({}, folder), "");
+}
+
+struct IconListTooltipTest : ::testing::Test {
+    TempTree Tree;
+    void TearDown() override { CloseApp(); }
+};
+
+void FindLabel(GtkWidget* widget, gpointer text)
+{
+    if (GTK_IS_LABEL(widget))
+        *static_cast<std::string*>(text) = gtk_label_get_text(GTK_LABEL(widget));
+    else if (GTK_IS_CONTAINER(widget))
+        gtk_container_foreach(GTK_CONTAINER(widget), FindLabel, text);
+}
+
+// The text of the tooltip window GTK shows, "" while none is shown.
+std::string ShownTooltip()
+{
+    std::string text;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+        GtkWidget* window = GTK_WIDGET(item->data);
+        if (gtk_widget_get_mapped(window) && g_strcmp0(gtk_widget_get_name(window), "gtk-tooltip") == 0)
+            FindLabel(window, &text);
+    }
+    g_list_free(windows);
+    return text;
+}
+
+void MovePointerTo(GdkWindow* window, int x, int y)
+{
+    int originX = 0, originY = 0;
+    gdk_window_get_origin(window, &originX, &originY);
+    gdk_display_warp_pointer(gdk_display_get_default(), gdk_screen_get_default(), originX + x, originY + y);
+    gdk_display_sync(gdk_display_get_default());
+}
+
+// Moves away from the list until no tooltip is shown, then onto the middle of the row,
+// and waits for a tooltip: its text, or "" when none comes within waitMs.
+std::string TooltipOfRow(int row, int waitMs)
+{
+    MovePointerTo(Ui.StatusLine->window, 5, 5);
+    PumpUntil([] { return ShownTooltip().empty(); }, 2000);
+    // the view measures its rows when GTK is idle; until then their areas are guesses
+    while (gtk_events_pending())
+        gtk_main_iteration_do(FALSE);
+    GtkTreeView* view = GTK_TREE_VIEW(Ui.IconList);
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    GdkRectangle area;
+    gtk_tree_view_get_background_area(view, path, gtk_tree_view_get_column(view, 1), &area);
+    gtk_tree_path_free(path);
+    // into the row's window, then a step within it: crossing into a window is no motion
+    GdkWindow* rows = gtk_tree_view_get_bin_window(view);
+    MovePointerTo(rows, area.x + area.width / 2, area.y + area.height / 2);
+    ProcessGtk(10);
+    MovePointerTo(rows, area.x + area.width / 2 + 1, area.y + area.height / 2);
+    std::string text;
+    PumpUntil([&] { return !(text = ShownTooltip()).empty(); }, waitMs);
+    return text;
+}
+
+TEST_F(IconListTooltipTest, RowsWithProblemsSayWhichAndOthersHaveNone)
+{
+    std::string good = MakePng(32, 32);
+    Tree.File("32x32/apps/a.png", good);
+    Tree.Link("32x32/apps/dangling.png", "../nowhere/none.png");
+    Tree.File("32x32/apps/small.png", MakePng(24, 24));
+    Tree.File("outside/small.png", MakePng(24, 24));
+    Tree.Link("32x32/apps/twice.png", Tree / "outside/small.png");
+    Tree.File("32x32/apps/zcopy.png", good);
+    OpenAppOn(Tree.Root);
+    g_object_set(gtk_widget_get_settings(Ui.MainWindow), "gtk-tooltip-timeout", 20, nullptr);
+    ASSERT_TRUE(WaitForIconCount());
+    ASSERT_EQ(IconRowCount(), 5);
+    ASSERT_EQ(RowText(3, IconNameColumn), "twice.png");
+
+    EXPECT_EQ(TooltipOfRow(1, 5000), "Dangling link: ../nowhere/none.png does not exist");
+    EXPECT_EQ(TooltipOfRow(2, 5000), "Picture is 24 \u00D7 24 in a 32 \u00D7 32 folder");
+    EXPECT_EQ(TooltipOfRow(3, 5000), "Link leads outside the listed folder: " + Tree.Root +
+                                         "outside/small.png\nPicture is 24 \u00D7 24 in a 32 \u00D7 32 folder");
+    EXPECT_EQ(TooltipOfRow(4, 5000), "Same bytes as \u2026/apps/a.png");
+    // 20 ms is the delay asked for; far more than that passes without a tooltip
+    EXPECT_EQ(TooltipOfRow(0, 500), "");
+}
+
+} // namespace
