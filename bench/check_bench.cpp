@@ -1,5 +1,7 @@
-// Measures glimmerbox --check against the walk plus a parallel libpng decode of the same tree.
+// Measures glimmerbox --check, and what the window adds for its tooltips, against the walk
+// plus a parallel libpng decode of the same tree.
 #include "list/png_decode.h"
+#include "list/row_findings.h"
 #include "scan/theme_check.h"
 #include "scan/walker.h"
 #include "scan/work_pool.h"
@@ -25,21 +27,34 @@ double Now()
 }
 
 // The baseline: the list's walk, then every file decoded by libpng on all cores, each
-// picture freed at once.
-double TimeWalkAndDecode(const std::string& folder, size_t& files, size_t& pictures)
+// picture freed at once. listed receives what a fill learns of each file.
+double TimeWalkAndDecode(const std::string& folder, IconEntries& entries,
+                         std::vector<ListedPicture>& listed)
 {
     double start = Now();
-    IconEntries entries;
+    entries.clear();
     ScanIconFiles(folder, "png", true, true, entries);
-    std::vector<char> decoded(entries.size());
+    listed.assign(entries.size(), ListedPicture());
     RunOnWorkers(entries.size(), 0, [&](size_t i) {
         DecodedImage image;
-        decoded[i] = DecodePngFile(entries[i].FolderPath + entries[i].FileName, image);
+        listed[i].Decoded = DecodePngFile(entries[i].FolderPath + entries[i].FileName, image);
+        listed[i].Width = image.Width;
+        listed[i].Height = image.Height;
         ReleaseDecodedImage(image);
     });
+    return Now() - start;
+}
+
+// What a fill of the window adds for the tooltips, after its own walk and decoding.
+double TimeRowFindings(const std::string& folder, const IconEntries& entries,
+                       const std::vector<ListedPicture>& listed, size_t& rowsWithFindings)
+{
+    ListFindings findings;
+    double start = Now();
+    FindListFindings(entries, folder, listed, 0, findings);
     double elapsed = Now() - start;
-    files = entries.size();
-    pictures = static_cast<size_t>(std::count(decoded.begin(), decoded.end(), 1));
+    rowsWithFindings = static_cast<size_t>(std::count_if(findings.Rows.begin(), findings.Rows.end(),
+                                                         [](const CheckFindings& row) { return !row.empty(); }));
     return elapsed;
 }
 
@@ -87,25 +102,32 @@ int main(int argc, char** argv)
 {
     std::string folder = argc > 1 ? argv[1] : "/usr/share/icons";
     printf("cores: %u\nfolder: %s\n", std::thread::hardware_concurrency(), folder.c_str());
-    size_t files = 0, pictures = 0;
+    IconEntries entries;
+    std::vector<ListedPicture> listed;
+    size_t rowsWithFindings = 0;
     int checkStatus = 0, programStatus = 0;
     // one of each first, so that every timed round finds the tree in the page cache
-    TimeWalkAndDecode(folder, files, pictures);
+    TimeWalkAndDecode(folder, entries, listed);
     TimeCheck(folder, checkStatus);
 
-    std::vector<double> baseline, check, program, checkRatio, programRatio;
+    std::vector<double> baseline, check, program, rows, checkRatio, programRatio, rowsRatio;
     for (int round = 0; round < Rounds; ++round) {
-        baseline.push_back(TimeWalkAndDecode(folder, files, pictures));
+        baseline.push_back(TimeWalkAndDecode(folder, entries, listed));
+        rows.push_back(TimeRowFindings(folder, entries, listed, rowsWithFindings));
         check.push_back(TimeCheck(folder, checkStatus));
         program.push_back(TimeProgram(folder, programStatus));
         checkRatio.push_back(check.back() / baseline.back());
         programRatio.push_back(program.back() / baseline.back());
-        printf("round %d: walk + decode %7.1f ms, audit %7.1f ms (%.2f x), program %7.1f ms (%.2f x)\n",
+        rowsRatio.push_back(rows.back() / baseline.back());
+        printf("round %d: walk + decode %6.1f ms, audit %6.1f ms (%.2f x), program %6.1f ms (%.2f x), "
+               "row findings %5.1f ms (+%.2f x)\n",
                round + 1, baseline.back() * 1e3, check.back() * 1e3, checkRatio.back(),
-               program.back() * 1e3, programRatio.back());
+               program.back() * 1e3, programRatio.back(), rows.back() * 1e3, rowsRatio.back());
     }
-    printf("files: %zu, pictures: %zu, audit status %d, program status %d\n", files, pictures,
-           checkStatus, programStatus);
+    size_t pictures = static_cast<size_t>(std::count_if(listed.begin(), listed.end(),
+                                                        [](const ListedPicture& p) { return p.Decoded; }));
+    printf("files: %zu, pictures: %zu, rows with findings: %zu, audit status %d, program status %d\n",
+           entries.size(), pictures, rowsWithFindings, checkStatus, programStatus);
     printf("walk + parallel decode: %7.1f ms (best of %d)\n", Least(baseline) * 1e3, Rounds);
     printf("audit in process:       %7.1f ms (best of %d)\n", Least(check) * 1e3, Rounds);
     printf("glimmerbox --check:     %7.1f ms (best of %d)\n", Least(program) * 1e3, Rounds);
@@ -113,5 +135,8 @@ int main(int argc, char** argv)
            Least(check) / Least(baseline), Least(checkRatio), Most(checkRatio));
     printf("program / baseline:     %.2f (best over best), rounds %.2f .. %.2f (target <= 2)\n",
            Least(program) / Least(baseline), Least(programRatio), Most(programRatio));
+    printf("row findings / baseline: %.2f (best over best), rounds %.2f .. %.2f (what the window's\n"
+           "                         fill adds for its tooltips)\n",
+           Least(rows) / Least(baseline), Least(rowsRatio), Most(rowsRatio));
     return 0;
 }
