@@ -265,8 +265,9 @@ TEST(ThemeCheck, ListRowsGetTheSameFindings)
     EXPECT_EQ(rows.Folder, folder);
     CheckFindings fromRows;
     for (size_t i = 0; i < entries.size(); ++i)
-        for (const CheckFinding& finding : rows.Rows[i]) {
-            EXPECT_EQ(finding.Path, entries[i].FolderPath + entries[i].FileName);
+        for (CheckFinding finding : rows.Rows[i]) {
+            EXPECT_EQ(finding.Path, "");
+            finding.Path = entries[i].FolderPath + entries[i].FileName;
             fromRows.push_back(finding);
         }
     SortFindings(fromRows);
@@ -325,9 +326,18 @@ TEST(ThemeCheck, DuplicatesNameTheEarliestOfEqualBytesInTheirOwnFolder)
     tree.File("one/16x16/sub/a.png", a);
     tree.File("one/16x16/sub/b.png", b);
     tree.File("two/16x16/a.png", a);
+    // equal in size and in the hashed first bytes, told apart by comparing them whole
+    std::string start(HashedPrefix, 'x');
+    tree.File("one/big/1.png", start + "A");
+    tree.File("one/big/2.png", start + "B");
+    tree.File("one/big/3.png", start + "A");
+    tree.File("one/big/4.png", start + "B");
+    tree.File("one/big/5.png", start + "C");
     CheckFindings findings;
     ASSERT_TRUE(CheckThemeFolder(tree / "one", 3, findings));
     ASSERT_TRUE(CheckThemeFolder(tree / "two", 3, findings));
+    std::sort(findings.begin(), findings.end(),
+              [](const CheckFinding& x, const CheckFinding& y) { return x.Path < y.Path; });
     std::string lines;
     for (const CheckFinding& finding : findings)
         if (finding.Kind == FindingKind::Duplicate)
@@ -336,7 +346,9 @@ TEST(ThemeCheck, DuplicatesNameTheEarliestOfEqualBytesInTheirOwnFolder)
     EXPECT_EQ(lines,
               "one/16x16/c.png = one/16x16/a.png\n"
               "one/16x16/sub/a.png = one/16x16/a.png\n"
-              "one/16x16/sub/b.png = one/16x16/b.png\n");
+              "one/16x16/sub/b.png = one/16x16/b.png\n"
+              "one/big/3.png = one/big/1.png\n"
+              "one/big/4.png = one/big/2.png\n");
 }
 
 } // namespace

@@ -68,11 +68,12 @@ void FindListFindings(const IconEntries& entries, const std::string& folder,
         return;
     AuditRoot root = MakeAuditRoot(folder);
     std::vector<FileCheck> checks(entries.size());
-    std::vector<std::string> paths(entries.size());
-    RunOnWorkers(entries.size(), threadCount, [&](size_t i) {
-        paths[i] = entries[i].FolderPath + entries[i].FileName;
-        CheckListedFile(entries[i], root, pictures[i], checks[i]);
-    });
+    std::vector<std::string> paths;
+    paths.reserve(entries.size());
+    for (const IconEntry& entry : entries)
+        paths.push_back(entry.FolderPath + entry.FileName);
+    RunOnWorkers(entries.size(), threadCount,
+                 [&](size_t i) { CheckListedFile(entries[i], root, pictures[i], checks[i]); });
     std::vector<size_t> toHash = FilesToHash(checks);
     RunOnWorkers(toHash.size(), threadCount, [&](size_t i) {
         size_t index = toHash[i];
@@ -82,6 +83,8 @@ void FindListFindings(const IconEntries& entries, const std::string& folder,
     FindDuplicates(paths, checks, threadCount);
     for (size_t i = 0; i < checks.size(); ++i) {
         SortFindings(checks[i].Findings);
+        for (CheckFinding& finding : checks[i].Findings)
+            std::string().swap(finding.Path);
         findings.Rows[i] = std::move(checks[i].Findings);
     }
 }

@@ -16,7 +16,8 @@ struct ListedPicture {
 
 struct ListFindings {
     std::string Folder;                // the walked folder, ends with '/'
-    std::vector<CheckFindings> Rows;   // one list per row, in row order
+    std::vector<CheckFindings> Rows;   // one list per row, in row order; Path is left
+                                       // empty, since it is the row's own
 };
 
 ListedPicture ListedPictureOf(const DecodedEntry& result);

@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr size_t CompareBlockSize = 64u << 10;
+// On the stack: a search over thousands of equal files allocates nothing per comparison.
+constexpr size_t CompareBlockSize = 16u << 10;
 
 // A file descriptor that closes itself.
 struct OpenFile {
@@ -45,50 +46,32 @@ bool SameBytes(const std::string& a, const std::string& b)
     OpenFile first(a), second(b);
     if (first.Fd < 0 || second.Fd < 0)
         return false;
-    std::vector<char> left(CompareBlockSize), right(CompareBlockSize);
+    char left[CompareBlockSize], right[CompareBlockSize];
     for (;;) {
-        ssize_t got = ReadBlock(first.Fd, left.data(), left.size());
-        if (got < 0 || ReadBlock(second.Fd, right.data(), right.size()) != got)
+        ssize_t got = ReadBlock(first.Fd, left, sizeof left);
+        if (got < 0 || ReadBlock(second.Fd, right, sizeof right) != got)
             return false;
-        if (memcmp(left.data(), right.data(), static_cast<size_t>(got)) != 0)
+        if (memcmp(left, right, static_cast<size_t>(got)) != 0)
             return false;
         if (static_cast<size_t>(got) < CompareBlockSize)
             return true;
     }
 }
 
-bool SameFile(const FileCheck& a, const FileCheck& b)
+enum class Likeness : char { Different, SameFile, SameBytes };
+
+Likeness Compare(const std::vector<std::string>& paths, const std::vector<FileCheck>& checks,
+                 size_t original, size_t member)
 {
-    return a.Device == b.Device && a.Inode == b.Inode;
+    if (checks[original].Device == checks[member].Device && checks[original].Inode == checks[member].Inode)
+        return Likeness::SameFile;
+    return SameBytes(paths[original], paths[member]) ? Likeness::SameBytes : Likeness::Different;
 }
 
-// members: indexes of equal size and hash, in path order. Each member is compared with
-// the distinct contents met before it, which is almost always just the first member. A
-// member is in one group only, so the groups write to the checks side by side.
-void SearchGroup(const std::vector<std::string>& paths, std::vector<FileCheck>& checks,
-                 const std::vector<size_t>& members)
-{
-    std::vector<size_t> originals;
-    for (size_t member : members) {
-        bool matched = false;
-        for (size_t original : originals) {
-            if (SameFile(checks[original], checks[member])) {
-                matched = true;
-            } else if (SameBytes(paths[original], paths[member])) {
-                checks[member].Findings.push_back(
-                    CheckFinding{paths[member], FindingKind::Duplicate, paths[original]});
-                matched = true;
-            }
-            if (matched)
-                break;
-        }
-        if (!matched)
-            originals.push_back(member);
-    }
-}
+using Group = std::vector<size_t>;
 
-std::vector<std::vector<size_t>> GroupsOfEqualHash(const std::vector<std::string>& paths,
-                                                   const std::vector<FileCheck>& checks)
+std::vector<Group> GroupsOfEqualHash(const std::vector<std::string>& paths,
+                                     const std::vector<FileCheck>& checks)
 {
     std::vector<size_t> compared;
     for (size_t i = 0; i < checks.size(); ++i)
@@ -101,7 +84,7 @@ std::vector<std::vector<size_t>> GroupsOfEqualHash(const std::vector<std::string
             return checks[a].Hash < checks[b].Hash;
         return paths[a] < paths[b];
     });
-    std::vector<std::vector<size_t>> groups;
+    std::vector<Group> groups;
     for (size_t start = 0; start < compared.size();) {
         size_t end = start + 1;
         while (end < compared.size() && checks[compared[end]].Size == checks[compared[start]].Size &&
@@ -115,11 +98,50 @@ std::vector<std::vector<size_t>> GroupsOfEqualHash(const std::vector<std::string
     return groups;
 }
 
+struct Comparison {
+    size_t Original;
+    size_t Member;
+    Likeness Result;
+};
+
+// One round: every member of every group against its group's first, all on the pool. The
+// members of other bytes form the groups of the next round, whose first is the earliest of
+// them; with a hash worth its name there is no next round.
+std::vector<Group> CompareRound(const std::vector<std::string>& paths, std::vector<FileCheck>& checks,
+                                const std::vector<Group>& groups, unsigned threadCount)
+{
+    std::vector<Comparison> comparisons;
+    for (const Group& group : groups)
+        for (size_t i = 1; i < group.size(); ++i)
+            comparisons.push_back(Comparison{group[0], group[i], Likeness::Different});
+    RunOnWorkers(comparisons.size(), threadCount, [&](size_t i) {
+        comparisons[i].Result = Compare(paths, checks, comparisons[i].Original, comparisons[i].Member);
+    });
+    std::vector<Group> next;
+    Group leftover;
+    for (size_t i = 0; i < comparisons.size(); ++i) {
+        const Comparison& comparison = comparisons[i];
+        if (comparison.Result == Likeness::SameBytes)
+            checks[comparison.Member].Findings.push_back(
+                CheckFinding{paths[comparison.Member], FindingKind::Duplicate, paths[comparison.Original]});
+        else if (comparison.Result == Likeness::Different)
+            leftover.push_back(comparison.Member);
+        bool groupEnds = i + 1 == comparisons.size() || comparisons[i + 1].Original != comparison.Original;
+        if (groupEnds) {
+            if (leftover.size() > 1)
+                next.push_back(leftover);
+            leftover.clear();
+        }
+    }
+    return next;
+}
+
 } // namespace
 
 void FindDuplicates(const std::vector<std::string>& paths, std::vector<FileCheck>& checks,
                     unsigned threadCount)
 {
-    std::vector<std::vector<size_t>> groups = GroupsOfEqualHash(paths, checks);
-    RunOnWorkers(groups.size(), threadCount, [&](size_t i) { SearchGroup(paths, checks, groups[i]); });
+    std::vector<Group> groups = GroupsOfEqualHash(paths, checks);
+    while (!groups.empty())
+        groups = CompareRound(paths, checks, groups, threadCount);
 }

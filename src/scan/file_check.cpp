@@ -148,10 +148,21 @@ void AddSizeMismatch(const std::string& path, const std::string& folderPath, int
             SizeText(width, height) + ", expected " + std::to_string(expected) + "x" + std::to_string(expected));
 }
 
-uint64_t HashOf(const std::vector<unsigned char>& bytes)
+// Up to HashedPrefix bytes from the start; -1 on a read error.
+ssize_t ReadPrefix(int fd, unsigned char* prefix)
 {
-    return std::hash<std::string_view>()(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    size_t got = 0;
+    while (got < HashedPrefix) {
+        ssize_t part = read(fd, prefix + got, HashedPrefix - got);
+        if (part < 0 && errno == EINTR)
+            continue;
+        if (part < 0)
+            return -1;
+        if (part == 0)
+            break;
+        got += static_cast<size_t>(part);
+    }
+    return static_cast<ssize_t>(got);
 }
 
 void AddPictureFindings(const std::string& path, const std::string& folderPath,
@@ -199,7 +210,7 @@ void CheckContents(const std::string& path, const std::string& folderPath, bool 
             check.Size = static_cast<off_t>(bytes.size());
             check.Device = st.st_dev;
             check.Inode = st.st_ino;
-            check.Hash = HashOf(bytes);
+            check.Hash = ContentHash(bytes.data(), bytes.size());
             check.Hashed = true;
         }
     } else {
@@ -261,12 +272,19 @@ bool HashContents(const std::string& path, FileCheck& check)
     struct stat st;
     bool hashed = false;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= DuplicateSizeLimit) {
-        std::vector<unsigned char> bytes(static_cast<size_t>(st.st_size));
-        if (ReadWhole(fd, bytes)) {
-            check.Hash = HashOf(bytes);
+        unsigned char prefix[HashedPrefix];
+        ssize_t got = ReadPrefix(fd, prefix);
+        if (got >= 0) {
+            check.Hash = ContentHash(prefix, static_cast<size_t>(got));
             check.Hashed = hashed = true;
         }
     }
     close(fd);
     return hashed;
+}
+
+uint64_t ContentHash(const unsigned char* data, size_t size)
+{
+    size_t hashed = size < HashedPrefix ? size : HashedPrefix;
+    return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(data), hashed));
 }

@@ -25,8 +25,13 @@ struct FileCheck {
     dev_t Device = 0;
     ino_t Inode = 0;
     bool Hashed = false;
-    uint64_t Hash = 0;       // of the contents, once Hashed
+    uint64_t Hash = 0;       // ContentHash of the contents, once Hashed
 };
+
+// Files of equal size and hash are compared byte by byte, so the hash need only sort them:
+// it covers the first bytes only, so that hashing holds little memory whatever the file.
+constexpr size_t HashedPrefix = 64u << 10;
+uint64_t ContentHash(const unsigned char* data, size_t size);
 
 AuditRoot MakeAuditRoot(const std::string& folder);
 // The target of a link with the text linkText in the folder absoluteFolder, resolved
