@@ -160,6 +160,12 @@ void FindNext()
     ReleaseWidget(Ui.SearchEntry, x, y, 1);
 }
 
+// What an input method hands the entry when the user has composed a text.
+void CommitText(const std::string& text)
+{
+    g_signal_emit_by_name(GTK_ENTRY(Ui.SearchEntry)->im_context, "commit", text.c_str());
+}
+
 } // namespace
 
 TEST_F(SearchTest, TypingSelectsTheFirstRowWhoseNameHoldsTheText)
@@ -286,4 +292,26 @@ TEST_F(SearchTest, ADoubleClickOnTheFindIconFindsTwice)
     EXPECT_TRUE(PumpUntil([] { return SelectedName() == "edit-copy.png"; }, 3000));
     PumpFor(300);
     EXPECT_EQ(SelectedName(), "edit-copy.png") << "the double click's extra event finds nothing more";
+}
+
+TEST_F(SearchTest, NamesAreSearchedAsTheListShowsThem)
+{
+    OpenOn({"e-x\u202Eevil.png", "k-zw\u200Bj.png", "plain-zwj.png"});
+    ASSERT_EQ(RowText(1, IconNameColumn), "k-zw<U+200B>j.png");
+    struct Case { const char* what; std::string typed; bool composed; const char* selected; } cases[] = {
+        {"what the list shows", "<U+202E>e", false, "e-x<U+202E>evil.png"},
+        {"the hidden space is no longer hidden", "zwj", false, "plain-zwj.png"},
+        {"the character itself", "\u200B", true, "k-zw<U+200B>j.png"},
+    };
+    for (const Case& c : cases) {
+        SetEntryTextMuted(Ui.SearchEntry, "");
+        UnselectIconListMuted();
+        if (c.composed)
+            CommitText(c.typed);
+        else
+            TypeText(Ui.SearchEntry, c.typed);
+        EXPECT_TRUE(PumpUntil([&] { return EntryText(Ui.SearchEntry) == c.typed && SelectedName() == c.selected; },
+                              5000))
+            << c.what << ": " << EntryText(Ui.SearchEntry) << " selects " << SelectedName();
+    }
 }

@@ -2,6 +2,7 @@
 #include "list/search.h"
 
 #include "app/main_window.h"
+#include "app/stand_ins.h"
 #include "app/widget_ops.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
@@ -21,9 +22,10 @@ int FindMatchingRow(int startRow, const std::string& searchText)
     GtkTreeIter iter;
     if (!model || !gtk_tree_model_iter_nth_child(model, &iter, nullptr, startRow))
         return -1;
+    std::string shownSearch = WithStandIns(searchText);
     int row = startRow;
     do {
-        if (MatchesSearch(IconRowText(model, &iter, IconNameColumn), searchText))
+        if (MatchesSearch(IconRowText(model, &iter, IconNameColumn), shownSearch))
             return row;
         ++row;
     } while (gtk_tree_model_iter_next(model, &iter));

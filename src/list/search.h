@@ -2,7 +2,9 @@
 #pragma once
 #include <string>
 
-// searchText is the search entry's text as UTF-8; it is matched against the names as shown.
+// searchText is the search entry's text as UTF-8. It is matched against the names as shown,
+// in its own shown form, so a character that the list draws as "<U+202E>" is found
+// both by typing what the list shows and by pasting the character itself.
 void SearchIconList(bool findNext, const std::string& searchText);
 void SelectIconRow(int row);
 void ShakeMainWindow();
