@@ -76,7 +76,7 @@ void DispatchEvent()
     case DispatchAction::ChooseBaseFolder: ChangeBaseFolder(); break;
     case DispatchAction::FindNext: SearchIconList(true, EntryText(Ui.SearchEntry)); break;
     case DispatchAction::ClearSearch: ClearSearch(); break;
-    case DispatchAction::Search: SearchIconList(false, EntryText(Ui.SearchEntry)); break;
+    case DispatchAction::Search: SearchIconList(false, EntryText(Ui.SearchEntry), CurrentAppEvent.Data); break;
     case DispatchAction::RequestRescan: RequestRescan(); break;
     case DispatchAction::ShowPopup: ShowIconPopup(); break;
     case DispatchAction::ShowHelp: ShowMessageBox("Glimmerbox", "Still no help available"); break;
