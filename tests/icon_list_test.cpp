@@ -7,7 +7,9 @@
 #include "list/icon_store.h"
 #include "temp_tree.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <set>
@@ -261,6 +263,15 @@ gboolean AnswerFolderChooser(gpointer)
     return FALSE;
 }
 
+// GTK alone, without the dispatcher, until done() holds or three seconds pass.
+bool ProcessGtkUntil(const std::function<bool()>& done)
+{
+    gint64 deadline = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
+    while (!done() && g_get_monotonic_time() < deadline)
+        ProcessGtk(5);
+    return done();
+}
+
 } // namespace
 
 TEST_F(IconListTest, ANewBaseFolderEmptiesTheListAndTheSelection)
@@ -290,4 +301,43 @@ TEST_F(IconListTest, ANewBaseFolderEmptiesTheListAndTheSelection)
     // losing the selected item is reported like a pick; the rescan finds nothing selected
     EXPECT_TRUE(PumpUntil([] { return StatusText().empty() && !WindowTimerRunning(RescanTimer); }));
     EXPECT_EQ(App.SizeFolder, "32x32/");
+}
+
+TEST_F(IconListTest, ANewBaseFolderBeforeTheStartUpFillCallsThatFillOff)
+{
+    Tree.File("base/32x32/a.png", MakePng(32, 32));
+    Tree.File("base/32x32/b.png", MakePng(32, 32));
+    Tree.File("other/22x22/c.png", MakePng(22, 22));
+    Tree.Folder("other/scalable");
+    OpenAppOn(Tree / "base/");
+    ASSERT_EQ(App.IconEntries.size(), 2u) << "the start-up walk has run";
+
+    ChooserAnswer = Tree / "other";
+    g_timeout_add(50, AnswerFolderChooser, nullptr);
+    // as soon as the window shows: once it has the focus, which it must have for a click
+    ASSERT_TRUE(ProcessGtkUntil([] { return gtk_window_has_toplevel_focus(GTK_WINDOW(Ui.MainWindow)) != FALSE; }));
+    ClickEntryIcon(Ui.PathEntry, GTK_ENTRY_ICON_SECONDARY);
+    ASSERT_TRUE(ProcessGtkUntil([] {
+        return std::any_of(EventQueue.begin(), EventQueue.end(), [](const AppEvent& e) {
+            return e.Source == reinterpret_cast<intptr_t>(Ui.PathEntry);
+        });
+    })) << "the click on the folder icon is queued";
+    // the click comes within the start-up fill's first period: however slow the machine, a
+    // tick that is already waiting goes, and the period begins again behind the click
+    StartWindowTimer(StartupFillTimer, 100);
+
+    ASSERT_TRUE(PumpUntil([&] { return App.BaseFolder == Tree / "other/"; }));
+    // the tick of the start-up fill would come at the latest one period after the chooser
+    EXPECT_TRUE(PumpUntil([] { return !WindowTimerRunning(StartupFillTimer) && EventQueue.empty(); }, 3000));
+    EXPECT_EQ(IconRowCount(), 0) << RowText(0, IconNameColumn);
+    EXPECT_EQ(StatusText(), "");
+    EXPECT_EQ(EntryText(Ui.PathEntry), Tree / "other/");
+    EXPECT_EQ(ComboItems(), (std::vector<std::string>{"22x22", "scalable"}));
+    EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(Ui.SizeCombo)), -1);
+
+    // the list fills once a size is picked
+    PickComboItemByKeys(1);
+    ASSERT_TRUE(WaitForRescan());
+    EXPECT_EQ(RowNames(), std::vector<std::string>{"c.png"});
+    EXPECT_EQ(StatusText(), "Icons: 1");
 }

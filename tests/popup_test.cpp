@@ -231,6 +231,8 @@ TEST_F(PopupTest, PathInClipboardCopiesTheStoredPath)
         {"32x32/日本€.png", "32x32/日本€.png"},
         // bytes that are no UTF-8 reach the clipboard in their display form
         {"32x32/l\xe9gume.png", "32x32/l" + replacement + "gume.png"},
+        // the list shows e-x<U+202E>evil.png; the clipboard gets the name itself
+        {"32x32/e-x\u202Eevil.png", "32x32/e-x\u202Eevil.png"},
     };
     for (const Case& c : cases)
         Tree.File(c.file, MakePng(16, 16));
@@ -247,7 +249,7 @@ TEST_F(PopupTest, PathInClipboardCopiesTheStoredPath)
         EXPECT_TRUE(PumpUntil([&] { return messages.Seen.size() > shown && EventQueue.empty(); }, 5000)) << c.file;
         EXPECT_EQ(ReadClipboard(), Tree.Root + c.clipboard);
     }
-    EXPECT_EQ(messages.Seen, std::vector<std::string>(3, "Glimmerbox: Path saved in Clipboard"));
+    EXPECT_EQ(messages.Seen, std::vector<std::string>(std::size(cases), "Glimmerbox: Path saved in Clipboard"));
 }
 
 TEST_F(PopupTest, SelectLinkTargetSelectsTheFileTheLinkNames)

@@ -1,4 +1,5 @@
 // Searching the icon list in a real X server: typing, refusing a letter, find next.
+#include "app/event_queue.h"
 #include "app/main_window.h"
 #include "app/widget_ops.h"
 #include "gui_fixture.h"
@@ -160,6 +161,37 @@ void FindNext()
     ReleaseWidget(Ui.SearchEntry, x, y, 1);
 }
 
+// Puts text on the CLIPBOARD selection from another client, as any program would, and
+// waits until that client holds it.
+bool PutOnClipboard(const std::string& text)
+{
+    std::string quoted = "'" + text + "'";
+    RunCommand("printf %s " + quoted + " | xclip -selection clipboard -i >/dev/null 2>&1");
+    gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    while (g_get_monotonic_time() < deadline) {
+        if (RunCommand("timeout 5 xclip -o -selection clipboard 2>/dev/null") == text)
+            return true;
+        g_usleep(10 * 1000);
+    }
+    return false;
+}
+
+// Control+V in the search entry: GTK asks the clipboard's owner and inserts the answer.
+void PressPasteKeys()
+{
+    if (!gtk_widget_has_focus(Ui.SearchEntry))
+        gtk_widget_grab_focus(Ui.SearchEntry);
+    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE})
+        gdk_test_simulate_key(Ui.SearchEntry->window, -1, -1, GDK_v, GDK_CONTROL_MASK, type);
+    gdk_display_sync(gdk_display_get_default());
+}
+
+// What an input method hands the entry when the user has composed a text.
+void CommitText(const std::string& text)
+{
+    g_signal_emit_by_name(GTK_ENTRY(Ui.SearchEntry)->im_context, "commit", text.c_str());
+}
+
 } // namespace
 
 TEST_F(SearchTest, TypingSelectsTheFirstRowWhoseNameHoldsTheText)
@@ -306,5 +338,70 @@ TEST_F(SearchTest, LettersBeyondAsciiFindTheirRows)
         EXPECT_TRUE(PumpUntil([&] { return SelectedName() == c.selected; }, 5000))
             << c.inserted << " selects " << SelectedName();
         EXPECT_EQ(EntryText(Ui.SearchEntry), c.inserted) << "nothing taken back";
+    }
+}
+
+TEST_F(SearchTest, TextInsertedInOneGoThatMatchesNothingIsTakenBackWholeWithOneShake)
+{
+    OpenOn({"accept.png", "edit-copy.png", "go-top.png"});
+    TypeText(Ui.SearchEntry, "to");
+    ASSERT_TRUE(PumpUntil([] { return SelectedName() == "go-top.png"; }, 5000));
+    enum Way { Paste, InputMethod };
+    struct Case {
+        const char* what; Way way; int cursor; std::string inserted; const char* text; int shakes;
+    } cases[] = {
+        {"a paste at the end", Paste, 2, std::string(40, 'z'), "to", 1},
+        {"a paste inside", Paste, 1, "qqqq", "to", 1},
+        {"a composed text", InputMethod, 2, "xyz", "to", 1},
+        {"a paste that matches stays", Paste, 2, "p.png", "top.png", 0},
+    };
+    for (const Case& c : cases) {
+        SetEntryTextMuted(Ui.SearchEntry, "to");
+        gtk_editable_set_position(GTK_EDITABLE(Ui.SearchEntry), c.cursor);
+        ShakeRecorder recorder;
+        gint64 start = g_get_monotonic_time();
+        if (c.way == Paste) {
+            ASSERT_TRUE(PutOnClipboard(c.inserted)) << c.what;
+            start = g_get_monotonic_time();
+            PressPasteKeys();
+        } else {
+            CommitText(c.inserted);
+        }
+        // a text that matched nothing would have been taken back one character at a time,
+        // each with its own shake
+        bool done = PumpUntil([&] {
+            return EntryText(Ui.SearchEntry) == c.text && SelectedName() == "go-top.png" && recorder.Shaken(c.shakes) &&
+                   EventQueue.empty();
+        }, 5000);
+        EXPECT_TRUE(done) << c.what << ": " << EntryText(Ui.SearchEntry) << ", "
+                          << ::testing::PrintToString(recorder.Log.Moves());
+        if (done && c.inserted.size() == 40) {
+            std::vector<std::string> moves = recorder.Log.Moves();
+            printf("[figure] a pasted text of 40 characters that matches nothing: %d shake(s), taken back in %lld ms\n",
+                   static_cast<int>(std::count(moves.begin(), moves.end(), "x-10")),
+                   static_cast<long long>((g_get_monotonic_time() - start) / 1000));
+        }
+    }
+}
+
+TEST_F(SearchTest, NamesAreSearchedAsTheListShowsThem)
+{
+    OpenOn({"e-x\u202Eevil.png", "k-zw\u200Bj.png", "plain-zwj.png"});
+    ASSERT_EQ(RowText(1, IconNameColumn), "k-zw<U+200B>j.png");
+    struct Case { const char* what; std::string typed; bool composed; const char* selected; } cases[] = {
+        {"what the list shows", "<U+202E>e", false, "e-x<U+202E>evil.png"},
+        {"the hidden space is no longer hidden", "zwj", false, "plain-zwj.png"},
+        {"the character itself", "\u200B", true, "k-zw<U+200B>j.png"},
+    };
+    for (const Case& c : cases) {
+        SetEntryTextMuted(Ui.SearchEntry, "");
+        UnselectIconListMuted();
+        if (c.composed)
+            CommitText(c.typed);
+        else
+            TypeText(Ui.SearchEntry, c.typed);
+        EXPECT_TRUE(PumpUntil([&] { return EntryText(Ui.SearchEntry) == c.typed && SelectedName() == c.selected; },
+                              5000))
+            << c.what << ": " << EntryText(Ui.SearchEntry) << " selects " << SelectedName();
     }
 }

@@ -39,6 +39,20 @@ void StartupFill()
         RequestRescan();
 }
 
+// A new base folder accepted before the start-up fill has run: that fill would bring back
+// the rows of the old folder's walk, so it is called off, and the list waits for a pick of
+// a size as after any later change of the base folder.
+void ChangeBaseFolder()
+{
+    std::string before = App.BaseFolder;
+    App.BaseFolder = ChooseBaseFolder(before);
+    if (App.BaseFolder == before || !WindowTimerRunning(StartupFillTimer))
+        return;
+    StopWindowTimer(StartupFillTimer);
+    App.IconEntries.clear();
+    SetStatusText("");
+}
+
 DispatchSnapshot TakeSnapshot()
 {
     DispatchSnapshot state;
@@ -59,10 +73,10 @@ void DispatchEvent()
     case DispatchAction::Nothing: break;
     case DispatchAction::Quit: App.QuitRequested = 1; break;
     case DispatchAction::Relayout: RelayoutMainWindow(); break;
-    case DispatchAction::ChooseBaseFolder: App.BaseFolder = ChooseBaseFolder(App.BaseFolder); break;
+    case DispatchAction::ChooseBaseFolder: ChangeBaseFolder(); break;
     case DispatchAction::FindNext: SearchIconList(true, EntryText(Ui.SearchEntry)); break;
     case DispatchAction::ClearSearch: ClearSearch(); break;
-    case DispatchAction::Search: SearchIconList(false, EntryText(Ui.SearchEntry)); break;
+    case DispatchAction::Search: SearchIconList(false, EntryText(Ui.SearchEntry), CurrentAppEvent.Data); break;
     case DispatchAction::RequestRescan: RequestRescan(); break;
     case DispatchAction::ShowPopup: ShowIconPopup(); break;
     case DispatchAction::ShowHelp: ShowMessageBox("Glimmerbox", "Still no help available"); break;

@@ -60,7 +60,7 @@ struct AppEvent {
     intptr_t Source = 0;
     int Window = MainWindowId;
     WidgetEventType Type = WidgetEventType::None;
-    int Data = 0;
+    int Data = 0;   // IconPress: the icon; an entry's Change: the characters it inserted in one go
 };
 
 extern std::deque<AppEvent> EventQueue;

@@ -10,6 +10,8 @@ WidgetEventType PendingIconListClick = WidgetEventType::None;
 bool DragPossible = false;
 double DragStartX = 0;
 double DragStartY = 0;
+// Characters inserted since the entry last reported a change.
+int InsertedSinceChange = 0;
 
 intptr_t IdOf(gpointer data)
 {
@@ -169,9 +171,21 @@ void OnEntryIconPress(GtkEntry* entry, GtkEntryIconPosition position, GdkEvent* 
     g_timeout_add(0, WakeMainLoop, nullptr);
 }
 
+// A paste or an input method's commit inserts its whole text in one go, before the one
+// "changed" that reports it; a typed key inserts one character. Texts that the program
+// sets itself are not counted.
+void OnEntryInsertText(GtkEditable*, const gchar* text, gint length, gint*, gpointer)
+{
+    if (EventMuteDepth == 0)
+        InsertedSinceChange += static_cast<int>(g_utf8_strlen(text, length));
+}
+
+// Data is the number of characters that the change inserted in one go.
 void OnEntryChanged(GtkEditable*, gpointer id)
 {
-    QueueWidgetEvent(IdOf(id), WidgetEventType::Change);
+    int inserted = InsertedSinceChange;
+    InsertedSinceChange = 0;
+    QueueEvent(EventKind::WidgetEvent, IdOf(id), MainWindowId, WidgetEventType::Change, inserted);
 }
 
 void ConnectMainWindowSignals()
@@ -184,6 +198,7 @@ void ConnectMainWindowSignals()
 
 void ConnectEntrySignals(GtkWidget* entry, WidgetId id)
 {
+    g_signal_connect(entry, "insert-text", G_CALLBACK(OnEntryInsertText), nullptr);
     g_signal_connect(entry, "changed", G_CALLBACK(OnEntryChanged), AsData(id));
     g_signal_connect(entry, "focus-in-event", G_CALLBACK(OnEntryFocusIn), AsData(id));
     g_signal_connect(entry, "focus-out-event", G_CALLBACK(OnEntryFocusOut), AsData(id));

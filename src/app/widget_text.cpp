@@ -1,6 +1,8 @@
 // Conversions between the program's byte strings and the UTF-8 that widgets take.
 #include "app/widget_text.h"
 
+#include "app/stand_ins.h"
+
 #include <glib.h>
 
 std::string ProgramTextToUtf8(const std::string& text)
@@ -17,17 +19,7 @@ std::string ProgramTextToUtf8(const std::string& text)
 std::string ShownText(const std::string& bytes)
 {
     gchar* display = g_filename_display_name(bytes.c_str());
-    std::string shown;
-    for (const gchar* p = display; *p; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (c < 0x20 || c == 0x7F) {
-            char symbol[8];
-            int length = g_unichar_to_utf8(c == 0x7F ? 0x2421 : 0x2400 + c, symbol);
-            shown.append(symbol, static_cast<size_t>(length));
-        } else {
-            shown += static_cast<char>(c);
-        }
-    }
+    std::string shown = WithStandIns(display);
     g_free(display);
     return shown;
 }

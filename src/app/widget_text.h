@@ -6,6 +6,7 @@
 // when the conversion fails.
 std::string ProgramTextToUtf8(const std::string& text);
 // A name or path of the file system, as the user should see it: GLib's display name
-// (never fails, invalid bytes become U+FFFD) with control characters drawn as their
-// visible symbols, so a newline or a tab in a name stays readable on one line.
+// (never fails, invalid bytes become U+FFFD) with the visible stand-ins of WithStandIns,
+// so a newline, a right-to-left override or a zero-width space in a name can be seen and
+// the name stays on one line in its own order.
 std::string ShownText(const std::string& bytes);

@@ -2,11 +2,13 @@
 #include "list/search.h"
 
 #include "app/main_window.h"
+#include "app/stand_ins.h"
 #include "app/widget_ops.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
 #include "list/order.h"
 
+#include <algorithm>
 #include <gtk/gtk.h>
 
 namespace {
@@ -21,9 +23,10 @@ int FindMatchingRow(int startRow, const std::string& searchText)
     GtkTreeIter iter;
     if (!model || !gtk_tree_model_iter_nth_child(model, &iter, nullptr, startRow))
         return -1;
+    std::string shownSearch = WithStandIns(searchText);
     int row = startRow;
     do {
-        if (MatchesSearch(IconRowText(model, &iter, IconNameColumn), searchText))
+        if (MatchesSearch(IconRowText(model, &iter, IconNameColumn), shownSearch))
             return row;
         ++row;
     } while (gtk_tree_model_iter_next(model, &iter));
@@ -32,12 +35,12 @@ int FindMatchingRow(int startRow, const std::string& searchText)
 
 // Deleted through GtkEditable, unmuted: the entry reports the change and the dispatcher
 // searches again with the shorter text.
-void TakeBackCharacterBeforeCursor()
+void TakeBackBeforeCursor(int characters)
 {
     GtkEditable* entry = GTK_EDITABLE(Ui.SearchEntry);
     gint position = gtk_editable_get_position(entry);
     if (position > 0)
-        gtk_editable_delete_text(entry, position - 1, position);
+        gtk_editable_delete_text(entry, std::max(0, position - characters), position);
 }
 
 // The flush hands the move to the window manager before the thread sleeps.
@@ -65,7 +68,7 @@ void WaitUntilMainWindowAt(int x, int y)
 
 } // namespace
 
-void SearchIconList(bool findNext, const std::string& searchText)
+void SearchIconList(bool findNext, const std::string& searchText, int takeBack)
 {
     if (searchText.empty())
         return;
@@ -77,7 +80,7 @@ void SearchIconList(bool findNext, const std::string& searchText)
     }
     UnselectIconListMuted();
     if (!findNext)
-        TakeBackCharacterBeforeCursor();
+        TakeBackBeforeCursor(std::max(1, takeBack));
     ShakeMainWindow();
 }
 

@@ -1,5 +1,6 @@
-// Fuzz target for the name rules: the extension rule, the sort order, the search match and
-// the lexical resolution of link targets.
+// Fuzz target for the name rules: the extension rule, the sort order, the search match,
+// the lexical resolution of link targets and the visible stand-ins of shown names.
+#include "app/stand_ins.h"
 #include "list/order.h"
 #include "scan/paths.h"
 
@@ -99,6 +100,15 @@ void CheckResolved(const std::string& folder, const std::string& target)
     Require(ResolveLinkTarget(folder + "/x", path) == path);
 }
 
+// No control byte is left, and a shown text has nothing more to replace.
+void CheckStandIns(const std::string& text)
+{
+    std::string shown = WithStandIns(text);
+    for (char ch : shown)
+        Require(static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F);
+    Require(WithStandIns(shown) == shown);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -114,8 +124,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string& a = parts[0];
     const std::string& b = parts[1];
     const std::string& c = parts[2];
-    for (const std::string& part : parts)
+    for (const std::string& part : parts) {
         CheckExtension(part);
+        CheckStandIns(part);
+    }
     CheckStrictWeakOrder(a, b, c);
     CheckStrictWeakOrder(c, b, a);
     CheckStrictWeakOrder(b, a, c);
