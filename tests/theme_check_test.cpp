@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -41,6 +42,43 @@ TEST(ThemeCheckRules, EscapesWhatIsNotPrintableUtf8)
     };
     for (const Case& c : cases)
         EXPECT_EQ(EscapeBytes(c.bytes), c.escaped);
+}
+
+// What a script reading the output would do.
+std::string Unescaped(const std::string& text)
+{
+    std::string bytes;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            bytes += text[i];
+            continue;
+        }
+        char code = text[++i];
+        if (code == 'x') {
+            bytes += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            bytes += code == 't' ? '\t' : code == 'n' ? '\n' : code == 'r' ? '\r' : code;
+        }
+    }
+    return bytes;
+}
+
+TEST(ThemeCheckRules, EscapedBytesComeBackExactlyOnOneLine)
+{
+    std::mt19937 random(12);
+    std::vector<std::string> samples;
+    for (int length = 1; length < 400; ++length) {
+        std::string bytes;
+        for (int i = 0; i < length; ++i)
+            bytes += static_cast<char>(random() % 4 == 0 ? 0x80 + random() % 0x80 : random() % 0x100);
+        samples.push_back(bytes);
+    }
+    for (const std::string& bytes : samples) {
+        std::string escaped = EscapeBytes(bytes);
+        EXPECT_EQ(escaped.find_first_of("\t\n\r", 0), std::string::npos);
+        EXPECT_EQ(Unescaped(escaped), bytes);
+    }
 }
 
 TEST(ThemeCheckRules, SizeFolderNames)
