@@ -319,6 +319,21 @@ TEST(ThemeCheck, ListRowsGetTheSameFindings)
         got += FindingLine(finding) + "\n";
     EXPECT_EQ(got, expected);
     EXPECT_NE(expected.find("duplicate\t"), std::string::npos);
+
+    // rows the fill did not decode are checked in full, with the same result
+    pictures.resize(entries.size() / 2);
+    FindListFindings(entries, folder, pictures, 3, rows);
+    got.clear();
+    fromRows.clear();
+    for (size_t i = 0; i < entries.size(); ++i)
+        for (CheckFinding finding : rows.Rows[i]) {
+            finding.Path = entries[i].FolderPath + entries[i].FileName;
+            fromRows.push_back(finding);
+        }
+    SortFindings(fromRows);
+    for (const CheckFinding& finding : fromRows)
+        got += FindingLine(finding) + "\n";
+    EXPECT_EQ(got, expected);
 }
 
 TEST(ThemeCheck, CleanTreeSaysNothing)

@@ -11,11 +11,12 @@
 
 namespace {
 
-// A file that decoded needs no second decode: its links and its size say the rest.
-void CheckListedFile(const IconEntry& entry, const AuditRoot& root, const ListedPicture& picture,
+// A file that decoded needs no second decode: its links and its size say the rest. One
+// that did not, or that the fill did not decode (picture null), is checked in full.
+void CheckListedFile(const IconEntry& entry, const AuditRoot& root, const ListedPicture* picture,
                      FileCheck& check)
 {
-    if (!picture.Decoded) {
+    if (!picture || !picture->Decoded) {
         CheckIconFile(entry, root, check);
         return;
     }
@@ -24,7 +25,7 @@ void CheckListedFile(const IconEntry& entry, const AuditRoot& root, const Listed
         return;
     if (S_ISLNK(own.st_mode))
         CheckLinkText(entry, root, static_cast<size_t>(own.st_size), check);
-    CheckPictureSize(entry, picture.Width, picture.Height, check);
+    CheckPictureSize(entry, picture->Width, picture->Height, check);
     if (S_ISREG(own.st_mode) && own.st_size <= DuplicateSizeLimit) {
         check.Compared = true;
         check.Size = own.st_size;
@@ -64,16 +65,15 @@ void FindListFindings(const IconEntries& entries, const std::string& folder,
 {
     findings.Folder = EnsureTrailingSlash(folder);
     findings.Rows.assign(entries.size(), CheckFindings());
-    if (pictures.size() != entries.size())
-        return;
     AuditRoot root = MakeAuditRoot(folder);
     std::vector<FileCheck> checks(entries.size());
     std::vector<std::string> paths;
     paths.reserve(entries.size());
     for (const IconEntry& entry : entries)
         paths.push_back(entry.FolderPath + entry.FileName);
-    RunOnWorkers(entries.size(), threadCount,
-                 [&](size_t i) { CheckListedFile(entries[i], root, pictures[i], checks[i]); });
+    RunOnWorkers(entries.size(), threadCount, [&](size_t i) {
+        CheckListedFile(entries[i], root, i < pictures.size() ? &pictures[i] : nullptr, checks[i]);
+    });
     std::vector<size_t> toHash = FilesToHash(checks);
     RunOnWorkers(toHash.size(), threadCount, [&](size_t i) {
         size_t index = toHash[i];

@@ -24,7 +24,8 @@ ListedPicture ListedPictureOf(const DecodedEntry& result);
 // The findings of the audit for entries, the rows walked from folder, given what the fill
 // learnt (pictures[i] for entries[i]). No file is decoded again when it gave a picture:
 // only links, files without a picture and files of a size shared with another are looked
-// at once more, on threadCount threads (0: all cores).
+// at once more, on threadCount threads (0: all cores). Entries past the end of pictures
+// are checked in full.
 void FindListFindings(const IconEntries& entries, const std::string& folder,
                       const std::vector<ListedPicture>& pictures, unsigned threadCount,
                       ListFindings& findings);
