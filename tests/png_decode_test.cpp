@@ -268,6 +268,7 @@ TEST(PngDecode, DamagedDataGivesNoPicture)
         {"signature only", good.substr(0, 8)},
         {"not PNG data", "GIF89a not a png at all, just some text"},
         {"signature damaged", std::string("\x89PNG\r\n\x1a\x0b", 8) + good.substr(8)},
+        {"a chunk type that is not four letters", good.substr(0, 33) + Chunk("t3Xt", "x") + good.substr(33)},
         {"cut in the header", Truncated(good, 20)},
         {"cut in the pixel data", Truncated(good, good.size() / 2)},
         {"cut before the end chunk", Truncated(good, FindChunk(good, "IEND"))},

@@ -128,14 +128,21 @@ unsigned long ChunkLength(const unsigned char* header)
            static_cast<unsigned long>(header[2]) << 8 | header[3];
 }
 
-// The critical chunks (IHDR, PLTE, IDAT, IEND, and unknown ones, which libpng refuses)
-// and tRNS, the one ancillary chunk that changes the pixels.
-bool IsNeeded(const unsigned char* type)
+bool IsLetter(unsigned char c)
 {
-    return (type[0] & 0x20) == 0 || memcmp(type, "tRNS", 4) == 0;
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// Moves to the next needed chunk and holds its header ready to be handed over.
+// Passed over are only well-formed ancillary chunks other than tRNS, the one that changes
+// the pixels: libpng would drop them unread anyway. Everything else goes to libpng, which
+// keeps the critical chunks and refuses a type that is not four letters.
+bool IsPassedOver(const unsigned char* type)
+{
+    bool wellFormed = IsLetter(type[0]) && IsLetter(type[1]) && IsLetter(type[2]) && IsLetter(type[3]);
+    return wellFormed && (type[0] & 0x20) != 0 && memcmp(type, "tRNS", 4) != 0;
+}
+
+// Moves to the next chunk libpng is to see and holds its header ready to be handed over.
 void NextNeededChunk(png_structp png, PngSource& source)
 {
     for (;;) {
@@ -144,7 +151,7 @@ void NextNeededChunk(png_structp png, PngSource& source)
         unsigned long length = ChunkLength(source.Header);
         if (length > PNG_UINT_31_MAX)
             png_error(png, "bad chunk length");
-        if (IsNeeded(source.Header + 4)) {
+        if (!IsPassedOver(source.Header + 4)) {
             source.HeaderLeft = ChunkHeaderSize;
             source.ChunkLeft = length + 4ull;
             return;
