@@ -21,6 +21,7 @@ struct FolderLevel {
     size_t PathLength = 0;  // of the walk's path up to and including this folder's '/'
     dev_t Device = 0;       // which folder this is, to know it again when coming back
     ino_t Inode = 0;
+    bool HasFolders = false;
 };
 
 constexpr char FileMark = 'f';
@@ -42,34 +43,42 @@ void AddPending(FolderLevel& level, char mark, const char* name)
     level.Pending += mark;
     level.Pending += name;
     level.Pending += '\0';
+    level.HasFolders = level.HasFolders || mark == FolderMark;
 }
 
-// A wanted file is taken by its own status: one that cannot be read (the file is gone, or
-// the folder may be listed but not entered) leaves the file out.
+// Records the files of a folder that has no subfolders, all at once.
+void TakeFiles(const FolderLevel& level, const std::string& folderPath, IconEntries& entries)
+{
+    for (size_t at = 0; at < level.Pending.size();) {
+        const char* name = level.Pending.c_str() + at + 1;
+        size_t nameLength = strlen(name);
+        entries.push_back(IconEntry{folderPath, std::string(name, nameLength)});
+        at += nameLength + 2;
+    }
+}
+
+// The kind comes from the listing where it tells one, else from the entry's own status;
+// an entry whose status cannot be read is left out.
 void ListEntry(int folderFd, const dirent* entry, const WalkRules& rules, FolderLevel& level)
 {
     const char* name = entry->d_name;
     if (IsDotOrDotDot(name))
         return;
-    if (entry->d_type == DT_DIR) {
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN) {
+        struct stat st;
+        if (fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return;
+        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+    }
+    if (type == DT_DIR) {
         if (rules.Recurse)
             AddPending(level, FolderMark, name);
         return;
     }
-    if (entry->d_type != DT_UNKNOWN &&
-        !ExtensionListHas(rules.ExtensionList, LowerCase(ExtensionOf(name))))
+    if (!ExtensionListHas(rules.ExtensionList, LowerCase(ExtensionOf(name))))
         return;
-    struct stat st;
-    if (fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return;
-    if (S_ISDIR(st.st_mode)) {
-        if (rules.Recurse)
-            AddPending(level, FolderMark, name);
-        return;
-    }
-    if (entry->d_type == DT_UNKNOWN && !ExtensionListHas(rules.ExtensionList, LowerCase(ExtensionOf(name))))
-        return;
-    if (S_ISLNK(st.st_mode) && !rules.WithLinks)
+    if (type == DT_LNK && !rules.WithLinks)
         return;
     AddPending(level, FileMark, name);
 }
@@ -77,8 +86,11 @@ void ListEntry(int folderFd, const dirent* entry, const WalkRules& rules, Folder
 // Reads the subfolders and wanted files of an open folder into level.
 bool ListFolder(int folderFd, const WalkRules& rules, FolderLevel& level)
 {
+    // Looking up "." needs the right to search the folder, as every status of an entry in
+    // it does: a folder that may be listed but not searched (r--) gives nothing, since no
+    // entry's status can be read, and this one look stands for a look at each entry.
     struct stat st;
-    if (fstat(folderFd, &st) != 0)
+    if (fstatat(folderFd, ".", &st, 0) != 0)
         return false;
     level.Device = st.st_dev;
     level.Inode = st.st_ino;
@@ -150,6 +162,13 @@ bool TakeNext(std::vector<FolderLevel>& levels, int& fd, std::string& path, cons
     }
     path.append(name, nameLength);
     path += '/';
+    if (!child.HasFolders) {
+        // taken while this folder stays open, so there is no way back to find
+        TakeFiles(child, path, entries);
+        close(childFd);
+        path.resize(level.PathLength);
+        return true;
+    }
     child.PathLength = path.size();
     levels.push_back(std::move(child));
     close(fd);
