@@ -51,6 +51,7 @@ build_tree() {
     local tree=$work/$1
     mkdir -p "$tree/32x32"
     (
+        export -n PWD OLDPWD   # the deep trees' paths would be too long for any command's environment
         cd "$tree/32x32"
         case $1 in
         plain) cp "$icon" a.png; cp "$icon" b.png ;;
