@@ -1,10 +1,12 @@
 # The whole set-up on a fresh Debian 12 machine:
 #   make run    installs what is missing, builds, starts the program
 #   make test   the same set-up plus the test packages, then every test: in the normal
-#               build, again under AddressSanitizer and UBSan, then the fuzz targets
+#               build, again under AddressSanitizer and UBSan, the threaded core under
+#               ThreadSanitizer, then the fuzz targets
 
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 
@@ -13,7 +15,7 @@ TEST_PACKAGES := googletest libgtest-dev xvfb xauth openbox xdotool xclip wmctrl
                  desktop-file-utils mandoc man-db file clang libclang-rt-14-dev \
                  xfce4-settings dbus-daemon
 
-.PHONY: run test test-normal test-sanitized test-fuzz build deps test-deps screenshots clean
+.PHONY: run test test-normal test-sanitized test-tsan test-fuzz build deps test-deps screenshots clean
 
 run: deps build
 	./$(BUILD)/glimmerbox
@@ -22,6 +24,7 @@ run: deps build
 test: deps test-deps
 	$(MAKE) --no-print-directory test-normal
 	$(MAKE) --no-print-directory test-sanitized
+	$(MAKE) --no-print-directory test-tsan
 	$(MAKE) --no-print-directory test-fuzz
 
 test-normal:
@@ -36,6 +39,12 @@ test-sanitized:
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@grep -h '^\[figure\]' $(ASAN_BUILD)/Testing/Temporary/LastTest.log || true
+
+# The tests that run or rest on the decode pool and the walker, under ThreadSanitizer.
+test-tsan:
+	cmake -S . -B $(TSAN_BUILD) -DGLIMMER_TSAN=ON -DGLIMMER_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 # The libFuzzer targets, about a minute each; a crashing input is kept in tests/fuzz/crashes/.
 test-fuzz:
@@ -63,4 +72,4 @@ screenshots: deps test-deps
 	tools/take-screenshots $(BUILD) docs
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

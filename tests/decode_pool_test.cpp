@@ -103,7 +103,7 @@ TEST(DecodePool, LinkStepReportsLinksAndTheirExactTargets)
         {"to-broken.png", false, true, "../actions/broken.png"},
         {"odd \xff target.png", false, true, "caf\xe9\n.png"},
         {"long.png", false, true, std::string(300, 'l') + ".png"},
-        {"vanished.png", false, true, ""},
+        {"vanished.png", false, false, ""},   // a failed status is not a link
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -158,7 +158,7 @@ TEST(DecodePool, SlotsAreTakenInOrderWhileWorkersRead)
     ReleaseDecodedEntries(expected);
 
     StartDecodeRun(run, entries, true, 3);
-    EXPECT_TRUE(WaitForDecodedEntry(run, entries.size() - 1).IsLink); // the vanished file
+    EXPECT_FALSE(WaitForDecodedEntry(run, entries.size() - 1).IsLink); // the vanished file
     FinishDecodeRun(run);
     EXPECT_TRUE(run.Results.empty());
 }

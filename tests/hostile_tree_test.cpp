@@ -1,5 +1,7 @@
-// A hostile size folder through the real window: deep nesting, a huge folder, strange names,
-// broken and lying PNG files, link loops, devices, fifos, unreadable folders, vanishing files.
+// A hostile size folder through the real window: deep nesting under few open files, paths
+// past PATH_MAX, a huge folder, strange names, broken, lying and sparse PNG files, link
+// loops, devices, fifos, a fifo with a writer waiting on it, unreadable folders, vanishing
+// files.
 #include "app/app_state.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
@@ -9,10 +11,12 @@
 #include "scan/walker.h"
 #include "temp_tree.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <grp.h>
@@ -21,6 +25,8 @@
 #include <poll.h>
 #include <set>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +35,11 @@
 namespace {
 
 constexpr int DeepLevels = 500;
+// The suite runs allowed this many open files, fewer than the deep nesting has levels.
+constexpr rlim_t OpenFileLimit = 256;
+constexpr int OverlongLevels = 20;   // of 250-byte names: past PATH_MAX from level 17 on
+const std::string OverlongName(250, 'o');
+constexpr int SparseChunks = 8;      // of 2 GiB, stored as holes: a 16 GiB file
 constexpr int CrowdSize = 50000;
 constexpr uid_t NobodyId = 65534;
 const std::string LongName = std::string(251, 'n') + ".png";   // 255 bytes, the most a name holds
@@ -110,12 +121,84 @@ std::string LyingPng(unsigned width, unsigned height)
     return png;
 }
 
+// A valid 32 x 32 PNG whose header is followed by SparseChunks ancillary chunks of 2 GiB
+// left as holes: 16 GiB of file, a few KiB on disk.
+void WriteSparsePng(const std::string& path)
+{
+    const unsigned long Largest = 0x7fffffff;
+    std::string png = MakePng(32, 32);
+    const size_t headerEnd = 33;   // the signature and IHDR
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    off_t at = 0;
+    auto put = [&](const std::string& bytes) {
+        ASSERT_EQ(pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+        at += static_cast<off_t>(bytes.size());
+    };
+    put(png.substr(0, headerEnd));
+    for (int i = 0; i < SparseChunks; ++i) {
+        std::string header;
+        AppendBigEndian(header, Largest);
+        put(header + "hoLe");
+        at += static_cast<off_t>(Largest) + 4;   // the data and its CRC
+    }
+    put(png.substr(headerEnd));
+    close(fd);
+}
+
+// The bytes this process has read so far, from files, pipes and sockets.
+unsigned long long BytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    unsigned long long value = 0;
+    while (io >> field >> value)
+        if (field == "rchar:")
+            return value;
+    return 0;
+}
+
+// A process that opens a fifo for writing and so waits until a reader opens it; it goes
+// when the test does.
+struct BlockedWriter {
+    pid_t Child = -1;
+    explicit BlockedWriter(const std::string& fifo)
+    {
+        Child = fork();
+        if (Child != 0)
+            return;
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+        int fd = open(fifo.c_str(), O_WRONLY);
+        _exit(fd >= 0 && write(fd, "x", 1) == 1 ? 0 : 1);
+    }
+    ~BlockedWriter()
+    {
+        if (Child > 0) {
+            kill(Child, SIGKILL);
+            waitpid(Child, nullptr, 0);
+        }
+    }
+    bool StillWaiting() { return Child > 0 && waitpid(Child, nullptr, WNOHANG) == 0; }
+};
+
 std::string DeepFile()
 {
     std::string path = "deep/";
     for (int i = 0; i < DeepLevels; ++i)
         path += "d/";
     return path + "bottom.png";
+}
+
+// The size-folder-relative path of the icon on the given level of the overlong chain.
+std::string OverlongFile(int level)
+{
+    std::string path = "overlong/";
+    for (int i = 0; i < level; ++i)
+        path += OverlongName + "/";
+    return path + "far.png";
 }
 
 std::vector<std::string> FilesIn(const std::string& folder)
@@ -153,7 +236,20 @@ struct HostileTree {
         Tree.File("32x32/" + path, content);
         Expected.insert(path);
     }
-    void BuildDeepNesting() { Add(DeepFile(), MakePng(4, 4)); }
+    // an icon on every level of the deep nesting, and a chain whose paths grow past PATH_MAX
+    void BuildDeepNesting()
+    {
+        Add(DeepFile(), MakePng(4, 4));
+        Tree.Chain("32x32/deep", DeepLevels, "d", "level.png", MakePng(1, 1));
+        std::string folder = "deep/";
+        for (int i = 0; i < DeepLevels; ++i) {
+            folder += "d/";
+            Expected.insert(folder + "level.png");
+        }
+        Tree.Chain("32x32/overlong", OverlongLevels, OverlongName, "far.png", MakePng(5, 5));
+        for (int i = 1; i <= OverlongLevels; ++i)
+            Expected.insert(OverlongFile(i));
+    }
     void BuildCrowd()
     {
         Tree.Folder("32x32/crowd");
@@ -183,7 +279,11 @@ struct HostileTree {
         Tree.Link("32x32/loop/b.png", "a.png");
         Tree.Link("32x32/loop/zero.png", "/dev/zero");
         Tree.Fifo("32x32/special/pipe.png");
-        Expected.insert({"loop/a.png", "loop/b.png", "loop/zero.png", "special/pipe.png"});
+        Tree.Fifo("32x32/special/waited-on.png");
+        Tree.Folder("32x32/sparse");
+        WriteSparsePng(Size + "sparse/holes.png");
+        Expected.insert({"loop/a.png", "loop/b.png", "loop/zero.png", "special/pipe.png", "special/waited-on.png",
+                         "sparse/holes.png"});
         Tree.File("32x32/locked/hidden.png", MakePng(2, 2));
         chmod((Size + "locked").c_str(), 0);
     }
@@ -291,10 +391,20 @@ bool WalkAsNobody(std::set<std::string>& found, std::string& problem)
     return problem.empty();
 }
 
+rlimit SavedOpenFiles;
+
 struct HostileTreeTest : ::testing::Test {
-    static void SetUpTestSuite() { Hostile = new HostileTree; }
+    static void SetUpTestSuite()
+    {
+        getrlimit(RLIMIT_NOFILE, &SavedOpenFiles);
+        rlimit lowered = SavedOpenFiles;
+        lowered.rlim_cur = OpenFileLimit;
+        setrlimit(RLIMIT_NOFILE, &lowered);
+        Hostile = new HostileTree;
+    }
     static void TearDownTestSuite()
     {
+        setrlimit(RLIMIT_NOFILE, &SavedOpenFiles);   // the removal holds a folder a level
         delete Hostile;
         Hostile = nullptr;
     }
@@ -322,12 +432,15 @@ TEST_F(HostileTreeTest, AnUnreadableFolderIsLeftOutSilently)
 TEST_F(HostileTreeTest, TheWindowListsExactlyTheRulesRowsAndShowsEveryNameReadably)
 {
     Hostile->Tree.File("32x32/gone.png", MakePng(8, 8));
+    BlockedWriter writer(Hostile->Size + "special/waited-on.png");
+    unsigned long long readBefore = BytesReadSoFar();
     OpenAppOn(Hostile->Tree.Root);
     // the start-up walk has recorded it; the start-up fill has not run yet
     ASSERT_EQ(unlink((Hostile->Size + "gone.png").c_str()), 0);
     ASSERT_TRUE(PumpUntil(
         [] { return StatusText().rfind("Icons: ", 0) == 0 && !WindowTimerRunning(StartupFillTimer); }, 300000))
         << "the start-up fill did not end";
+    unsigned long long readDuringFill = BytesReadSoFar() - readBefore;
 
     std::set<std::string> expected = Hostile->Expected;
     expected.insert("gone.png");
@@ -341,6 +454,16 @@ TEST_F(HostileTreeTest, TheWindowListsExactlyTheRulesRowsAndShowsEveryNameReadab
 
     EXPECT_EQ(rows["normal.png"].Width, 32);
     EXPECT_EQ(rows[DeepFile()].Width, 4) << "the file at the bottom of the deep nesting is read too";
+    for (int level = 1; level <= OverlongLevels; ++level) {
+        const ShownRow& row = rows[OverlongFile(level)];
+        EXPECT_EQ(row.Width, 5) << "level " << level << " of the overlong chain";
+        EXPECT_EQ(row.Colour, "") << "a plain file, past PATH_MAX or not";
+    }
+    ASSERT_GT(Hostile->Size.size() + OverlongFile(OverlongLevels).size(), static_cast<size_t>(PATH_MAX));
+    EXPECT_EQ(rows["sparse/holes.png"].Width, 32) << "the holes are passed over";
+    printf("[figure] hostile tree: %llu MiB read for the start-up fill\n", readDuringFill >> 20);
+    EXPECT_LT(readDuringFill, 1ull << 30) << "the 16 GiB of holes are not read";
+    EXPECT_TRUE(writer.StillWaiting()) << "the fifo with a writer waiting on it was opened";
     EXPECT_EQ(rows["crowd/c49999.png"].Width, 1);
     for (const StrangeName& name : StrangeNames) {
         const ShownRow& row = rows[std::string("names/") + name.raw];
@@ -350,7 +473,8 @@ TEST_F(HostileTreeTest, TheWindowListsExactlyTheRulesRowsAndShowsEveryNameReadab
     }
     EXPECT_EQ(rows["names/" + LongName].Shown, LongName);
     for (const char* pictureless : {"broken/empty.png", "broken/truncated.png", "broken/huge-header.png",
-                                    "loop/a.png", "loop/zero.png", "special/pipe.png", "gone.png"})
+                                    "loop/a.png", "loop/zero.png", "special/pipe.png", "special/waited-on.png",
+                                    "gone.png"})
         EXPECT_EQ(rows[pictureless].Width, 0) << pictureless;
 
     // links are coloured and show their targets as stored
@@ -359,6 +483,7 @@ TEST_F(HostileTreeTest, TheWindowListsExactlyTheRulesRowsAndShowsEveryNameReadab
     EXPECT_EQ(rows["loop/zero.png"].Link, "/dev/zero");
     EXPECT_EQ(rows["loop/zero.png"].Colour, LinkTextColour);
     EXPECT_EQ(rows["gone.png"].Link, "") << "a file that vanished has no target to show";
+    EXPECT_EQ(rows["gone.png"].Colour, "") << "a failed status is not a link";
     EXPECT_EQ(rows["special/pipe.png"].Colour, "");
 
     long peak = StatusKilobytes("VmHWM:");

@@ -6,7 +6,10 @@
 
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/inotify.h>
+#include <unistd.h>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -265,6 +268,7 @@ TEST(PngDecode, DamagedDataGivesNoPicture)
         {"signature only", good.substr(0, 8)},
         {"not PNG data", "GIF89a not a png at all, just some text"},
         {"signature damaged", std::string("\x89PNG\r\n\x1a\x0b", 8) + good.substr(8)},
+        {"a chunk type that is not four letters", good.substr(0, 33) + Chunk("t3Xt", "x") + good.substr(33)},
         {"cut in the header", Truncated(good, 20)},
         {"cut in the pixel data", Truncated(good, good.size() / 2)},
         {"cut before the end chunk", Truncated(good, FindChunk(good, "IEND"))},
@@ -349,6 +353,124 @@ TEST(PngDecode, HugeFileWithALargeChunkStillDecodes)
 
     tree.File("big-cut.png", good.substr(0, idat) + padding + good.substr(idat, 40));
     EXPECT_FALSE(DecodePngFile(tree / "big-cut.png", image));
+}
+
+// Whether the file at path was opened since the last look: inotify reports every open.
+bool OpenedSince(int notify)
+{
+    bool opened = false;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = read(notify, buffer, sizeof buffer)) > 0;)
+        for (char* at = buffer; at < buffer + got; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+            opened = opened || (reinterpret_cast<inotify_event*>(at)->mask & IN_OPEN) != 0;
+    return opened;
+}
+
+// A fifo is not even opened (a writer waiting on it would be let go), nor is a folder.
+TEST(PngDecode, NothingButARegularFileIsOpened)
+{
+    TempTree tree;
+    tree.Fifo("fifo.png");
+    tree.Link("fifo-link.png", "fifo.png");
+    tree.Folder("folder.png");
+    tree.Link("folder-link.png", "folder.png");
+    tree.File("good.png", MakePng(2, 2));
+    tree.Link("good-link.png", "good.png");
+    int notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(notify, 0);
+    struct Case { const char* path; const char* watched; bool opened; };
+    const Case cases[] = {
+        {"fifo.png", "fifo.png", false}, {"fifo-link.png", "fifo.png", false},
+        {"folder.png", "folder.png", false}, {"folder-link.png", "folder.png", false},
+        {"good.png", "good.png", true}, {"good-link.png", "good.png", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        int watch = inotify_add_watch(notify, (tree / c.watched).c_str(), IN_OPEN);
+        ASSERT_GE(watch, 0);
+        DecodedImage image;
+        EXPECT_EQ(DecodePngFile(tree / c.path, image), c.opened);
+        EXPECT_EQ(OpenedSince(notify), c.opened);
+        ReleaseDecodedImage(image);
+        inotify_rm_watch(notify, watch);
+        OpenedSince(notify);
+    }
+    close(notify);
+}
+
+// The bytes this process has read so far, from files, pipes and sockets.
+unsigned long long BytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    unsigned long long value = 0;
+    while (io >> field >> value)
+        if (field == "rchar:")
+            return value;
+    return 0;
+}
+
+// A file made of pieces at given offsets; what lies between them is a hole.
+void WriteSparse(const std::string& path, const std::vector<std::pair<unsigned long long, std::string>>& pieces)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    for (const auto& piece : pieces)
+        ASSERT_EQ(pwrite(fd, piece.second.data(), piece.second.size(), static_cast<off_t>(piece.first)),
+                  static_cast<ssize_t>(piece.second.size()));
+    close(fd);
+}
+
+// A chunk header announcing length bytes of data, which the file leaves as a hole.
+std::string HoleHeader(const char* type, uint32_t length)
+{
+    std::string header(4, '\0');
+    PutBigEndian(header, 0, length);
+    return header + type;
+}
+
+// Sparse files of gigabytes whose holes lie in chunks: the decoder passes over what it does
+// not need without reading it, and gives up after reading what no allowed picture needs.
+TEST(PngDecode, SparseFilesAreNotReadThrough)
+{
+    const uint32_t Largest = 0x7fffffff;   // the longest chunk there is, 2 GiB
+    std::string good = MakePng(32, 32);
+    size_t idat = FindChunk(good, "IDAT");
+    std::string head = good.substr(0, idat), pixels = good.substr(idat, FindChunk(good, "IEND") - idat);
+    std::string end = good.substr(FindChunk(good, "IEND"));
+    unsigned long long hole = Largest + 4ull;   // the data and the CRC after it
+    TempTree tree;
+    // 4 GiB of ancillary chunks before the pixel data, as holes
+    unsigned long long at = head.size();
+    std::vector<std::pair<unsigned long long, std::string>> ancillary = {{0, head}};
+    for (int i = 0; i < 2; ++i, at += 8 + hole)
+        ancillary.push_back({at, HoleHeader("spAr", Largest)});
+    ancillary.push_back({at, pixels + end});
+    WriteSparse(tree / "ancillary.png", ancillary);
+    // after the pixel data a surplus IDAT of 2 GiB, as a hole
+    std::string afterPixels = head + pixels + HoleHeader("IDAT", Largest);
+    WriteSparse(tree / "surplus.png", {{0, afterPixels}, {afterPixels.size() + hole, end}});
+    // more chunks than any allowed picture needs
+    std::string crowded = head;
+    for (int i = 0; i < 70000; ++i)
+        crowded += Chunk("tEXt", "a\0b");
+    tree.File("crowded.png", crowded + pixels + end);
+
+    struct Case { const char* name; int width; unsigned long long mostRead; };
+    const Case cases[] = {
+        {"ancillary.png", 32, 1u << 20},
+        {"surplus.png", 0, 256u << 20},
+        {"crowded.png", 0, 16u << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        unsigned long long before = BytesReadSoFar();
+        DecodedImage image;
+        EXPECT_EQ(DecodePngFile(tree / c.name, image), c.width > 0);
+        EXPECT_EQ(image.Width, c.width);
+        EXPECT_LT(BytesReadSoFar() - before, c.mostRead);
+        ReleaseDecodedImage(image);
+    }
 }
 
 TEST(PngDecode, PicturesUpToTheLimitDecode)

@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
-#include <ftw.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,18 +20,32 @@ void MakeParents(const std::string& path)
         mkdir(path.substr(0, slash).c_str(), 0755);
 }
 
-int RemoveEntry(const char* path, const struct stat*, int, struct FTW*)
+// Removes name below the open folder parentFd, relative to it all the way down, so trees
+// deeper than PATH_MAX go too; locked folders are opened up first.
+void RemoveBelow(int parentFd, const char* name)
 {
-    chmod(path, 0755);
-    return remove(path);
-}
-
-int OpenUp(const char* path, const struct stat* st, int type, struct FTW*)
-{
-    if (type == FTW_D || type == FTW_DNR)
-        chmod(path, 0755);
-    (void)st;
-    return 0;
+    struct stat st;
+    if (fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    if (!S_ISDIR(st.st_mode)) {
+        unlinkat(parentFd, name, 0);
+        return;
+    }
+    fchmodat(parentFd, name, 0755, 0);
+    int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd >= 0) {
+        std::vector<std::string> names;
+        if (DIR* dir = fdopendir(dup(fd))) {
+            while (const dirent* entry = readdir(dir))
+                if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+                    names.push_back(entry->d_name);
+            closedir(dir);
+        }
+        for (const std::string& child : names)
+            RemoveBelow(fd, child.c_str());
+        close(fd);
+    }
+    unlinkat(parentFd, name, AT_REMOVEDIR);
 }
 
 void AppendBytes(png_structp png, png_bytep data, png_size_t length)
@@ -50,8 +66,7 @@ TempTree::TempTree()
 
 TempTree::~TempTree()
 {
-    nftw(Root.c_str(), OpenUp, 64, FTW_PHYS);
-    nftw(Root.c_str(), RemoveEntry, 64, FTW_DEPTH | FTW_PHYS);
+    RemoveBelow(AT_FDCWD, Root.c_str());
 }
 
 void TempTree::File(const std::string& path, const std::string& content)
@@ -83,6 +98,31 @@ void TempTree::CopyFrom(const std::string& path, const std::string& source)
     std::ifstream in(source, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     File(path, bytes);
+}
+
+std::string TempTree::Chain(const std::string& path, int levels, const std::string& folderName,
+                           const std::string& fileName, const std::string& content)
+{
+    Folder(path);
+    int fd = open((Root + path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    std::string deepest = Root + path + "/";
+    for (int i = 0; i < levels && fd >= 0; ++i) {
+        mkdirat(fd, folderName.c_str(), 0755);
+        int next = openat(fd, folderName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = next;
+        deepest += folderName + "/";
+        if (fd >= 0 && !fileName.empty()) {
+            int file = openat(fd, fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (file >= 0 && write(file, content.data(), content.size()) != static_cast<ssize_t>(content.size()))
+                perror("write");
+            if (file >= 0)
+                close(file);
+        }
+    }
+    if (fd >= 0)
+        close(fd);
+    return deepest;
 }
 
 std::string MakePng(int width, int height)

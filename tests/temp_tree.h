@@ -14,6 +14,11 @@ struct TempTree {
     void Link(const std::string& path, const std::string& target);
     void Fifo(const std::string& path);
     void CopyFrom(const std::string& path, const std::string& source);
+    // levels folders named folderName, each inside the one before, below the folder path;
+    // when fileName is given every one of them holds such a file. Built relative to each
+    // parent, so the chain may reach past PATH_MAX. Returns the deepest folder, with '/'.
+    std::string Chain(const std::string& path, int levels, const std::string& folderName,
+                      const std::string& fileName = "", const std::string& content = "");
     std::string operator/(const std::string& path) const { return Root + path; }
 };
 

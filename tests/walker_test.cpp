@@ -1,12 +1,23 @@
 // The icon-file walker on small real trees.
+#include "scan/paths.h"
 #include "scan/walker.h"
 #include "temp_tree.h"
 
+#include <climits>
+#include <cstdio>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <functional>
+#include <grp.h>
+#include <pthread.h>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +46,87 @@ std::vector<std::string> Listing(const std::string& folder)
         names.push_back(entry->d_name);
     closedir(dir);
     return names;
+}
+
+// Peak and current resident memory of this process, in kB.
+long StatusKilobytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(strlen(field)));
+    return -1;
+}
+
+struct WalkJob {
+    std::string Folder;
+    IconEntries Entries;
+};
+
+void* RunWalk(void* job)
+{
+    WalkJob* walk = static_cast<WalkJob*>(job);
+    ScanIconFiles(walk->Folder, "png", true, true, walk->Entries);
+    return nullptr;
+}
+
+// The walk on a thread with a small stack, allowed only a few open files.
+IconEntries WalkConfined(const std::string& folder, size_t stackBytes, rlim_t openFiles)
+{
+    rlimit saved;
+    getrlimit(RLIMIT_NOFILE, &saved);
+    rlimit lowered = saved;
+    lowered.rlim_cur = openFiles;
+    setrlimit(RLIMIT_NOFILE, &lowered);
+    WalkJob job{folder, {}};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, stackBytes);
+    pthread_t thread;
+    if (pthread_create(&thread, &attributes, RunWalk, &job) == 0)
+        pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    return job.Entries;
+}
+
+// The paths the walker finds below folder, as seen by an unprivileged user: a child process
+// that gives up root first, when it has it.
+std::set<std::string> WalkUnprivileged(const TempTree& tree)
+{
+    int channel[2];
+    if (pipe(channel) != 0)
+        return {};
+    pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const uid_t nobody = 65534;
+        bool dropped = geteuid() != 0 ||
+                       (setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0);
+        IconEntries entries;
+        if (dropped)
+            ScanIconFiles(tree.Root, "png", true, true, entries);
+        std::string report = dropped ? "" : "could not become nobody";
+        for (const std::string& path : Paths(entries, tree.Root))
+            report += path + '\0';
+        if (write(channel[1], report.data(), report.size()) < 0)
+            perror("write");
+        _exit(0);
+    }
+    close(channel[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<size_t>(got));
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    std::set<std::string> paths;
+    for (size_t start = 0, end; (end = report.find('\0', start)) != std::string::npos; start = end + 1)
+        paths.insert(report.substr(start, end - start));
+    if (report.find('\0') == std::string::npos && !report.empty())
+        paths.insert(report);
+    return paths;
 }
 
 } // namespace
@@ -81,6 +173,10 @@ TEST(ScanIconFiles, WalksDepthFirstInListingOrder)
     tree.File("sub/x.png");
     tree.File("sub/y.png");
     tree.File("sub/deeper/z.png");
+    tree.File("sub/deeper/deepest/w.png");
+    tree.File("sub/later/v.png");
+    tree.File("sub2/q.png");
+    tree.Folder("sub2/empty");
     IconEntries entries;
     ScanIconFiles(tree.Root, "png", true, true, entries);
 
@@ -121,6 +217,13 @@ TEST(ScanIconFiles, StartFolderForms)
     EXPECT_EQ(entries[0].FolderPath, tree / "linked/");
 
     entries.clear();
+    std::string overlong = tree.Chain("real", 20, std::string(250, 'n'), "far.png");
+    ASSERT_GT(overlong.size(), static_cast<size_t>(PATH_MAX));
+    ScanIconFiles(overlong, "png", true, false, entries);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].FolderPath, overlong);
+
+    entries.clear();
     ScanIconFiles(tree / "missing", "png", true, true, entries);
     ScanIconFiles(tree / "real/one.png", "png", true, true, entries);
     EXPECT_TRUE(entries.empty());
@@ -139,4 +242,56 @@ TEST(ScanIconFiles, KeepsTheExactBytesOfNames)
     for (const std::string& path : Paths(entries, tree.Root))
         paths.insert(path);
     EXPECT_EQ(paths, (std::set<std::string>{latin1, "\xff\xfe/" + beyond}));
+}
+
+// A chain far deeper than the open files allowed and than a small stack holds, with an icon
+// on every level: every icon is found.
+TEST(ScanIconFiles, DeepChainsNeedFewDescriptorsAndLittleStack)
+{
+    constexpr int Levels = 3000;
+    TempTree tree;
+    tree.Chain("chain", Levels, "d", "icon.png");
+    IconEntries entries = WalkConfined(tree / "chain", 256u << 10, 24);
+    std::set<size_t> depths;
+    for (const IconEntry& entry : entries) {
+        EXPECT_EQ(entry.FileName, "icon.png");
+        depths.insert(entry.FolderPath.size());
+    }
+    EXPECT_EQ(entries.size(), static_cast<size_t>(Levels));
+    EXPECT_EQ(depths.size(), static_cast<size_t>(Levels)) << "one icon from each level";
+}
+
+// 2,000 levels of the longest names: a walk that copied the path at every level would need
+// half a gigabyte; the paths themselves take one.
+TEST(ScanIconFiles, MemoryGrowsWithThePathsNotWithTheirSquare)
+{
+    TempTree tree;
+    std::string bottom = tree.Chain("chain", 2000, std::string(255, 'n'));
+    int fd = OpenFolderPath(AT_FDCWD, bottom, O_RDONLY);
+    ASSERT_GE(fd, 0);
+    close(openat(fd, "bottom.png", O_WRONLY | O_CREAT, 0644));
+    close(fd);
+    std::ofstream("/proc/self/clear_refs") << "5";   // the peak starts again from here
+    long before = StatusKilobytes("VmRSS:");
+    IconEntries entries;
+    ScanIconFiles(tree / "chain", "png", true, true, entries);
+    long peak = StatusKilobytes("VmHWM:");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].FolderPath, bottom);
+    printf("[figure] walk of 2000 levels of 255-byte names: peak grew %ld kB\n", peak - before);
+    EXPECT_LT(peak - before, 64L << 10);
+}
+
+// A folder that may be listed but not entered (r--): its entries' status cannot be read,
+// so they are left out.
+TEST(ScanIconFiles, AnEntryWhoseStatusCannotBeReadIsLeftOut)
+{
+    TempTree tree;
+    chmod(tree.Root.c_str(), 0755);
+    tree.File("open/seen.png", MakePng(1, 1));
+    tree.File("listonly/unseen.png", MakePng(1, 1));
+    tree.Folder("listonly/inner");
+    tree.File("listonly/inner/below.png");
+    chmod((tree / "listonly").c_str(), 0444);
+    EXPECT_EQ(WalkUnprivileged(tree), (std::set<std::string>{"open/seen.png"}));
 }

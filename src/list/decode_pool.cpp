@@ -1,9 +1,9 @@
 // Reads the pictures and link status of icon entries on a pool of worker threads.
 #include "list/decode_pool.h"
 
-#include <sys/stat.h>
+#include "list/entry_reader.h"
+
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -11,43 +11,9 @@ namespace {
 // shared counter and the wake-ups cost nothing next to the decoding.
 constexpr size_t ChunkSize = 8;
 
-// readlink gives the target's exact bytes; the link's size is only a first guess, since
-// some file systems report 0.
-std::string ReadLinkTarget(const std::string& path, size_t sizeGuess)
-{
-    std::string target(sizeGuess + 1, '\0');
-    for (;;) {
-        ssize_t length = readlink(path.c_str(), &target[0], target.size());
-        if (length < 0)
-            return std::string();
-        if (static_cast<size_t>(length) < target.size()) {
-            target.resize(static_cast<size_t>(length));
-            return target;
-        }
-        target.resize(target.size() * 2);
-    }
-}
-
-// A file that vanished since the walk counts as a link whose target cannot be read.
-void ReadLinkStatus(const std::string& path, DecodedEntry& result)
-{
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) {
-        result.IsLink = true;
-        return;
-    }
-    if (!S_ISLNK(st.st_mode))
-        return;
-    result.IsLink = true;
-    result.LinkTarget = ReadLinkTarget(path, static_cast<size_t>(st.st_size));
-}
-
 void ReadEntry(const IconEntry& entry, bool linkStep, DecodedEntry& result)
 {
-    std::string path = entry.FolderPath + entry.FileName;
-    DecodePngFile(path, result.Image);
-    if (linkStep)
-        ReadLinkStatus(path, result);
+    ReadIconEntry(entry, linkStep, result);
 }
 
 void MarkReady(DecodeRun& run, size_t first, size_t end)

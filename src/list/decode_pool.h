@@ -15,6 +15,7 @@ struct DecodedEntry {
     DecodedImage Image;       // Pixels null when the file gave no picture
     bool IsLink = false;      // only the link step sets it
     std::string LinkTarget;   // the link's own bytes; empty when unreadable
+    FileIdentity Identity;    // the file the picture was read from
 };
 
 // One pass of the workers over a list of entries. Workers take the entries in order, a

@@ -20,19 +20,39 @@ constexpr size_t StreamBufferSize = 64u << 10;
 // Every chunk this decoder keeps (PLTE, tRNS) is small; nothing else may allocate beyond it.
 constexpr png_alloc_size_t ChunkMallocMax = 1u << 20;
 constexpr size_t SignatureSize = 8;
+constexpr size_t ChunkHeaderSize = 8;   // length and type; the CRC follows the data
+// The largest picture allowed, 4096 x 4096 pixels of 16-bit RGBA, takes 134 MB of pixel
+// rows, each with its filter byte; stored without compression in small IDAT chunks it
+// needs less than 135 MB of file. Reading more than this from one file, or passing more
+// chunks than such a picture's IDATs in 2 KiB pieces, is given up.
+constexpr unsigned long long MaxFileBytesRead = 136ull << 20;
+constexpr unsigned long MaxChunks = 1ul << 16;
 
-struct MemorySource {
-    const unsigned char* Data;
+// What libpng reads: the needed chunks whole, and nothing of the others, which are passed
+// over without being read (a seek in a file), so that a chunk of gigabytes stored as a
+// hole costs nothing.
+struct PngSource {
+    const unsigned char* Data;    // the bytes at hand: the whole file, or the stream buffer
     size_t Size;
     size_t Offset;
+    int Fd;                       // -1 when Data holds the whole file
+    unsigned char* Buffer;        // the stream buffer, with Fd
+    unsigned long long FileBytesRead;
+    unsigned long Chunks;
+    unsigned char Header[ChunkHeaderSize];
+    size_t HeaderLeft;            // bytes of Header still to hand over
+    unsigned long long ChunkLeft; // bytes of the current chunk's data and CRC still to hand over
 };
 
-struct StreamSource {
-    int Fd;
-    unsigned char* Buffer;
-    size_t Filled;
-    size_t Offset;
-};
+PngSource MemorySource(const unsigned char* data, size_t size)
+{
+    return PngSource{data, size, SignatureSize, -1, nullptr, 0, 0, {}, 0, 0};
+}
+
+PngSource StreamSource(int fd, unsigned char* buffer)
+{
+    return PngSource{buffer, 0, 0, fd, buffer, 0, 0, {}, 0, 0};
+}
 
 struct DecodeContext {
     png_structp Png = nullptr;
@@ -59,37 +79,107 @@ void OnPngWarning(png_structp png, png_const_charp)
         png_longjmp(png, 1);
 }
 
-void ReadFromMemory(png_structp png, png_bytep out, size_t length)
+bool Refill(PngSource& source)
 {
-    MemorySource* source = static_cast<MemorySource*>(png_get_io_ptr(png));
-    if (length > source->Size - source->Offset)
-        png_error(png, "truncated");
-    memcpy(out, source->Data + source->Offset, length);
-    source->Offset += length;
-}
-
-bool RefillStream(StreamSource& source)
-{
+    if (source.Fd < 0 || source.FileBytesRead >= MaxFileBytesRead)
+        return false;
     ssize_t got;
     do
         got = read(source.Fd, source.Buffer, StreamBufferSize);
     while (got < 0 && errno == EINTR);
-    source.Filled = got > 0 ? static_cast<size_t>(got) : 0;
+    source.Size = got > 0 ? static_cast<size_t>(got) : 0;
     source.Offset = 0;
+    source.FileBytesRead += source.Size;
     return got > 0;
 }
 
-void ReadFromStream(png_structp png, png_bytep out, size_t length)
+bool TakeBytes(PngSource& source, unsigned char* out, size_t length)
 {
-    StreamSource* source = static_cast<StreamSource*>(png_get_io_ptr(png));
     while (length > 0) {
-        if (source->Offset == source->Filled && !RefillStream(*source))
-            png_error(png, "truncated");
-        size_t part = source->Filled - source->Offset;
+        if (source.Offset == source.Size && !Refill(source))
+            return false;
+        size_t part = source.Size - source.Offset;
         if (part > length)
             part = length;
-        memcpy(out, source->Buffer + source->Offset, part);
-        source->Offset += part;
+        memcpy(out, source.Data + source.Offset, part);
+        source.Offset += part;
+        out += part;
+        length -= part;
+    }
+    return true;
+}
+
+bool SkipBytes(PngSource& source, unsigned long long length)
+{
+    size_t atHand = source.Size - source.Offset;
+    if (length <= atHand) {
+        source.Offset += static_cast<size_t>(length);
+        return true;
+    }
+    if (source.Fd < 0)
+        return false;
+    source.Offset = source.Size = 0;
+    return lseek(source.Fd, static_cast<off_t>(length - atHand), SEEK_CUR) >= 0;
+}
+
+unsigned long ChunkLength(const unsigned char* header)
+{
+    return static_cast<unsigned long>(header[0]) << 24 | static_cast<unsigned long>(header[1]) << 16 |
+           static_cast<unsigned long>(header[2]) << 8 | header[3];
+}
+
+bool IsLetter(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Passed over are only well-formed ancillary chunks other than tRNS, the one that changes
+// the pixels: libpng would drop them unread anyway. Everything else goes to libpng, which
+// keeps the critical chunks and refuses a type that is not four letters.
+bool IsPassedOver(const unsigned char* type)
+{
+    bool wellFormed = IsLetter(type[0]) && IsLetter(type[1]) && IsLetter(type[2]) && IsLetter(type[3]);
+    return wellFormed && (type[0] & 0x20) != 0 && memcmp(type, "tRNS", 4) != 0;
+}
+
+// Moves to the next chunk libpng is to see and holds its header ready to be handed over.
+void NextNeededChunk(png_structp png, PngSource& source)
+{
+    for (;;) {
+        if (++source.Chunks > MaxChunks || !TakeBytes(source, source.Header, ChunkHeaderSize))
+            png_error(png, "too many chunks or truncated");
+        unsigned long length = ChunkLength(source.Header);
+        if (length > PNG_UINT_31_MAX)
+            png_error(png, "bad chunk length");
+        if (!IsPassedOver(source.Header + 4)) {
+            source.HeaderLeft = ChunkHeaderSize;
+            source.ChunkLeft = length + 4ull;
+            return;
+        }
+        if (!SkipBytes(source, length + 4ull))
+            png_error(png, "truncated");
+    }
+}
+
+// libpng reads a chunk as its header, its data in pieces and its CRC, never across the
+// end of a chunk; the source still copes with any split.
+void ReadNeededChunks(png_structp png, png_bytep out, size_t length)
+{
+    PngSource* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    while (length > 0) {
+        if (source->HeaderLeft == 0 && source->ChunkLeft == 0)
+            NextNeededChunk(png, *source);
+        size_t part;
+        if (source->HeaderLeft > 0) {
+            part = length < source->HeaderLeft ? length : source->HeaderLeft;
+            memcpy(out, source->Header + ChunkHeaderSize - source->HeaderLeft, part);
+            source->HeaderLeft -= part;
+        } else {
+            part = length < source->ChunkLeft ? length : static_cast<size_t>(source->ChunkLeft);
+            if (!TakeBytes(*source, out, part))
+                png_error(png, "truncated");
+            source->ChunkLeft -= part;
+        }
         out += part;
         length -= part;
     }
@@ -158,8 +248,8 @@ bool HasSignature(const unsigned char* data, size_t size)
     return size >= SignatureSize && png_sig_cmp(data, 0, SignatureSize) == 0;
 }
 
-// source and reader feed libpng the bytes after the signature.
-bool DecodeFrom(void* source, png_rw_ptr reader, DecodedImage& image)
+// source feeds libpng the chunks after the signature.
+bool DecodeFrom(PngSource& source, DecodedImage& image)
 {
     image = DecodedImage{};
     DecodeContext context;
@@ -170,7 +260,7 @@ bool DecodeFrom(void* source, png_rw_ptr reader, DecodedImage& image)
     bool decoded = false;
     if (context.Info) {
         LimitResources(context.Png);
-        png_set_read_fn(context.Png, source, reader);
+        png_set_read_fn(context.Png, &source, ReadNeededChunks);
         decoded = RunDecode(context, image);
     }
     png_destroy_read_struct(&context.Png, &context.Info, nullptr);
@@ -214,11 +304,13 @@ bool DecodeStreamedFile(int fd, DecodedImage& image)
     size_t got = 0;
     if (!ReadAll(fd, signature, SignatureSize, got) || !HasSignature(signature, got))
         return false;
-    StreamSource source{fd, static_cast<unsigned char*>(malloc(StreamBufferSize)), 0, 0};
-    if (!source.Buffer)
+    unsigned char* buffer = static_cast<unsigned char*>(malloc(StreamBufferSize));
+    if (!buffer)
         return false;
-    bool decoded = DecodeFrom(&source, ReadFromStream, image);
-    free(source.Buffer);
+    PngSource source = StreamSource(fd, buffer);
+    source.FileBytesRead = got;
+    bool decoded = DecodeFrom(source, image);
+    free(buffer);
     return decoded;
 }
 
@@ -229,27 +321,47 @@ bool DecodePngBytes(const unsigned char* data, size_t size, DecodedImage& image)
     image = DecodedImage{};
     if (!HasSignature(data, size))
         return false;
-    MemorySource source{data, size, SignatureSize};
-    return DecodeFrom(&source, ReadFromMemory, image);
+    PngSource source = MemorySource(data, size);
+    return DecodeFrom(source, image);
+}
+
+bool SameFileIdentity(const FileIdentity& a, const FileIdentity& b)
+{
+    return a.Device == b.Device && a.Inode == b.Inode && a.Size == b.Size &&
+           a.ModifiedSeconds == b.ModifiedSeconds && a.ModifiedNanoseconds == b.ModifiedNanoseconds;
+}
+
+bool DecodePngFileAt(int folderFd, const std::string& name, DecodedImage& image,
+                     FileIdentity& identity)
+{
+    image = DecodedImage{};
+    identity = FileIdentity{};
+    // The type is checked before the open, so a fifo, a socket or a device is never opened;
+    // O_NONBLOCK and O_NOCTTY only guard the moment in which the name could be swapped.
+    struct stat looked;
+    if (fstatat(folderFd, name.c_str(), &looked, 0) != 0 || !S_ISREG(looked.st_mode) || looked.st_size <= 0)
+        return false;
+    int fd = openat(folderFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat opened;
+    bool decoded = false;
+    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_dev == looked.st_dev &&
+        opened.st_ino == looked.st_ino) {
+        identity = FileIdentity{opened.st_dev, opened.st_ino, opened.st_size,
+                                static_cast<long long>(opened.st_mtim.tv_sec), opened.st_mtim.tv_nsec};
+        size_t size = static_cast<size_t>(opened.st_size);
+        decoded = size > 0 && (size <= WholeReadLimit ? DecodeWholeFile(fd, size, image)
+                                                      : DecodeStreamedFile(fd, image));
+    }
+    close(fd);
+    return decoded;
 }
 
 bool DecodePngFile(const std::string& path, DecodedImage& image)
 {
-    image = DecodedImage{};
-    // O_NONBLOCK keeps a fifo from blocking the open; fstat then keeps out everything but
-    // regular files, so a fifo, a socket or a device is never read.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool decoded = false;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        size_t size = static_cast<size_t>(st.st_size);
-        decoded = size <= WholeReadLimit ? DecodeWholeFile(fd, size, image)
-                                         : DecodeStreamedFile(fd, image);
-    }
-    close(fd);
-    return decoded;
+    FileIdentity identity;
+    return DecodePngFileAt(AT_FDCWD, path, image, identity);
 }
 
 void ReleaseDecodedImage(DecodedImage& image)

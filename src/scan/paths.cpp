@@ -2,7 +2,10 @@
 #include "scan/paths.h"
 
 #include <cctype>
+#include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 std::string EnsureTrailingSlash(const std::string& path)
 {
@@ -57,4 +60,28 @@ bool IsFolder(const std::string& path)
 {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int OpenFolderPath(int baseFd, const std::string& path, int flags)
+{
+    flags |= O_DIRECTORY | O_CLOEXEC;
+    if (path.size() < PATH_MAX)
+        return openat(baseFd, path.empty() ? "." : path.c_str(), flags);
+    int fd = baseFd;
+    for (size_t start = 0; start < path.size();) {
+        // each piece ends just after the last '/' that keeps it shorter than PATH_MAX
+        size_t end = path.size();
+        if (end - start >= PATH_MAX) {
+            size_t slash = path.rfind('/', start + PATH_MAX - 2);
+            end = slash == std::string::npos || slash < start ? start : slash + 1;
+        }
+        int next = end > start ? openat(fd, path.substr(start, end - start).c_str(), flags) : -1;
+        if (fd != baseFd)
+            close(fd);
+        if (next < 0)
+            return -1;
+        fd = next;
+        start = end;
+    }
+    return fd;
 }

@@ -8,3 +8,7 @@ std::string LowerCase(const std::string& text);
 // True when one ';'-separated field of extensionList equals ext exactly.
 bool ExtensionListHas(const std::string& extensionList, const std::string& ext);
 bool IsFolder(const std::string& path);
+// Opens the folder at path, relative to baseFd (AT_FDCWD for the working folder), with
+// openat's flags plus O_DIRECTORY. A path of any length is opened in pieces shorter than
+// PATH_MAX, each relative to the one before. Returns the descriptor, or -1.
+int OpenFolderPath(int baseFd, const std::string& path, int flags);

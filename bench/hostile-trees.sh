@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Runs the program on hostile size folders and reports, for each, when its window went idle,
+# its peak memory and the most descriptors seen (bench/idle_watch):
+#   plain       two icons: what start-up and an ordinary fill take
+#   deep-255    4,000 levels of 255-byte folder names, one icon at the bottom
+#   deep-1      20,000 levels of 1-byte names, one icon at the bottom
+#   chain-1100  1,100 levels with an icon on every level, under 1,024 open files
+#   sparse-16g, sparse-64g, sparse-1t
+#               a 16 x 16 PNG whose header is followed by 2 GiB chunks stored as holes
+# Each tree is bound over /usr/share/icons in a mount namespace of its own, so nothing else
+# on the machine sees it; that needs root.
+#   bench/hostile-trees.sh BUILD PROGRAM... [-- TREE...]   (BUILD holds bench/idle_watch)
+set -eu
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=$1; shift
+programs=()
+while [ $# -gt 0 ] && [ "$1" != "--" ]; do programs+=("$(realpath "$1")"); shift; done
+[ $# -gt 0 ] && shift
+trees=("$@")
+[ ${#trees[@]} -eq 0 ] && trees=(plain deep-255 deep-1 chain-1100 sparse-16g sparse-64g sparse-1t)
+runs=${RUNS:-3}
+watch=$(realpath "$build/bench/idle_watch")
+icon=$here/resources/help-button.png
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# levels folders named name below the current folder, made in pieces shorter than PATH_MAX;
+# leaves the shell in the deepest one.
+descend() {
+    local levels=$1 name=$2 per=$(( 3800 / (${#2} + 1) )) piece
+    while [ "$levels" -gt 0 ]; do
+        local n=$(( levels < per ? levels : per ))
+        piece=$(printf "$name/%.0s" $(seq "$n"))
+        mkdir -p "$piece"
+        cd "$piece"
+        levels=$(( levels - n ))
+    done
+}
+
+sparse() {   # file chunks
+    local file=$1 chunks=$2 at=33
+    head -c 33 "$icon" >"$file"
+    for _ in $(seq "$chunks"); do
+        printf '\x7f\xff\xff\xffhoLe' | dd of="$file" bs=1 seek="$at" conv=notrunc status=none
+        at=$(( at + 8 + 2147483647 + 4 ))
+    done
+    tail -c +34 "$icon" | dd of="$file" bs=1 seek="$at" conv=notrunc status=none
+}
+
+build_tree() {
+    local tree=$work/$1
+    mkdir -p "$tree/32x32"
+    (
+        export -n PWD OLDPWD   # the deep trees' paths would be too long for any command's environment
+        cd "$tree/32x32"
+        case $1 in
+        plain) cp "$icon" a.png; cp "$icon" b.png ;;
+        deep-255) descend 4000 "$(printf 'n%.0s' $(seq 255))"; cp "$icon" bottom.png ;;
+        deep-1) descend 20000 d; cp "$icon" bottom.png ;;
+        chain-1100) for _ in $(seq 1100); do cp "$icon" level.png; mkdir d; cd d; done ;;
+        sparse-16g) sparse holes.png 8 ;;
+        sparse-64g) sparse holes.png 32 ;;
+        sparse-1t) sparse holes.png 512 ;;
+        esac
+    )
+    echo "$tree"
+}
+
+echo "cores: $(nproc)"
+for name in "${trees[@]}"; do
+    tree=$(build_tree "$name")
+    for run in $(seq "$runs"); do
+        for program in "${programs[@]}"; do
+            printf '%-11s run %d  %-40s ' "$name" "$run" "$program"
+            unshare -m --propagation private sh -c '
+                mount --bind "$1" /usr/share/icons && ulimit -n 1024 &&
+                cd "$2" && exec "$3/tests/run-with-x.sh" "$4" "$5"' \
+                sh "$tree" "$work" "$here" "$watch" "$program"
+        done
+    done
+    rm -rf "$tree"
+done
