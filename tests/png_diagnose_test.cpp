@@ -144,6 +144,11 @@ TEST(PngDiagnose, FilesGiveTheSameVerdicts)
     // past the size read whole: streamed, as by the list; sparse, so cheap to make
     tree.File("big.png", good.substr(0, 33));
     ASSERT_EQ(truncate((tree / "big.png").c_str(), 17 << 20), 0);
+    // a chunk of 1 GiB that is a hole: the decoder passes over it, the reason is not sought
+    // past what any picture needs
+    std::string hole = good.substr(0, 33) + std::string("\x40\0\0\0abCd", 8);
+    tree.File("hole.png", hole);
+    ASSERT_EQ(truncate((tree / "hole.png").c_str(), (1ll << 30) + 64), 0);
     tree.File("big-text.png", "text");
     ASSERT_EQ(truncate((tree / "big-text.png").c_str(), 17 << 20), 0);
     PngDiagnosis diagnosis;
@@ -157,6 +162,9 @@ TEST(PngDiagnose, FilesGiveTheSameVerdicts)
     DiagnosePngFile(tree / "big.png", diagnosis);
     EXPECT_EQ(diagnosis.Verdict, PngVerdict::Damaged);
     EXPECT_EQ(diagnosis.Reason, "[00][00][00][00]: invalid chunk type");
+    DiagnosePngFile(tree / "hole.png", diagnosis);
+    EXPECT_EQ(diagnosis.Verdict, PngVerdict::Damaged);
+    EXPECT_EQ(diagnosis.Reason, "more data than any picture needs");
     DiagnosePngFile(tree / "big-text.png", diagnosis);
     EXPECT_EQ(diagnosis.Verdict, PngVerdict::NotPng);
 }

@@ -20,6 +20,9 @@ constexpr size_t StreamBufferSize = 64u << 10;
 // The decoder's own limits, so that the second read fails where the first one did.
 constexpr png_alloc_size_t ChunkMallocMax = 1u << 20;
 constexpr png_uint_32 AnySize = 0x7fffffff;
+// The decoder reads no more than this of a file; neither does the search for its reason,
+// which hands libpng every chunk, holes of sparse files included.
+constexpr unsigned long long MaxFileBytesRead = 136ull << 20;
 
 struct ByteSource {
     const unsigned char* Data = nullptr;   // memory, or
@@ -27,6 +30,7 @@ struct ByteSource {
     unsigned char* Buffer = nullptr;
     size_t Size = 0;
     size_t Offset = 0;
+    unsigned long long FileBytesRead = 0;
 };
 
 struct DiagnoseContext {
@@ -71,7 +75,7 @@ void OnWarning(png_structp png, png_const_charp message)
 
 bool Refill(ByteSource& source)
 {
-    if (source.Fd < 0)
+    if (source.Fd < 0 || source.FileBytesRead >= MaxFileBytesRead)
         return false;
     ssize_t got;
     do
@@ -79,6 +83,7 @@ bool Refill(ByteSource& source)
     while (got < 0 && errno == EINTR);
     source.Size = got > 0 ? static_cast<size_t>(got) : 0;
     source.Offset = 0;
+    source.FileBytesRead += source.Size;
     return got > 0;
 }
 
@@ -88,6 +93,8 @@ void ReadBytes(png_structp png, png_bytep out, size_t length)
     ByteSource& source = context.Source;
     while (length > 0) {
         if (source.Offset == source.Size && !Refill(source)) {
+            if (source.FileBytesRead >= MaxFileBytesRead)
+                png_error(png, "more data than any picture needs");
             context.Truncated = true;
             png_error(png, "truncated");
         }
