@@ -137,7 +137,6 @@ void PageThroughList()
 
 int main(int argc, char** argv)
 {
-    long long startNs = MonotonicNs();
     bool reference = false;
     bool page = false;
     std::string base;
@@ -162,14 +161,16 @@ int main(int argc, char** argv)
     }
     long long idleNs = MonotonicNs();
     int rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(Ui.IconStore), nullptr);
-    // sizing done means the list's height no longer changes
+    // once every row is sized, the list's height stays as it is
     double extent = VerticalExtent();
     long long settle = MonotonicNs() + 300 * 1000000LL;
-    while (MonotonicNs() < settle)
-        gtk_main_iteration_do(FALSE);
+    while (MonotonicNs() < settle) {
+        while (gtk_events_pending())
+            gtk_main_iteration_do(FALSE);
+        g_usleep(5000);
+    }
     bool stable = RunUntilIdle(10000) && VerticalExtent() == extent;
-    printf("idle_ns %lld main_ns %lld rows %d height %.0f stable %s\n", idleNs, startNs, rows, extent,
-           stable ? "yes" : "no");
+    printf("idle_ns %lld rows %d height %.0f stable %s\n", idleNs, rows, extent, stable ? "yes" : "no");
     if (page)
         PageThroughList();
     fflush(stdout);
