@@ -21,7 +21,7 @@ unsigned MeasureThreadCount(size_t texts)
 {
     unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     unsigned threads = std::min(4u, std::max(1u, cores / 4));
-    return static_cast<unsigned>(std::min<size_t>(threads, texts / ChunkTexts + 1));
+    return static_cast<unsigned>(std::min<size_t>(threads, (texts + ChunkTexts - 1) / ChunkTexts));
 }
 
 } // namespace
