@@ -211,6 +211,9 @@ void BenchIdle(const std::string& probe, const std::string& label, const std::st
            ratio.Least(), ratio.Most());
     printf("  %-34s median %8.2f x    range %.2f-%.2f\n", "reference idle / baseline", referenceRatio.Median(),
            referenceRatio.Least(), referenceRatio.Most());
+    // other work on the machine only adds, so the best runs are the least disturbed
+    printf("  %-34s %.2f x, reference look %.2f x\n", "best idle / best baseline", ours.Least() / baseline.Least(),
+           reference.Least() / baseline.Least());
 }
 
 void BenchPaging(const std::string& probe, const std::string& base, int runs)
