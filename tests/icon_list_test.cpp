@@ -341,3 +341,28 @@ TEST_F(IconListTest, ANewBaseFolderBeforeTheStartUpFillCallsThatFillOff)
     EXPECT_EQ(RowNames(), std::vector<std::string>{"c.png"});
     EXPECT_EQ(StatusText(), "Icons: 1");
 }
+
+TEST_F(IconListTest, TheStoreAndItsPicturesGoWithTheWindow)
+{
+    Tree.File("32x32/a.png", MakePng(48, 48));
+    OpenAppOn(Tree.Root);
+    ASSERT_TRUE(WaitForIconCount());
+    gpointer store = Ui.IconStore;
+    g_object_add_weak_pointer(G_OBJECT(store), &store);
+    GtkTreeIter iter;
+    ASSERT_TRUE(gtk_tree_model_get_iter_first(GTK_TREE_MODEL(Ui.IconStore), &iter));
+    GdkPixbuf* held = nullptr;
+    gtk_tree_model_get(GTK_TREE_MODEL(Ui.IconStore), &iter, IconPictureColumn, &held, -1);
+    ASSERT_NE(held, nullptr);
+    gpointer picture = held;
+    g_object_add_weak_pointer(G_OBJECT(picture), &picture);
+    g_object_unref(held);
+
+    CloseApp();
+    EXPECT_EQ(store, nullptr) << "the store outlived the window";
+    EXPECT_EQ(picture, nullptr) << "a row's picture outlived the window";
+    if (store)
+        g_object_remove_weak_pointer(G_OBJECT(store), &store);
+    if (picture)
+        g_object_remove_weak_pointer(G_OBJECT(picture), &picture);
+}

@@ -13,6 +13,9 @@ struct AppState {
     int QuitRequested = 0;
     ::IconEntries IconEntries;
     std::vector<std::string> SizeFolders;
+    // Tests and benchmarks only, set before the window is built: the list draws with
+    // GTK's stock cell renderers, as a reference to compare the program's look against.
+    bool ReferenceLook = false;
 };
 
 extern AppState App;

@@ -1,16 +1,23 @@
 // The list view of icons: its columns and cells, over the icon store.
 #include "app/icon_list_view.h"
 
+#include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/signal_handlers.h"
+#include "app/sized_text_cell.h"
 #include "app/widget_text.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
 
 namespace {
 
+// GTK's own text cell lays out the text of every row to size it; ours answers from the
+// sizes measured once per distinct text, and draws alike. The reference look keeps the
+// stock cells, to compare against.
 GtkCellRenderer* AddTextCell(GtkTreeViewColumn* column, int textColumn, gboolean expand)
 {
+    if (!App.ReferenceLook)
+        return PackSizedTextCell(column, expand, textColumn, IconColourColumn);
     GtkCellRenderer* cell = gtk_cell_renderer_text_new();
     gtk_tree_view_column_pack_start(column, cell, expand);
     // text, never markup: a file named <b>x.png shows those characters
@@ -34,6 +41,7 @@ GtkTreeViewColumn* AddColumn(const char* programTitle, int width)
 
 void CreateIconList()
 {
+    // Ui.IconStore keeps the store's own reference until ReleaseResources drops it
     Ui.IconStore = NewIconStore();
     Ui.IconList = gtk_tree_view_new_with_model(GTK_TREE_MODEL(Ui.IconStore));
     GtkTreeView* view = GTK_TREE_VIEW(Ui.IconList);

@@ -64,6 +64,9 @@ void ReleaseResources()
     }
     if (Ui.MainWindow)
         gtk_widget_destroy(Ui.MainWindow);
+    // the list's view held the store too; with this last reference go the rows' pictures
+    if (Ui.IconStore)
+        g_object_unref(Ui.IconStore);
     Ui = MainWidgets();
     ClearAppState();
     EventQueue.clear();

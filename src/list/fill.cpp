@@ -6,6 +6,7 @@
 #include "app/widget_ops.h"
 #include "app/widget_text.h"
 #include "list/icon_rows.h"
+#include "list/icon_text_sizes.h"
 #include "list/order.h"
 #include "scan/size_combo.h"
 #include "scan/size_folders.h"
@@ -32,6 +33,7 @@ void AttachIconStore()
 void FillRows()
 {
     DetachIconStore();
+    IconTextMeasureRun measured(Ui.IconList, App.IconEntries);
     AppendIconRows(Ui.IconStore, App.IconEntries, true);
     AttachIconStore();
 }

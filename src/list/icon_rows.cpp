@@ -81,3 +81,9 @@ void ReleaseIconRows(GtkListStore* store)
     // than keeping them mapped until the next fill.
     malloc_trim(0);
 }
+
+// Every picture is in the store from the fill on.
+bool IconPicturesPending()
+{
+    return false;
+}

@@ -16,3 +16,5 @@ void AppendIconRows(GtkListStore* store, const IconEntries& entries, bool linkSt
 std::string IconRowText(GtkTreeModel* model, GtkTreeIter* iter, int column);
 // Removes every row, and with the rows their pictures.
 void ReleaseIconRows(GtkListStore* store);
+// True while the picture of a row on screen is not drawn yet.
+bool IconPicturesPending();
