@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/widget_ops.h"
 #include "gui_fixture.h"
+#include "list/icon_rows.h"
 #include "list/icon_store.h"
 #include "temp_tree.h"
 
@@ -29,13 +30,7 @@ Row RowAt(int index)
     Row row;
     GtkTreeIter iter;
     gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(Ui.IconStore), &iter, nullptr, index);
-    GdkPixbuf* picture = nullptr;
-    gtk_tree_model_get(GTK_TREE_MODEL(Ui.IconStore), &iter, IconPictureColumn, &picture, -1);
-    if (picture) {
-        row.width = gdk_pixbuf_get_width(picture);
-        row.height = gdk_pixbuf_get_height(picture);
-        g_object_unref(picture);
-    }
+    IconRowPictureSize(GTK_TREE_MODEL(Ui.IconStore), &iter, row.width, row.height);
     row.name = RowText(index, IconNameColumn);
     row.path = RowText(index, IconPathColumn);
     row.link = RowText(index, IconLinkColumn);

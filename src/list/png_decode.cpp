@@ -38,6 +38,8 @@ struct DecodeContext {
     png_structp Png = nullptr;
     png_infop Info = nullptr;
     unsigned char* Pixels = nullptr;
+    unsigned char* ScratchRow = nullptr;   // every row lands here when the pixels are not kept
+    size_t KeepLimit = KeepAllPixels;
     int Passes = 1;
     bool ReadingRows = false;
 };
@@ -130,13 +132,16 @@ void ReadHeader(DecodeContext& context, DecodedImage& image)
 void ReadRows(DecodeContext& context, const DecodedImage& image)
 {
     size_t stride = static_cast<size_t>(image.RowStride);
-    context.Pixels = static_cast<unsigned char*>(malloc(stride * static_cast<size_t>(image.Height)));
-    if (!context.Pixels)
+    size_t bytes = stride * static_cast<size_t>(image.Height);
+    bool keep = bytes <= context.KeepLimit;
+    unsigned char* rows = static_cast<unsigned char*>(malloc(keep ? bytes : stride));
+    if (!rows)
         png_error(context.Png, "out of memory");
+    (keep ? context.Pixels : context.ScratchRow) = rows;
     context.ReadingRows = true;
     for (int pass = 0; pass < context.Passes; ++pass)
         for (int y = 0; y < image.Height; ++y)
-            png_read_row(context.Png, context.Pixels + stride * static_cast<size_t>(y), nullptr);
+            png_read_row(context.Png, keep ? rows + stride * static_cast<size_t>(y) : rows, nullptr);
     context.ReadingRows = false;
 }
 
@@ -159,10 +164,11 @@ bool HasSignature(const unsigned char* data, size_t size)
 }
 
 // source and reader feed libpng the bytes after the signature.
-bool DecodeFrom(void* source, png_rw_ptr reader, DecodedImage& image)
+bool DecodeFrom(void* source, png_rw_ptr reader, DecodedImage& image, size_t keepLimit)
 {
     image = DecodedImage{};
     DecodeContext context;
+    context.KeepLimit = keepLimit;
     context.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, OnPngError, OnPngWarning);
     if (!context.Png)
         return false;
@@ -174,6 +180,7 @@ bool DecodeFrom(void* source, png_rw_ptr reader, DecodedImage& image)
         decoded = RunDecode(context, image);
     }
     png_destroy_read_struct(&context.Png, &context.Info, nullptr);
+    free(context.ScratchRow);
     if (decoded) {
         image.Pixels = context.Pixels;
     } else {
@@ -197,18 +204,18 @@ bool ReadAll(int fd, unsigned char* buffer, size_t size, size_t& got)
     return got > 0;
 }
 
-bool DecodeWholeFile(int fd, size_t size, DecodedImage& image)
+bool DecodeWholeFile(int fd, size_t size, DecodedImage& image, size_t keepLimit)
 {
     unsigned char* data = static_cast<unsigned char*>(malloc(size));
     if (!data)
         return false;
     size_t got = 0;
-    bool decoded = ReadAll(fd, data, size, got) && DecodePngBytes(data, got, image);
+    bool decoded = ReadAll(fd, data, size, got) && DecodePngBytes(data, got, image, keepLimit);
     free(data);
     return decoded;
 }
 
-bool DecodeStreamedFile(int fd, DecodedImage& image)
+bool DecodeStreamedFile(int fd, DecodedImage& image, size_t keepLimit)
 {
     unsigned char signature[SignatureSize];
     size_t got = 0;
@@ -217,23 +224,23 @@ bool DecodeStreamedFile(int fd, DecodedImage& image)
     StreamSource source{fd, static_cast<unsigned char*>(malloc(StreamBufferSize)), 0, 0};
     if (!source.Buffer)
         return false;
-    bool decoded = DecodeFrom(&source, ReadFromStream, image);
+    bool decoded = DecodeFrom(&source, ReadFromStream, image, keepLimit);
     free(source.Buffer);
     return decoded;
 }
 
 } // namespace
 
-bool DecodePngBytes(const unsigned char* data, size_t size, DecodedImage& image)
+bool DecodePngBytes(const unsigned char* data, size_t size, DecodedImage& image, size_t keepLimit)
 {
     image = DecodedImage{};
     if (!HasSignature(data, size))
         return false;
     MemorySource source{data, size, SignatureSize};
-    return DecodeFrom(&source, ReadFromMemory, image);
+    return DecodeFrom(&source, ReadFromMemory, image, keepLimit);
 }
 
-bool DecodePngFile(const std::string& path, DecodedImage& image)
+bool DecodePngFile(const std::string& path, DecodedImage& image, size_t keepLimit)
 {
     image = DecodedImage{};
     // O_NONBLOCK keeps a fifo from blocking the open; fstat then keeps out everything but
@@ -245,8 +252,8 @@ bool DecodePngFile(const std::string& path, DecodedImage& image)
     bool decoded = false;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         size_t size = static_cast<size_t>(st.st_size);
-        decoded = size <= WholeReadLimit ? DecodeWholeFile(fd, size, image)
-                                         : DecodeStreamedFile(fd, image);
+        decoded = size <= WholeReadLimit ? DecodeWholeFile(fd, size, image, keepLimit)
+                                         : DecodeStreamedFile(fd, image, keepLimit);
     }
     close(fd);
     return decoded;
