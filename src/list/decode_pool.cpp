@@ -126,6 +126,8 @@ void DecodeRun::TakeAll(std::vector<DecodedEntry>& results)
 {
     for (size_t i = 0; i < Results.size(); ++i)
         WaitFor(i);
+    // every slot is done, so the workers are leaving; none may still look at the slots
+    Workers.Join();
     results.swap(Results);
     Results.clear();
 }

@@ -69,7 +69,8 @@ public:
     // Blocks until slot index is complete. The caller may take the slot's pixels, leaving
     // Image.Pixels null.
     DecodedEntry& WaitFor(size_t index);
-    // Waits for every slot and hands all of them over; the caller releases them.
+    // Waits for every slot and the workers, and hands all slots over; the caller
+    // releases them.
     void TakeAll(std::vector<DecodedEntry>& results);
 
 private:

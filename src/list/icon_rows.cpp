@@ -133,23 +133,15 @@ bool RowInView(GtkTreeView* view, size_t& first, size_t& last)
         return false;
     first = static_cast<size_t>(gtk_tree_path_get_indices(start)[0]);
     last = static_cast<size_t>(gtk_tree_path_get_indices(end)[0]);
+    // GTK counts a row that ends exactly at the top of the view as visible, and never
+    // draws it
+    GdkRectangle area;
+    gtk_tree_view_get_background_area(view, start, nullptr, &area);
+    if (area.y + area.height <= 0 && first < last)
+        ++first;
     gtk_tree_path_free(start);
     gtk_tree_path_free(end);
     return first <= last;
-}
-
-// Only the picture column's part of the row is drawn again.
-void RedrawRow(GtkTreeView* view, size_t row)
-{
-    GdkWindow* bin = gtk_tree_view_get_bin_window(view);
-    GtkTreeViewColumn* column = gtk_tree_view_get_column(view, 0);
-    if (!bin || !column)
-        return;
-    GtkTreePath* path = gtk_tree_path_new_from_indices(static_cast<int>(row), -1);
-    GdkRectangle area;
-    gtk_tree_view_get_background_area(view, path, column, &area);
-    gtk_tree_path_free(path);
-    gdk_window_invalidate_rect(bin, &area, FALSE);
 }
 
 // Waking the GUI thread is drawing, not a user action: the pictures that arrived are
@@ -169,9 +161,14 @@ gboolean OnPicturesArrived(gpointer)
     size_t last = 0;
     if (!Shown.View || !RowInView(GTK_TREE_VIEW(Shown.View), first, last))
         return FALSE;
+    // the few rows in view are drawn again whole, which costs less than finding each
+    // arrived row's area
+    GdkWindow* bin = gtk_tree_view_get_bin_window(GTK_TREE_VIEW(Shown.View));
     for (size_t row : arrived)
-        if (row >= first && row <= last)
-            RedrawRow(GTK_TREE_VIEW(Shown.View), row);
+        if (bin && row >= first && row <= last) {
+            gdk_window_invalidate_rect(bin, nullptr, FALSE);
+            break;
+        }
     return FALSE;
 }
 

@@ -106,12 +106,16 @@ void Render(GtkCellRenderer* cell, GdkDrawable* window, GtkWidget* widget, GdkRe
     at.y += area->y + static_cast<int>(cell->ypad);
     at.width -= static_cast<int>(cell->xpad) * 2;
     at.height -= static_cast<int>(cell->ypad) * 2;
-    GdkRectangle part;
-    if (!gdk_rectangle_intersect(area, &at, &part) || !gdk_rectangle_intersect(expose, &part, &part))
-        return;
+    // asked for even when the exposed part misses the picture: a small picture centred in
+    // a wide column is out of view while its row is in view, and its row is still drawn
     GdkPixbuf* picture = IconPictureToDraw(PICTURE_CELL(cell)->Row, widget);
     if (!picture)
         return;
+    GdkRectangle part;
+    if (!gdk_rectangle_intersect(area, &at, &part) || !gdk_rectangle_intersect(expose, &part, &part)) {
+        g_object_unref(picture);
+        return;
+    }
     if (StockDrawingNeeded(cell, widget, flags)) {
         g_object_set(cell, "pixbuf", picture, nullptr);
         GTK_CELL_RENDERER_CLASS(ParentClass)->render(cell, window, widget, background, area, expose, flags);
