@@ -14,8 +14,9 @@ namespace {
 
 // Files up to this size are read whole and decoded from memory: on an icon theme that
 // takes about 40 % less time for the reading than stdio does. Larger files, which only
-// odd data reaches, are streamed so that a huge file never takes its size in memory.
-constexpr size_t WholeReadLimit = 16u << 20;
+// odd data reaches, are streamed so that a huge file never takes its size in memory:
+// every decoding thread may hold one such buffer, so it bounds their memory together.
+constexpr size_t WholeReadLimit = 1u << 20;
 constexpr size_t StreamBufferSize = 64u << 10;
 // Every chunk this decoder keeps (PLTE, tRNS) is small; nothing else may allocate beyond it.
 constexpr png_alloc_size_t ChunkMallocMax = 1u << 20;
