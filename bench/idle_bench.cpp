@@ -106,6 +106,8 @@ int RunWindow(const std::string& base, int rescans, bool reference)
             return 1;
         if (i == 0)
             first = StatusKiB("VmRSS");
+        if (getenv("GLIMMER_BENCH_TRACE"))
+            fprintf(stderr, "rescan %d: VmRSS %ld KiB\n", i + 1, StatusKiB("VmRSS"));
         last = StatusKiB("VmRSS");
     }
     int rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(Ui.IconStore), nullptr);
@@ -155,6 +157,9 @@ WindowFigures MeasureWindow(const char* self, const std::string& base, int resca
                &figures.Rows) == 6) {
         figures.Ok = true;
         figures.IdleSeconds = idle - start;
+    } else {
+        printf("  the window ended without figures (%s %d)\n", WIFSIGNALED(status) ? "signal" : "exit status",
+               WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
     }
     return figures;
 }
@@ -206,10 +211,8 @@ void MeasureTree(const char* self, const char* name, const std::string& base, bo
         int rows = 0;
         for (int i = 0; i < Runs; ++i) {
             WindowFigures figures = MeasureWindow(self, base, 0, reference);
-            if (!figures.Ok) {
-                printf("  the window did not run\n");
+            if (!figures.Ok)
                 return;
-            }
             idle.Add(figures.IdleSeconds);
             peak.Add(MiB(figures.PeakKiB));
             rows = figures.Rows;
