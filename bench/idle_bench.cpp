@@ -280,6 +280,11 @@ int main(int argc, char** argv)
     setvbuf(stdout, nullptr, _IOLBF, 0);
     printf("cores: %u\n", DefaultDecodeThreads());
     printf("budget for pixels beyond the rows in view: %zu MiB\n", PicturePixelBudget >> 20);
+    if (argc == 2) {
+        // one tree of the caller's: a base folder with a size folder 32x32
+        MeasureTree(argv[0], argv[1], argv[1], true);
+        return 0;
+    }
     {
         TempTree tree;
         MakeLargeTree(tree, 80);
