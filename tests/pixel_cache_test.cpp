@@ -55,7 +55,7 @@ TEST(PixelCache, TheLeastRecentlyDrawnGoFirst)
     EXPECT_EQ(cache.Find(1), nullptr);
 }
 
-TEST(PixelCache, RowsOnScreenAndAnOversizedPictureStay)
+TEST(PixelCache, RowsOnScreenStayAndWhatDoesNotFitBesideThemGoes)
 {
     PixelCache cache(100);
     cache.Insert(7, MakeStrip(100));     // 400 bytes, alone over the budget
@@ -65,10 +65,15 @@ TEST(PixelCache, RowsOnScreenAndAnOversizedPictureStay)
         cache.Insert(row, MakeStrip(25));
     // the rows on screen together exceed the budget and still all stay
     EXPECT_EQ(HeldRows(cache, 8), (std::vector<size_t>{0, 1, 2}));
+    cache.Insert(5, MakeStrip(10));      // fetched ahead: no room beside the rows on screen
+    EXPECT_EQ(HeldRows(cache, 8), (std::vector<size_t>{0, 1, 2}));
     cache.Protect(1, 1);
-    cache.Insert(5, MakeStrip(25));
-    EXPECT_EQ(HeldRows(cache, 8), (std::vector<size_t>{1, 5}));
-    EXPECT_EQ(cache.HeldBytes(), 200u);
+    cache.Insert(5, MakeStrip(25));      // rows 0 and 2 go, and still 5 does not fit
+    EXPECT_EQ(HeldRows(cache, 8), (std::vector<size_t>{1}));
+    EXPECT_EQ(cache.HeldBytes(), 100u);
+    cache.Protect(6, 6);
+    cache.Insert(6, MakeStrip(100));     // on screen and larger than the budget: stays
+    EXPECT_EQ(HeldRows(cache, 8), (std::vector<size_t>{6}));
 }
 
 TEST(PixelCache, APictureOutOfTheCacheStaysValidForItsHolder)

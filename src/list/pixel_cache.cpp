@@ -43,17 +43,24 @@ void PixelCache::Insert(size_t row, PicturePtr picture)
     PutOutOverBudget(row);
 }
 
-void PixelCache::PutOutOverBudget(size_t keptRow)
+void PixelCache::PutOutOverBudget(size_t newRow)
 {
     auto candidate = Order.end();
     while (Held > BudgetBytes && candidate != Order.begin()) {
         --candidate;
         size_t row = candidate->first;
-        if (row == keptRow || IsProtected(row))
+        if (row == newRow || IsProtected(row))
             continue;
         Held -= candidate->second->Bytes();
         ByRow.erase(row);
         candidate = Order.erase(candidate);
+    }
+    // a picture fetched ahead that does not fit beside the rows on screen is not kept:
+    // it is fetched again when its row comes on screen
+    if (Held > BudgetBytes && !IsProtected(newRow) && Order.size() > 1) {
+        Held -= Order.front().second->Bytes();
+        ByRow.erase(newRow);
+        Order.pop_front();
     }
 }
 

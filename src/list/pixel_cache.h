@@ -32,8 +32,9 @@ public:
     PixelCache& operator=(const PixelCache&) = delete;
 
     // Takes the picture in as the most recently drawn and puts out the least recently
-    // drawn ones while the budget is exceeded. Neither the new picture nor the protected
-    // rows are put out, so a picture larger than the budget is still shown.
+    // drawn ones while the budget is exceeded. The protected rows are never put out, so a
+    // picture on screen larger than the budget is still shown; a new picture that does not
+    // fit beside them is not kept, unless it is the only one.
     void Insert(size_t row, PicturePtr picture);
     // The row's picture, marked as drawn now; null when not held.
     PicturePtr Find(size_t row);
@@ -46,7 +47,7 @@ public:
 
 private:
     using Entry = std::pair<size_t, PicturePtr>;
-    void PutOutOverBudget(size_t keptRow);
+    void PutOutOverBudget(size_t newRow);
     bool IsProtected(size_t row) const { return row >= ProtectedFirst && row <= ProtectedLast; }
 
     const size_t BudgetBytes;
