@@ -252,6 +252,9 @@ void AppendIconRows(GtkListStore* store, const IconEntries& entries, bool linkSt
                 kept.emplace_back(row, std::make_shared<const Picture>(result.Image));
         }
     }
+    // The workers' file buffers and decoder state were freed into their threads' own
+    // arenas; without handing those pages back, every fill would leave some more behind.
+    malloc_trim(0);
     if (reference)
         return;
     Shown.States.resize(Shown.Sources.size(), NotDrawn);
