@@ -302,13 +302,7 @@ ShownRow ReadRow(GtkTreeModel* model, GtkTreeIter* iter)
     row.Shown = IconRowText(model, iter, IconNameColumn);
     row.Link = IconRowText(model, iter, IconLinkColumn);
     row.Colour = IconRowText(model, iter, IconColourColumn);
-    GdkPixbuf* picture = nullptr;
-    gtk_tree_model_get(model, iter, IconPictureColumn, &picture, -1);
-    if (picture) {
-        row.Width = gdk_pixbuf_get_width(picture);
-        row.Height = gdk_pixbuf_get_height(picture);
-        g_object_unref(picture);
-    }
+    IconRowPictureSize(model, iter, row.Width, row.Height);
     return row;
 }
 

@@ -13,8 +13,9 @@ struct AppState {
     int QuitRequested = 0;
     ::IconEntries IconEntries;
     std::vector<std::string> SizeFolders;
-    // Tests and benchmarks only, set before the window is built: the list draws with
-    // GTK's stock cell renderers, as a reference to compare the program's look against.
+    // Set only by tests and benchmarks, before the window is built: the list keeps every
+    // picture whole in its rows and draws them with GTK's stock renderers, the way the
+    // new look is compared against.
     bool ReferenceLook = false;
 };
 

@@ -9,5 +9,7 @@ GdkPixbuf* DecodeEmbeddedPicture(const unsigned char* png, size_t size)
     DecodedImage image;
     if (!DecodePngBytes(png, size, image))
         return nullptr;
-    return TakeDecodedPicture(image);
+    GdkPixbuf* picture = TakeDecodedPicture(image);
+    ReleaseDecodedImage(image);
+    return picture;
 }

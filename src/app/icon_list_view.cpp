@@ -8,6 +8,7 @@
 #include "app/widget_text.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
+#include "list/picture_cell.h"
 
 namespace {
 
@@ -24,6 +25,18 @@ GtkCellRenderer* AddTextCell(GtkTreeViewColumn* column, int textColumn, gboolean
     gtk_tree_view_column_set_attributes(column, cell, "text", textColumn, "foreground", IconColourColumn,
                                         nullptr);
     return cell;
+}
+
+// The picture takes its row's height from the size known ahead, whether or not its pixels
+// are held; the reference look keeps GTK's stock renderer over whole pixbufs.
+void AddPictureCell(GtkTreeViewColumn* column)
+{
+    GtkCellRenderer* picture = App.ReferenceLook ? gtk_cell_renderer_pixbuf_new() : NewPictureCell();
+    gtk_tree_view_column_pack_start(column, picture, FALSE);
+    if (App.ReferenceLook)
+        gtk_tree_view_column_set_attributes(column, picture, "pixbuf", IconPictureColumn, nullptr);
+    else
+        gtk_tree_view_column_set_attributes(column, picture, "row", IconRowColumn, nullptr);
 }
 
 GtkTreeViewColumn* AddColumn(const char* programTitle, int width)
@@ -50,9 +63,7 @@ void CreateIconList()
     gtk_tree_selection_set_mode(gtk_tree_view_get_selection(view), GTK_SELECTION_SINGLE);
 
     GtkTreeViewColumn* icon = AddColumn("Icon", 200);
-    GtkCellRenderer* picture = gtk_cell_renderer_pixbuf_new();
-    gtk_tree_view_column_pack_start(icon, picture, FALSE);
-    gtk_tree_view_column_set_attributes(icon, picture, "pixbuf", IconPictureColumn, nullptr);
+    AddPictureCell(icon);
     AddTextCell(icon, IconNameColumn, TRUE);
     AddTextCell(AddColumn("Path", 400), IconPathColumn, TRUE);
     AddTextCell(AddColumn("Link to", 400), IconLinkColumn, TRUE);

@@ -3,53 +3,80 @@
 
 #include "list/entry_reader.h"
 
-#include <system_error>
-
 namespace {
 
 // Small enough that the first rows are ready almost at once, large enough that the
 // shared counter and the wake-ups cost nothing next to the decoding.
 constexpr size_t ChunkSize = 8;
 
-void ReadEntry(const IconEntry& entry, bool linkStep, DecodedEntry& result)
+} // namespace
+
+DecodeRun::DecodeRun(const IconEntries& entries, bool linkStep, unsigned threadCount,
+                     PixelKeeping keeping)
+    : Entries(entries), LinkStep(linkStep), Keeping(keeping), Results(entries.size()),
+      Ready(new std::atomic<bool>[entries.size()])
 {
-    ReadIconEntry(entry, linkStep, result);
+    size_t count = entries.size();
+    for (size_t i = 0; i < count; ++i)
+        Ready[i].store(false, std::memory_order_relaxed);
+    if (threadCount == 0)
+        threadCount = DefaultDecodeThreads();
+    size_t chunks = (count + ChunkSize - 1) / ChunkSize;
+    if (threadCount > chunks)
+        threadCount = static_cast<unsigned>(chunks);
+    Workers.Start(threadCount, [this] { ReadChunks(); });
+    if (Workers.Count() == 0)
+        ReadChunks();
 }
 
-void MarkReady(DecodeRun& run, size_t first, size_t end)
+DecodeRun::~DecodeRun()
+{
+    Stopping.store(true, std::memory_order_relaxed);
+    Workers.Join();
+    ReleaseDecodedEntries(Results);
+}
+
+void DecodeRun::MarkReady(size_t first, size_t end)
 {
     for (size_t i = first; i < end; ++i)
-        run.Ready[i].store(true, std::memory_order_release);
+        Ready[i].store(true, std::memory_order_release);
     // Taking the lock orders this wake-up after a waiter's check of its flag.
-    { std::lock_guard<std::mutex> hold(run.Lock); }
-    run.SlotsReady.notify_all();
+    { std::lock_guard<std::mutex> hold(Lock); }
+    SlotsReady.notify_all();
 }
 
-void ReadChunks(DecodeRun* run)
+void DecodeRun::ReadChunks()
 {
-    size_t count = run->Results.size();
-    for (;;) {
-        size_t first = run->NextChunk.fetch_add(1, std::memory_order_relaxed) * ChunkSize;
+    size_t count = Results.size();
+    while (!Stopping.load(std::memory_order_relaxed)) {
+        size_t first = NextChunk.fetch_add(1, std::memory_order_relaxed) * ChunkSize;
         if (first >= count)
             return;
         size_t end = first + ChunkSize < count ? first + ChunkSize : count;
         for (size_t i = first; i < end; ++i)
-            ReadEntry((*run->Entries)[i], run->LinkStep, run->Results[i]);
-        MarkReady(*run, first, end);
+            ReadIconEntry(Entries[i], LinkStep, Results[i], i < Keeping.Rows ? Keeping.Limit : 0);
+        MarkReady(first, end);
     }
 }
 
-void StartWorkers(DecodeRun& run, unsigned threadCount)
+DecodedEntry& DecodeRun::WaitFor(size_t index)
 {
-    try {
-        for (unsigned i = 0; i < threadCount; ++i)
-            run.Workers.emplace_back(ReadChunks, &run);
-    } catch (const std::system_error&) {
-        // fewer workers than asked for still read everything
+    if (!Ready[index].load(std::memory_order_acquire)) {
+        std::unique_lock<std::mutex> hold(Lock);
+        SlotsReady.wait(hold, [&] { return Ready[index].load(std::memory_order_acquire); });
     }
+    return Results[index];
 }
 
-} // namespace
+void DecodeRun::TakeAll(std::vector<DecodedEntry>& results)
+{
+    for (size_t i = 0; i < Results.size(); ++i)
+        WaitFor(i);
+    // every slot is done, so the workers are leaving; none may still look at the slots
+    Workers.Join();
+    results.swap(Results);
+    Results.clear();
+}
 
 unsigned DefaultDecodeThreads()
 {
@@ -57,56 +84,11 @@ unsigned DefaultDecodeThreads()
     return count > 0 ? count : 1;
 }
 
-void StartDecodeRun(DecodeRun& run, const IconEntries& entries, bool linkStep,
-                    unsigned threadCount)
-{
-    size_t count = entries.size();
-    run.Entries = &entries;
-    run.LinkStep = linkStep;
-    run.Results.assign(count, DecodedEntry{});
-    run.Ready.reset(new std::atomic<bool>[count]);
-    for (size_t i = 0; i < count; ++i)
-        run.Ready[i].store(false, std::memory_order_relaxed);
-    run.NextChunk.store(0);
-    if (threadCount == 0)
-        threadCount = DefaultDecodeThreads();
-    size_t chunks = (count + ChunkSize - 1) / ChunkSize;
-    if (threadCount > chunks)
-        threadCount = static_cast<unsigned>(chunks);
-    StartWorkers(run, threadCount);
-    if (run.Workers.empty())
-        ReadChunks(&run);
-}
-
-DecodedEntry& WaitForDecodedEntry(DecodeRun& run, size_t index)
-{
-    if (!run.Ready[index].load(std::memory_order_acquire)) {
-        std::unique_lock<std::mutex> hold(run.Lock);
-        run.SlotsReady.wait(hold, [&] { return run.Ready[index].load(std::memory_order_acquire); });
-    }
-    return run.Results[index];
-}
-
-void FinishDecodeRun(DecodeRun& run)
-{
-    for (std::thread& worker : run.Workers)
-        worker.join();
-    run.Workers.clear();
-    ReleaseDecodedEntries(run.Results);
-    run.Ready.reset();
-    run.Entries = nullptr;
-}
-
 void DecodeAllEntries(const IconEntries& entries, bool linkStep, unsigned threadCount,
-                      std::vector<DecodedEntry>& results)
+                      std::vector<DecodedEntry>& results, PixelKeeping keeping)
 {
-    DecodeRun run;
-    StartDecodeRun(run, entries, linkStep, threadCount);
-    for (std::thread& worker : run.Workers)
-        worker.join();
-    run.Workers.clear();
-    results.swap(run.Results);
-    FinishDecodeRun(run);
+    DecodeRun run(entries, linkStep, threadCount, keeping);
+    run.TakeAll(results);
 }
 
 void ReleaseDecodedEntries(std::vector<DecodedEntry>& results)

@@ -38,12 +38,12 @@ void ReadLinkStatus(int folderFd, const std::string& name, DecodedEntry& result)
 
 } // namespace
 
-void ReadIconEntry(const IconEntry& entry, bool linkStep, DecodedEntry& result)
+void ReadIconEntry(const IconEntry& entry, bool linkStep, DecodedEntry& result, size_t keepLimit)
 {
     int folderFd = OpenFolderPath(AT_FDCWD, entry.FolderPath, O_PATH);
     if (folderFd < 0)
         return;
-    DecodePngFileAt(folderFd, entry.FileName, result.Image, result.Identity);
+    DecodePngFileAt(folderFd, entry.FileName, result.Image, result.Identity, keepLimit);
     if (linkStep)
         ReadLinkStatus(folderFd, entry.FileName, result);
     close(folderFd);

@@ -14,8 +14,9 @@ namespace {
 
 // Files up to this size are read whole and decoded from memory: on an icon theme that
 // takes about 40 % less time for the reading than stdio does. Larger files, which only
-// odd data reaches, are streamed so that a huge file never takes its size in memory.
-constexpr size_t WholeReadLimit = 16u << 20;
+// odd data reaches, are streamed so that a huge file never takes its size in memory:
+// every decoding thread may hold one such buffer, so it bounds their memory together.
+constexpr size_t WholeReadLimit = 1u << 20;
 constexpr size_t StreamBufferSize = 64u << 10;
 // Every chunk this decoder keeps (PLTE, tRNS) is small; nothing else may allocate beyond it.
 constexpr png_alloc_size_t ChunkMallocMax = 1u << 20;
@@ -58,6 +59,8 @@ struct DecodeContext {
     png_structp Png = nullptr;
     png_infop Info = nullptr;
     unsigned char* Pixels = nullptr;
+    unsigned char* ScratchRow = nullptr;   // every row lands here when the pixels are not kept
+    size_t KeepLimit = KeepAllPixels;
     int Passes = 1;
     bool ReadingRows = false;
 };
@@ -220,13 +223,16 @@ void ReadHeader(DecodeContext& context, DecodedImage& image)
 void ReadRows(DecodeContext& context, const DecodedImage& image)
 {
     size_t stride = static_cast<size_t>(image.RowStride);
-    context.Pixels = static_cast<unsigned char*>(malloc(stride * static_cast<size_t>(image.Height)));
-    if (!context.Pixels)
+    size_t bytes = stride * static_cast<size_t>(image.Height);
+    bool keep = bytes <= context.KeepLimit;
+    unsigned char* rows = static_cast<unsigned char*>(malloc(keep ? bytes : stride));
+    if (!rows)
         png_error(context.Png, "out of memory");
+    (keep ? context.Pixels : context.ScratchRow) = rows;
     context.ReadingRows = true;
     for (int pass = 0; pass < context.Passes; ++pass)
         for (int y = 0; y < image.Height; ++y)
-            png_read_row(context.Png, context.Pixels + stride * static_cast<size_t>(y), nullptr);
+            png_read_row(context.Png, keep ? rows + stride * static_cast<size_t>(y) : rows, nullptr);
     context.ReadingRows = false;
 }
 
@@ -249,10 +255,11 @@ bool HasSignature(const unsigned char* data, size_t size)
 }
 
 // source feeds libpng the chunks after the signature.
-bool DecodeFrom(PngSource& source, DecodedImage& image)
+bool DecodeFrom(PngSource& source, DecodedImage& image, size_t keepLimit)
 {
     image = DecodedImage{};
     DecodeContext context;
+    context.KeepLimit = keepLimit;
     context.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, OnPngError, OnPngWarning);
     if (!context.Png)
         return false;
@@ -264,6 +271,7 @@ bool DecodeFrom(PngSource& source, DecodedImage& image)
         decoded = RunDecode(context, image);
     }
     png_destroy_read_struct(&context.Png, &context.Info, nullptr);
+    free(context.ScratchRow);
     if (decoded) {
         image.Pixels = context.Pixels;
     } else {
@@ -287,18 +295,18 @@ bool ReadAll(int fd, unsigned char* buffer, size_t size, size_t& got)
     return got > 0;
 }
 
-bool DecodeWholeFile(int fd, size_t size, DecodedImage& image)
+bool DecodeWholeFile(int fd, size_t size, DecodedImage& image, size_t keepLimit)
 {
     unsigned char* data = static_cast<unsigned char*>(malloc(size));
     if (!data)
         return false;
     size_t got = 0;
-    bool decoded = ReadAll(fd, data, size, got) && DecodePngBytes(data, got, image);
+    bool decoded = ReadAll(fd, data, size, got) && DecodePngBytes(data, got, image, keepLimit);
     free(data);
     return decoded;
 }
 
-bool DecodeStreamedFile(int fd, DecodedImage& image)
+bool DecodeStreamedFile(int fd, DecodedImage& image, size_t keepLimit)
 {
     unsigned char signature[SignatureSize];
     size_t got = 0;
@@ -309,20 +317,20 @@ bool DecodeStreamedFile(int fd, DecodedImage& image)
         return false;
     PngSource source = StreamSource(fd, buffer);
     source.FileBytesRead = got;
-    bool decoded = DecodeFrom(source, image);
+    bool decoded = DecodeFrom(source, image, keepLimit);
     free(buffer);
     return decoded;
 }
 
 } // namespace
 
-bool DecodePngBytes(const unsigned char* data, size_t size, DecodedImage& image)
+bool DecodePngBytes(const unsigned char* data, size_t size, DecodedImage& image, size_t keepLimit)
 {
     image = DecodedImage{};
     if (!HasSignature(data, size))
         return false;
     PngSource source = MemorySource(data, size);
-    return DecodeFrom(source, image);
+    return DecodeFrom(source, image, keepLimit);
 }
 
 bool SameFileIdentity(const FileIdentity& a, const FileIdentity& b)
@@ -332,7 +340,7 @@ bool SameFileIdentity(const FileIdentity& a, const FileIdentity& b)
 }
 
 bool DecodePngFileAt(int folderFd, const std::string& name, DecodedImage& image,
-                     FileIdentity& identity)
+                     FileIdentity& identity, size_t keepLimit)
 {
     image = DecodedImage{};
     identity = FileIdentity{};
@@ -351,17 +359,17 @@ bool DecodePngFileAt(int folderFd, const std::string& name, DecodedImage& image,
         identity = FileIdentity{opened.st_dev, opened.st_ino, opened.st_size,
                                 static_cast<long long>(opened.st_mtim.tv_sec), opened.st_mtim.tv_nsec};
         size_t size = static_cast<size_t>(opened.st_size);
-        decoded = size > 0 && (size <= WholeReadLimit ? DecodeWholeFile(fd, size, image)
-                                                      : DecodeStreamedFile(fd, image));
+        decoded = size > 0 && (size <= WholeReadLimit ? DecodeWholeFile(fd, size, image, keepLimit)
+                                                      : DecodeStreamedFile(fd, image, keepLimit));
     }
     close(fd);
     return decoded;
 }
 
-bool DecodePngFile(const std::string& path, DecodedImage& image)
+bool DecodePngFile(const std::string& path, DecodedImage& image, size_t keepLimit)
 {
     FileIdentity identity;
-    return DecodePngFileAt(AT_FDCWD, path, image, identity);
+    return DecodePngFileAt(AT_FDCWD, path, image, identity, keepLimit);
 }
 
 void ReleaseDecodedImage(DecodedImage& image)
