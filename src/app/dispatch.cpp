@@ -2,8 +2,8 @@
 #include "app/dispatch.h"
 
 #include "app/about_box.h"
-#include "app/app_state.h"
-#include "app/dispatch_rules.h"
+#include "app/core/app_state.h"
+#include "app/core/dispatch_rules.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
@@ -13,7 +13,7 @@
 #include "list/search.h"
 #include "scan/base_folder.h"
 #include "scan/size_combo.h"
-#include "scan/size_folders.h"
+#include "scan/core/size_folders.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The list view of icons: its columns and cells, over the icon store.
 #include "app/icon_list_view.h"
 
-#include "app/app_state.h"
+#include "app/core/app_state.h"
 #include "app/main_window.h"
 #include "app/signal_handlers.h"
 #include "app/sized_text_cell.h"

@@ -4,7 +4,7 @@
 #include "app/embedded_images.h"
 #include "app/icon_list_view.h"
 #include "app/signal_handlers.h"
-#include "app/utf8_buffer.h"
+#include "app/core/utf8_buffer.h"
 #include "app/widget_text.h"
 
 #include <cstdlib>

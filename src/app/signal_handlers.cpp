@@ -1,7 +1,7 @@
 // The signal handlers: each only queues an event for the dispatcher.
 #include "app/signal_handlers.h"
 
-#include "app/click_rules.h"
+#include "app/core/click_rules.h"
 #include "app/main_window.h"
 
 namespace {

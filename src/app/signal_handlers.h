@@ -1,6 +1,6 @@
 // The signal handlers: each only queues an event for the dispatcher.
 #pragma once
-#include "app/event_queue.h"
+#include "app/core/event_queue.h"
 
 #include <gtk/gtk.h>
 

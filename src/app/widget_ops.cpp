@@ -1,7 +1,7 @@
 // Changes the program makes to its own widgets, muted so that they raise no events.
 #include "app/widget_ops.h"
 
-#include "app/event_queue.h"
+#include "app/core/event_queue.h"
 #include "app/main_window.h"
 #include "app/signal_handlers.h"
 

@@ -1,16 +1,16 @@
 // Filling the icon list: the start-up fill and the rescan of the chosen size folder.
 #include "list/fill.h"
 
-#include "app/app_state.h"
+#include "app/core/app_state.h"
 #include "app/main_window.h"
 #include "app/widget_ops.h"
 #include "app/widget_text.h"
 #include "list/icon_rows.h"
 #include "list/icon_text_sizes.h"
-#include "list/order.h"
+#include "list/core/order.h"
 #include "scan/size_combo.h"
-#include "scan/size_folders.h"
-#include "scan/walker.h"
+#include "scan/core/size_folders.h"
+#include "scan/core/walker.h"
 
 #include <string>
 

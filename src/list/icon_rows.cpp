@@ -2,7 +2,7 @@
 #include "list/icon_rows.h"
 
 #include "app/widget_text.h"
-#include "list/decode_pool.h"
+#include "list/core/decode_pool.h"
 
 #include <cstdlib>
 #include <malloc.h>

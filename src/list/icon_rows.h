@@ -1,7 +1,7 @@
 // The rows of the icon list's model: one per icon entry, with its decoded picture.
 #pragma once
 #include "list/icon_store.h"
-#include "scan/walker.h"
+#include "scan/core/walker.h"
 
 #include <gtk/gtk.h>
 #include <string>

@@ -2,7 +2,7 @@
 // the pictures decode, so that the icon list sizes its rows without laying text out.
 #pragma once
 #include "app/text_sizes.h"
-#include "scan/walker.h"
+#include "scan/core/walker.h"
 
 #include <atomic>
 #include <gtk/gtk.h>

@@ -1,12 +1,12 @@
 // The folder chooser that picks another base folder.
 #include "scan/base_folder.h"
 
-#include "app/app_state.h"
+#include "app/core/app_state.h"
 #include "app/main_window.h"
 #include "app/widget_ops.h"
 #include "app/widget_text.h"
 #include "list/fill.h"
-#include "scan/paths.h"
+#include "scan/core/paths.h"
 #include "scan/size_combo.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The name rules of the icon list: sort order, the search match and link targets.
 #pragma once
-#include "scan/walker.h"
+#include "scan/core/walker.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // Reads one icon entry for its row: the picture, the file's identity and the link status.
 #pragma once
-#include "scan/walker.h"
+#include "scan/core/walker.h"
 
 struct DecodedEntry;
 
