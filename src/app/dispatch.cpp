@@ -34,9 +34,28 @@ void ClearSearch()
 void StartupFill()
 {
     FillIconList();
+    FillSizeCombo();
+    SizeEntryResult shown = SelectSizeEntry(Ui.SizeCombo, WithoutTrailingSlashes(App.SizeFolder));
     StopWindowTimer(StartupFillTimer);
-    if (SelectSizeEntry(Ui.SizeCombo, WithoutTrailingSlashes(App.SizeFolder)) == SizeEntryFallback)
+    if (shown == SizeEntryFallback)
         RequestRescan();
+}
+
+// No size selected: nothing to walk, and the wait message goes.
+void Rescan()
+{
+    std::string sizeFolder;
+    if (SelectedSizeFolder(sizeFolder))
+        RescanIconList(sizeFolder);
+    else
+        SetStatusText("");
+    StopWindowTimer(RescanTimer);
+}
+
+void CopyPath()
+{
+    if (CopyIconPath())
+        ShowMessageBox("Glimmerbox", "Path saved in Clipboard");
 }
 
 // A new base folder accepted before the start-up fill has run: that fill would bring back
@@ -46,7 +65,11 @@ void ChangeBaseFolder()
 {
     std::string before = App.BaseFolder;
     App.BaseFolder = ChooseBaseFolder(before);
-    if (App.BaseFolder == before || !WindowTimerRunning(StartupFillTimer))
+    if (App.BaseFolder == before)
+        return;
+    ClearIconList();
+    FillSizeCombo();
+    if (!WindowTimerRunning(StartupFillTimer))
         return;
     StopWindowTimer(StartupFillTimer);
     App.IconEntries.clear();
@@ -82,11 +105,8 @@ void DispatchEvent()
     case DispatchAction::ShowHelp: ShowMessageBox("Glimmerbox", "Still no help available"); break;
     case DispatchAction::ShowAbout: ShowAboutBox(); break;
     case DispatchAction::StartupFill: StartupFill(); break;
-    case DispatchAction::Rescan:
-        RescanIconList();
-        StopWindowTimer(RescanTimer);
-        break;
-    case DispatchAction::CopyPath: CopyIconPath(); break;
+    case DispatchAction::Rescan: Rescan(); break;
+    case DispatchAction::CopyPath: CopyPath(); break;
     case DispatchAction::GoToLinkTarget: GoToLinkTarget(); break;
     }
     --DispatchDepth;

@@ -8,8 +8,6 @@
 #include "list/icon_rows.h"
 #include "list/icon_text_sizes.h"
 #include "list/core/order.h"
-#include "scan/size_combo.h"
-#include "scan/core/size_folders.h"
 #include "scan/core/walker.h"
 
 #include <string>
@@ -59,18 +57,11 @@ void FillIconList()
     SortIconEntries(App.IconEntries);
     FillRows();
     SetEntryTextMuted(Ui.PathEntry, ShownText(App.BaseFolder));
-    FillSizeCombo();
-    SelectSizeEntry(Ui.SizeCombo, WithoutTrailingSlashes(App.SizeFolder));
     ShowIconCount();
 }
 
-void RescanIconList()
+void RescanIconList(const std::string& sizeFolder)
 {
-    std::string sizeFolder;
-    if (!SelectedSizeFolder(sizeFolder)) {
-        SetStatusText("");
-        return;
-    }
     App.SizeFolder = sizeFolder + "/";
     ClearIconList();
     App.IconEntries.clear();

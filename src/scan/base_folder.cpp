@@ -5,9 +5,7 @@
 #include "app/main_window.h"
 #include "app/widget_ops.h"
 #include "app/widget_text.h"
-#include "list/fill.h"
 #include "scan/core/paths.h"
-#include "scan/size_combo.h"
 
 namespace {
 
@@ -42,7 +40,5 @@ std::string ChooseBaseFolder(const std::string& current)
         return current;
     App.BaseFolder = chosen;
     SetEntryTextMuted(Ui.PathEntry, ShownText(App.BaseFolder));
-    ClearIconList();
-    FillSizeCombo();
     return chosen;
 }
