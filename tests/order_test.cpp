@@ -1,5 +1,5 @@
 // The name rules of the icon list: sort order, search match, link targets.
-#include "list/core/order.h"
+#include "list/core/sort_order.h"
 
 #include <clocale>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The size-folder walker and how a size is picked by its text.
-#include "list/core/order.h"
+#include "list/core/sort_order.h"
 #include "scan/core/size_folders.h"
 #include "temp_tree.h"
 

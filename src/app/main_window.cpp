@@ -2,7 +2,7 @@
 #include "app/main_window.h"
 
 #include "app/embedded_images.h"
-#include "app/icon_list_view.h"
+#include "list/icon_list_view.h"
 #include "app/signal_handlers.h"
 #include "app/core/utf8_buffer.h"
 #include "app/widget_text.h"

@@ -6,7 +6,7 @@
 #include "app/widget_ops.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
-#include "list/core/order.h"
+#include "list/core/sort_order.h"
 
 #include <algorithm>
 #include <gtk/gtk.h>

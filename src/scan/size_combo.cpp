@@ -6,7 +6,7 @@
 #include "app/main_window.h"
 #include "app/widget_ops.h"
 #include "app/widget_text.h"
-#include "list/core/order.h"
+#include "list/core/sort_order.h"
 #include "scan/core/size_folders.h"
 
 void FillSizeCombo()

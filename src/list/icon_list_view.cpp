@@ -1,10 +1,10 @@
 // The list view of icons: its columns and cells, over the icon store.
-#include "app/icon_list_view.h"
+#include "list/icon_list_view.h"
 
 #include "app/core/app_state.h"
 #include "app/main_window.h"
 #include "app/signal_handlers.h"
-#include "app/sized_text_cell.h"
+#include "list/sized_text_cell.h"
 #include "app/widget_text.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
