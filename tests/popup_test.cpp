@@ -3,6 +3,7 @@
 #include "app/core/event_queue.h"
 #include "app/main_window.h"
 #include "app/widget_ops.h"
+#include "list/icon_selection.h"
 #include "gui_fixture.h"
 #include "list/icon_store.h"
 #include "temp_tree.h"

@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/widget_ops.h"
+#include "list/icon_selection.h"
 #include "list/fill.h"
 #include "list/popup.h"
 #include "list/search.h"

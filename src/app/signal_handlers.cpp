@@ -228,8 +228,3 @@ void ConnectMenuItemSignals(GtkWidget* item, MenuItemId identifier)
 {
     g_signal_connect(item, "activate", G_CALLBACK(OnMenuItemActivate), AsData(identifier));
 }
-
-void SetAccessibleName(GtkWidget* widget, const char* name)
-{
-    atk_object_set_name(gtk_widget_get_accessible(widget), name);
-}

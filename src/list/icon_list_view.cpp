@@ -3,11 +3,10 @@
 
 #include "app/core/app_state.h"
 #include "app/main_window.h"
-#include "app/signal_handlers.h"
-#include "list/sized_text_cell.h"
 #include "app/widget_text.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
+#include "list/sized_text_cell.h"
 
 namespace {
 
@@ -65,7 +64,6 @@ void CreateIconList()
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(Ui.IconListScroll), GTK_SHADOW_ETCHED_IN);
     gtk_container_add(GTK_CONTAINER(Ui.IconListScroll), Ui.IconList);
     gtk_widget_show(Ui.IconList);
-    ConnectIconListSignals();
     gtk_widget_set_size_request(Ui.IconListScroll, 790, 535);
     gtk_fixed_put(GTK_FIXED(Ui.FixedArea), Ui.IconListScroll, 5, 35);
     gtk_widget_show(Ui.IconListScroll);

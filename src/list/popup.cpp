@@ -3,9 +3,10 @@
 
 #include "app/main_window.h"
 #include "app/widget_ops.h"
+#include "list/icon_selection.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
-#include "list/core/sort_order.h"
+#include "list/core/link_target.h"
 #include "list/search.h"
 
 #include <gtk/gtk.h>

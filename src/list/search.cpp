@@ -4,9 +4,10 @@
 #include "app/main_window.h"
 #include "app/core/stand_ins.h"
 #include "app/widget_ops.h"
+#include "list/icon_selection.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
-#include "list/core/sort_order.h"
+#include "list/core/match_rule.h"
 
 #include <algorithm>
 #include <gtk/gtk.h>
