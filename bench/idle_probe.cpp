@@ -8,7 +8,7 @@
 // (a lowest-priority idle runs only when every higher source is quiet, and the tree view
 // sizes its rows in an idle of higher priority), the X server has done the drawing, and no
 // picture of a row on screen is still pending.
-#include "app/app_state.h"
+#include "app/core/app_state.h"
 #include "app/dispatch.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"

@@ -3,15 +3,16 @@
 // on generated trees of large pictures and on the Oxygen theme, against the walk plus a
 // parallel libpng decode of the same tree in the same run. Run it under
 // tests/run-with-x.sh; each window runs in a child process of its own.
-#include "app/app_state.h"
+#include "app/core/app_state.h"
 #include "app/dispatch.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
 #include "app/start_up.h"
-#include "list/decode_pool.h"
+#include "list/core/decode_pool.h"
 #include "list/fill.h"
 #include "list/icon_rows.h"
-#include "scan/walker.h"
+#include "scan/core/size_folders.h"
+#include "scan/core/walker.h"
 #include "../tests/temp_tree.h"
 
 #include <algorithm>
@@ -101,7 +102,7 @@ int RunWindow(const std::string& base, int rescans, bool reference)
     long first = StatusKiB("VmRSS");
     long last = first;
     for (int i = 0; i < rescans; ++i) {
-        RescanIconList();
+        RescanIconList(WithoutTrailingSlashes(App.SizeFolder));
         if (!RunUntilIdle())
             return 1;
         if (i == 0)

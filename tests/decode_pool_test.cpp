@@ -1,5 +1,5 @@
 // Tests of the decode pool: results by slot, link status, parallel equal to serial.
-#include "list/decode_pool.h"
+#include "list/core/decode_pool.h"
 #include "temp_tree.h"
 
 #include <gtest/gtest.h>

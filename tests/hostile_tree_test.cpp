@@ -2,13 +2,13 @@
 // past PATH_MAX, a huge folder, strange names, broken, lying and sparse PNG files, link
 // loops, devices, fifos, a fifo with a writer waiting on it, unreadable folders, vanishing
 // files.
-#include "app/app_state.h"
+#include "app/core/app_state.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
 #include "gui_fixture.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
-#include "scan/walker.h"
+#include "scan/core/walker.h"
 #include "temp_tree.h"
 
 #include <climits>

@@ -1,5 +1,5 @@
 // The icon list and the size drop-down in a real window: rows, rescans, base folders.
-#include "app/app_state.h"
+#include "app/core/app_state.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
 #include "app/widget_ops.h"

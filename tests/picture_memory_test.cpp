@@ -1,6 +1,6 @@
 // Large pictures in the real window: every row listed at its picture's size, each picture
 // drawn when its row is on screen, and the program's memory held to its budget.
-#include "app/app_state.h"
+#include "app/core/app_state.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
 #include "gui_fixture.h"

@@ -1,6 +1,6 @@
 // Tests of the pixel cache and of the loader that fills it for the rows on screen.
-#include "list/picture_loader.h"
-#include "list/pixel_cache.h"
+#include "list/core/picture_loader.h"
+#include "list/core/pixel_cache.h"
 #include "temp_tree.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // program on the Oxygen theme (package oxygen-icon-theme) in its own look and in the
 // reference look, at the top of the list and after searches that jump into the middle and
 // to the end.
-#include "app/app_state.h"
+#include "app/core/app_state.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
 #include "app/start_up.h"

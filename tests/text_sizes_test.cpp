@@ -1,8 +1,8 @@
 // The list's text cells answer exactly the sizes GTK's own text cell measures: for every
 // font, resolution, hinting and direction, for texts of every script, measured on the GUI
 // thread or ahead on another one.
-#include "app/sized_text_cell.h"
-#include "app/text_sizes.h"
+#include "list/sized_text_cell.h"
+#include "list/text_sizes.h"
 #include "gui_fixture.h"
 
 #include <gtest/gtest.h>

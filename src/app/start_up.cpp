@@ -1,11 +1,11 @@
 // Start-up and shut-down of the program.
 #include "app/start_up.h"
 
-#include "app/app_state.h"
+#include "app/core/app_state.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
-#include "scan/paths.h"
-#include "scan/walker.h"
+#include "scan/core/paths.h"
+#include "scan/core/walker.h"
 
 #include <clocale>
 #include <gtk/gtk.h>

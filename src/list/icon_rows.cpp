@@ -2,11 +2,11 @@
 // pictures of the rows on screen, held under a budget and decoded again on demand.
 #include "list/icon_rows.h"
 
-#include "app/app_state.h"
+#include "app/core/app_state.h"
 #include "app/picture_pixbuf.h"
 #include "app/widget_text.h"
-#include "list/decode_pool.h"
-#include "list/picture_loader.h"
+#include "list/core/decode_pool.h"
+#include "list/core/picture_loader.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // pictures of the rows on screen, held under a budget and decoded again on demand.
 #pragma once
 #include "list/icon_store.h"
-#include "scan/walker.h"
+#include "scan/core/walker.h"
 
 #include <gtk/gtk.h>
 #include <string>

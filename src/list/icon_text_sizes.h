@@ -1,8 +1,8 @@
 // The shown names and folders of the icon entries, measured ahead on worker threads while
 // the pictures decode, so that the icon list sizes its rows without laying text out.
 #pragma once
-#include "app/text_sizes.h"
-#include "scan/walker.h"
+#include "list/text_sizes.h"
+#include "scan/core/walker.h"
 
 #include <atomic>
 #include <gtk/gtk.h>

@@ -1,9 +1,9 @@
 // Decodes the pictures of the rows on screen again, on worker threads, into a pixel cache.
 #pragma once
-#include "list/decode_pool.h"
-#include "list/pixel_cache.h"
-#include "list/worker_threads.h"
-#include "scan/walker.h"
+#include "list/core/decode_pool.h"
+#include "list/core/pixel_cache.h"
+#include "list/core/worker_threads.h"
+#include "scan/core/walker.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,6 +1,6 @@
 // How presses and releases on the icon list become click events: a pure decision.
 #pragma once
-#include "app/event_queue.h"
+#include "app/core/event_queue.h"
 
 enum class PressKind { Single, Double, Other };
 

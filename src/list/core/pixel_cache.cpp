@@ -1,5 +1,5 @@
 // Decoded pictures held under a fixed budget of bytes, the least recently drawn put out first.
-#include "list/pixel_cache.h"
+#include "list/core/pixel_cache.h"
 
 Picture::Picture(DecodedImage& image) : Image(image)
 {

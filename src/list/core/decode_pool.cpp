@@ -1,7 +1,7 @@
 // Reads the pictures and link status of icon entries on a pool of worker threads.
-#include "list/decode_pool.h"
+#include "list/core/decode_pool.h"
 
-#include "list/entry_reader.h"
+#include "list/core/entry_reader.h"
 
 namespace {
 

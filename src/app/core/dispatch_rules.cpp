@@ -1,5 +1,5 @@
 // The dispatch table as data, and the decision which of its rows an event falls under.
-#include "app/dispatch_rules.h"
+#include "app/core/dispatch_rules.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Path helpers and the file-name extension rule shared by both walkers.
-#include "scan/paths.h"
+#include "scan/core/paths.h"
 
 #include <cctype>
 #include <climits>

@@ -1,14 +1,13 @@
 // The list view of icons: its columns and cells, over the icon store.
-#include "app/icon_list_view.h"
+#include "list/icon_list_view.h"
 
-#include "app/app_state.h"
+#include "app/core/app_state.h"
 #include "app/main_window.h"
-#include "app/signal_handlers.h"
-#include "app/sized_text_cell.h"
 #include "app/widget_text.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
 #include "list/picture_cell.h"
+#include "list/sized_text_cell.h"
 
 namespace {
 
@@ -76,7 +75,6 @@ void CreateIconList()
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(Ui.IconListScroll), GTK_SHADOW_ETCHED_IN);
     gtk_container_add(GTK_CONTAINER(Ui.IconListScroll), Ui.IconList);
     gtk_widget_show(Ui.IconList);
-    ConnectIconListSignals();
     gtk_widget_set_size_request(Ui.IconListScroll, 790, 535);
     gtk_fixed_put(GTK_FIXED(Ui.FixedArea), Ui.IconListScroll, 5, 35);
     gtk_widget_show(Ui.IconListScroll);

@@ -1,5 +1,5 @@
 // The program's global state record, cleared at start.
-#include "app/app_state.h"
+#include "app/core/app_state.h"
 
 AppState App;
 

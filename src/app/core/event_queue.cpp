@@ -1,5 +1,5 @@
 // The queued event record, its first-in first-out queue and the collapse rule.
-#include "app/event_queue.h"
+#include "app/core/event_queue.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 // A text cell that answers its size from the widget's text sizes (text_sizes.h) instead of
 // laying its text out for every row, and draws as GTK's own text cell does.
-#include "app/sized_text_cell.h"
+#include "list/sized_text_cell.h"
 
-#include "app/text_sizes.h"
+#include "list/text_sizes.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // The dispatch table as data, and the decision which of its rows an event falls under.
 #pragma once
-#include "app/event_queue.h"
+#include "app/core/event_queue.h"
 
 enum class DispatchAction {
     Nothing,

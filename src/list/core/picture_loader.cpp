@@ -1,7 +1,7 @@
 // Decodes the pictures of the rows on screen again, on worker threads, into a pixel cache.
-#include "list/picture_loader.h"
+#include "list/core/picture_loader.h"
 
-#include "list/entry_reader.h"
+#include "list/core/entry_reader.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // A program text as a zero-terminated UTF-8 block for toolkit calls that take UTF-8.
-#include "app/utf8_buffer.h"
+#include "app/core/utf8_buffer.h"
 
-#include "app/app_state.h"
+#include "app/core/app_state.h"
 
 #include <cstdlib>
 

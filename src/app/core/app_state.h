@@ -1,6 +1,6 @@
 // The program's global state record, cleared at start.
 #pragma once
-#include "scan/walker.h"
+#include "scan/core/walker.h"
 
 #include <string>
 #include <vector>

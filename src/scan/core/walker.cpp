@@ -1,7 +1,7 @@
 // The icon-file walker: collects the files with a wanted extension below a folder.
-#include "scan/walker.h"
+#include "scan/core/walker.h"
 
-#include "scan/paths.h"
+#include "scan/core/paths.h"
 
 #include <cstring>
 #include <dirent.h>

@@ -1,8 +1,8 @@
 // Reads the pictures and link status of icon entries on a pool of worker threads.
 #pragma once
-#include "list/png_decode.h"
-#include "list/worker_threads.h"
-#include "scan/walker.h"
+#include "list/core/png_decode.h"
+#include "list/core/worker_threads.h"
+#include "scan/core/walker.h"
 
 #include <atomic>
 #include <condition_variable>

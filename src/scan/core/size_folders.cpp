@@ -1,7 +1,7 @@
 // The folder walker behind the size drop-down, and how a size is picked by its text.
-#include "scan/size_folders.h"
+#include "scan/core/size_folders.h"
 
-#include "scan/paths.h"
+#include "scan/core/paths.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

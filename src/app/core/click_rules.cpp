@@ -1,5 +1,5 @@
 // How presses and releases on the icon list become click events: a pure decision.
-#include "app/click_rules.h"
+#include "app/core/click_rules.h"
 
 WidgetEventType ClickKindAfterPress(PressKind press, int button, WidgetEventType pending)
 {

@@ -1,8 +1,8 @@
 // Reads one icon entry for its row: the picture, the file's identity and the link status.
-#include "list/entry_reader.h"
+#include "list/core/entry_reader.h"
 
-#include "list/decode_pool.h"
-#include "scan/paths.h"
+#include "list/core/decode_pool.h"
+#include "scan/core/paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

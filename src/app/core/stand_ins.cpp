@@ -1,5 +1,5 @@
 // The visible stand-ins for characters that would hide, break or reorder a shown name.
-#include "app/stand_ins.h"
+#include "app/core/stand_ins.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // Reads one icon entry for its row: the picture, the file's identity and the link status.
 #pragma once
-#include "list/png_decode.h"
-#include "scan/walker.h"
+#include "list/core/png_decode.h"
+#include "scan/core/walker.h"
 
 #include <cstddef>
 
