@@ -1,10 +1,10 @@
 // Measures glimmerbox --check, and what the window adds for its tooltips, against the walk
 // plus a parallel libpng decode of the same tree.
-#include "list/png_decode.h"
-#include "list/row_findings.h"
-#include "scan/theme_check.h"
-#include "scan/walker.h"
-#include "scan/work_pool.h"
+#include "list/core/png_decode.h"
+#include "list/core/row_findings.h"
+#include "scan/core/theme_check.h"
+#include "scan/core/walker.h"
+#include "scan/core/work_pool.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 // Measures the icon-list fill against find, plain libpng decoding and its memory use.
-#include "list/decode_pool.h"
+#include "list/core/decode_pool.h"
 #include "list/icon_rows.h"
-#include "scan/walker.h"
+#include "scan/core/walker.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,10 +1,11 @@
 // Tests of the decode pool: results by slot, link status, parallel equal to serial.
-#include "list/decode_pool.h"
+#include "list/core/decode_pool.h"
 #include "temp_tree.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -133,7 +134,7 @@ TEST(DecodePool, WithoutTheLinkStepNothingIsALink)
 }
 
 // The caller takes the slots in order while the workers still read, and owns what it
-// takes; FinishDecodeRun frees whatever was left (the leak checker sees the rest).
+// takes; the run frees whatever was left when it goes (the leak checker sees the rest).
 TEST(DecodePool, SlotsAreTakenInOrderWhileWorkersRead)
 {
     PoolTree tree;
@@ -143,24 +144,80 @@ TEST(DecodePool, SlotsAreTakenInOrderWhileWorkersRead)
     std::vector<DecodedEntry> expected;
     DecodeAllEntries(entries, true, 1, expected);
 
-    DecodeRun run;
-    StartDecodeRun(run, entries, true, 4);
     std::vector<DecodedEntry> taken;
-    for (size_t i = 0; i < entries.size(); ++i) {
-        DecodedEntry& slot = WaitForDecodedEntry(run, i);
-        taken.push_back(slot);
-        slot.Image.Pixels = nullptr;
+    {
+        DecodeRun run(entries, true, 4);
+        EXPECT_EQ(run.WorkerCount(), 4u);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            DecodedEntry& slot = run.WaitFor(i);
+            taken.push_back(slot);
+            slot.Image.Pixels = nullptr;
+        }
     }
-    FinishDecodeRun(run);
-    EXPECT_TRUE(run.Workers.empty());
     ExpectSameResults(expected, taken);
     ReleaseDecodedEntries(taken);
     ReleaseDecodedEntries(expected);
 
-    StartDecodeRun(run, entries, true, 3);
-    EXPECT_FALSE(WaitForDecodedEntry(run, entries.size() - 1).IsLink); // the vanished file
-    FinishDecodeRun(run);
-    EXPECT_TRUE(run.Results.empty());
+    DecodeRun run(entries, true, 3);
+    EXPECT_FALSE(run.WaitFor(entries.size() - 1).IsLink); // the vanished file
+}
+
+// Leaving the caller's scope by an exception, early, with the workers still reading:
+// the run stops them and joins them (an unjoined thread would end the process) and
+// frees the pictures the slots still hold.
+TEST(DecodePool, AnExceptionInTheConsumerJoinsTheWorkers)
+{
+    PoolTree tree;
+    IconEntries entries;
+    for (int i = 0; i < 200; ++i)
+        entries.insert(entries.end(), tree.Entries.begin(), tree.Entries.end());
+    for (size_t stopAt : {size_t{0}, size_t{5}, entries.size() / 2}) {
+        SCOPED_TRACE(stopAt);
+        bool caught = false;
+        try {
+            DecodeRun run(entries, true, 4);
+            for (size_t i = 0;; ++i) {
+                run.WaitFor(i);
+                if (i == stopAt)
+                    throw std::runtime_error("consumer failed");
+            }
+        } catch (const std::runtime_error&) {
+            caught = true;
+        }
+        EXPECT_TRUE(caught);
+    }
+}
+
+// Pixels are kept only for the first rows and only up to the limit; every other picture
+// is still decoded to its end, so its size is known and a damaged one gives none.
+TEST(DecodePool, KeepingLimitsWhichPicturesHoldPixels)
+{
+    PoolTree tree;
+    std::vector<DecodedEntry> all;
+    DecodeAllEntries(tree.Entries, true, 0, all);
+    PixelKeeping keeping;
+    keeping.Rows = 6;
+    keeping.Limit = 64 * 64 * 4;
+    std::vector<DecodedEntry> some;
+    DecodeAllEntries(tree.Entries, true, 0, some, keeping);
+    ASSERT_EQ(all.size(), some.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(tree.Entries[i].FileName);
+        EXPECT_EQ(some[i].HasPicture(), all[i].HasPicture());
+        EXPECT_EQ(some[i].Image.Width, all[i].Image.Width);
+        EXPECT_EQ(some[i].Image.Height, all[i].Image.Height);
+        EXPECT_EQ(some[i].Image.HasAlpha, all[i].Image.HasAlpha);
+        EXPECT_TRUE(some[i].Identity == all[i].Identity);
+        size_t bytes = static_cast<size_t>(all[i].Image.RowStride) * all[i].Image.Height;
+        bool kept = all[i].HasPicture() && i < keeping.Rows && bytes <= keeping.Limit;
+        EXPECT_EQ(some[i].Image.Pixels != nullptr, kept);
+    }
+    EXPECT_EQ(tree.Find(some, "absolute.png").Image.Width, 256);
+    EXPECT_FALSE(tree.Find(some, "broken.png").HasPicture());
+    EXPECT_NE(tree.Find(all, "big.png").Identity.Inode, 0u);
+    EXPECT_EQ(tree.Find(all, "vanished.png").Identity.Inode, 0u);
+    ReleaseDecodedEntries(all);
+    ReleaseDecodedEntries(some);
 }
 
 TEST(DecodePool, EmptyListAndMoreThreadsThanEntries)

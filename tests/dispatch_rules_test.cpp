@@ -1,6 +1,6 @@
 // The dispatch decision and the classification of clicks on the icon list.
-#include "app/click_rules.h"
-#include "app/dispatch_rules.h"
+#include "app/core/click_rules.h"
+#include "app/core/dispatch_rules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Reading one icon entry: picture, link status and identity, in short and overlong folders.
-#include "list/decode_pool.h"
-#include "list/entry_reader.h"
-#include "scan/paths.h"
+#include "list/core/decode_pool.h"
+#include "list/core/entry_reader.h"
+#include "scan/core/paths.h"
 #include "temp_tree.h"
 
 #include <climits>

@@ -1,5 +1,5 @@
 // The event queue: muting, collapsing of repeats, and the dropping of timer ticks.
-#include "app/event_queue.h"
+#include "app/core/event_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // runs its own loop, sends real X input and reads what X knows of its windows.
 #include "gui_driver.h"
 
-#include "app/app_state.h"
+#include "app/core/app_state.h"
 #include "app/dispatch.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"

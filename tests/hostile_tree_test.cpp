@@ -2,13 +2,13 @@
 // past PATH_MAX, a huge folder, strange names, broken, lying and sparse PNG files, link
 // loops, devices, fifos, a fifo with a writer waiting on it, unreadable folders, vanishing
 // files.
-#include "app/app_state.h"
+#include "app/core/app_state.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
 #include "gui_fixture.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
-#include "scan/walker.h"
+#include "scan/core/walker.h"
 #include "temp_tree.h"
 
 #include <climits>
@@ -302,13 +302,7 @@ ShownRow ReadRow(GtkTreeModel* model, GtkTreeIter* iter)
     row.Shown = IconRowText(model, iter, IconNameColumn);
     row.Link = IconRowText(model, iter, IconLinkColumn);
     row.Colour = IconRowText(model, iter, IconColourColumn);
-    GdkPixbuf* picture = nullptr;
-    gtk_tree_model_get(model, iter, IconPictureColumn, &picture, -1);
-    if (picture) {
-        row.Width = gdk_pixbuf_get_width(picture);
-        row.Height = gdk_pixbuf_get_height(picture);
-        g_object_unref(picture);
-    }
+    IconRowPictureSize(model, iter, row.Width, row.Height);
     return row;
 }
 

@@ -1,9 +1,10 @@
 // The icon list and the size drop-down in a real window: rows, rescans, base folders.
-#include "app/app_state.h"
+#include "app/core/app_state.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
 #include "app/widget_ops.h"
 #include "gui_fixture.h"
+#include "list/icon_rows.h"
 #include "list/icon_store.h"
 #include "temp_tree.h"
 
@@ -31,13 +32,7 @@ Row RowAt(int index)
     Row row;
     GtkTreeIter iter;
     gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(Ui.IconStore), &iter, nullptr, index);
-    GdkPixbuf* picture = nullptr;
-    gtk_tree_model_get(GTK_TREE_MODEL(Ui.IconStore), &iter, IconPictureColumn, &picture, -1);
-    if (picture) {
-        row.width = gdk_pixbuf_get_width(picture);
-        row.height = gdk_pixbuf_get_height(picture);
-        g_object_unref(picture);
-    }
+    IconRowPictureSize(GTK_TREE_MODEL(Ui.IconStore), &iter, row.width, row.height);
     row.name = RowText(index, IconNameColumn);
     row.path = RowText(index, IconPathColumn);
     row.link = RowText(index, IconLinkColumn);
@@ -340,4 +335,21 @@ TEST_F(IconListTest, ANewBaseFolderBeforeTheStartUpFillCallsThatFillOff)
     ASSERT_TRUE(WaitForRescan());
     EXPECT_EQ(RowNames(), std::vector<std::string>{"c.png"});
     EXPECT_EQ(StatusText(), "Icons: 1");
+}
+
+TEST_F(IconListTest, TheStoreAndItsPicturesGoWithTheWindow)
+{
+    Tree.File("32x32/a.png", MakePng(48, 48));
+    OpenAppOn(Tree.Root);
+    ASSERT_TRUE(WaitForIconCount());
+    ASSERT_TRUE(PumpUntil([] { return !IconPicturesPending(); }));
+    gpointer store = Ui.IconStore;
+    g_object_add_weak_pointer(G_OBJECT(store), &store);
+    EXPECT_GT(IconPictureBytesHeld(), 0u) << "the row in view has its picture";
+
+    CloseApp();
+    EXPECT_EQ(store, nullptr) << "the store outlived the window";
+    EXPECT_EQ(IconPictureBytesHeld(), 0u) << "the rows' pictures outlived the window";
+    if (store)
+        g_object_remove_weak_pointer(G_OBJECT(store), &store);
 }

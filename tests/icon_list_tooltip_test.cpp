@@ -1,5 +1,5 @@
 // The icon list's tooltips in a real window: the audit's findings of a row, in words.
-#include "app/icon_list_tooltip.h"
+#include "list/icon_list_tooltip.h"
 #include "app/main_window.h"
 #include "gui_fixture.h"
 #include "list/icon_store.h"

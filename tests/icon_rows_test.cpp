@@ -1,6 +1,7 @@
 // Tests of the icon rows: texts, raw bytes, link colour and pictures, without a display.
+#include "app/core/app_state.h"
 #include "list/icon_rows.h"
-#include "list/png_decode.h"
+#include "list/core/png_decode.h"
 #include "temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -36,8 +37,8 @@ Row ReadRow(GtkListStore* store, int index)
         return row;
     }
     gchar *name, *path, *link, *colour, *rawName, *rawPath, *rawLink;
-    gtk_tree_model_get(GTK_TREE_MODEL(store), &iter, IconPictureColumn, &row.Picture,
-                       IconNameColumn, &name, IconPathColumn, &path, IconLinkColumn, &link,
+    row.Picture = IconRowPicture(GTK_TREE_MODEL(store), &iter);
+    gtk_tree_model_get(GTK_TREE_MODEL(store), &iter, IconNameColumn, &name, IconPathColumn, &path, IconLinkColumn, &link,
                        IconColourColumn, &colour, IconRawNameColumn, &rawName,
                        IconRawPathColumn, &rawPath, IconRawLinkColumn, &rawLink, -1);
     row.HasColour = colour != nullptr;
@@ -56,13 +57,17 @@ int RowCount(GtkListStore* store)
     return gtk_tree_model_iter_n_children(GTK_TREE_MODEL(store), nullptr);
 }
 
-struct IconRowsTest : ::testing::Test {
+// Each test runs in the reference look (whole pixbufs in the rows) and in the program's
+// own (pictures measured by the first pass, pixels held by the picture cache).
+struct IconRowsTest : ::testing::TestWithParam<bool> {
     TempTree Tree;
     IconEntries Entries;
-    GtkListStore* Store = NewIconStore();
+    GtkListStore* Store = nullptr;
 
     IconRowsTest()
     {
+        App.ReferenceLook = GetParam();
+        Store = NewIconStore();
         Tree.CopyFrom("actions/big.png", TestData + "/testpngs/rgb-alpha-8.png");
         Tree.File("actions/broken.png", "not a picture");
         Tree.CopyFrom("actions/caf\xe9.png", TestData + "/pngsuite/basn2c08.png");
@@ -73,10 +78,14 @@ struct IconRowsTest : ::testing::Test {
                    {Tree / "actions/", "caf\xe9.png"}, {Tree / "actions/", "big.png"},
                    {Tree / "apps/", "dangling.png"}};
     }
-    ~IconRowsTest() override { g_object_unref(Store); }
+    ~IconRowsTest() override
+    {
+        g_object_unref(Store);
+        App.ReferenceLook = false;
+    }
 };
 
-TEST_F(IconRowsTest, RowsFollowTheEntriesWithTheirTextsAndBytes)
+TEST_P(IconRowsTest, RowsFollowTheEntriesWithTheirTextsAndBytes)
 {
     AppendIconRows(Store, Entries, true);
     ASSERT_EQ(RowCount(Store), 5);
@@ -108,7 +117,7 @@ TEST_F(IconRowsTest, RowsFollowTheEntriesWithTheirTextsAndBytes)
     }
 }
 
-TEST_F(IconRowsTest, PicturesKeepTheirOwnSizeAndPixels)
+TEST_P(IconRowsTest, PicturesKeepTheirOwnSizeAndPixels)
 {
     AppendIconRows(Store, Entries, true);
     Row big = ReadRow(Store, 3);
@@ -123,8 +132,17 @@ TEST_F(IconRowsTest, PicturesKeepTheirOwnSizeAndPixels)
     EXPECT_EQ(0, memcmp(gdk_pixbuf_get_pixels(big.Picture), image.Pixels,
                         static_cast<size_t>(image.RowStride) * 256));
     ReleaseDecodedImage(image);
-    // The row holds the only reference besides the one gtk_tree_model_get just gave.
-    EXPECT_EQ(G_OBJECT(big.Picture)->ref_count, 2u);
+    int width = 0;
+    int height = 0;
+    GtkTreeIter iter;
+    ASSERT_TRUE(gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(Store), &iter, nullptr, 3));
+    ASSERT_TRUE(IconRowPictureSize(GTK_TREE_MODEL(Store), &iter, width, height));
+    EXPECT_EQ(width, 256);
+    EXPECT_EQ(height, 256);
+    ASSERT_TRUE(gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(Store), &iter, nullptr, 0));
+    EXPECT_FALSE(IconRowPictureSize(GTK_TREE_MODEL(Store), &iter, width, height)) << "broken.png";
+    // The row (or the cache) holds the only reference besides the one just given.
+    EXPECT_EQ(G_OBJECT(big.Picture)->ref_count, GetParam() ? 2u : 1u);
 
     Row plain = ReadRow(Store, 2);
     ASSERT_NE(plain.Picture, nullptr);
@@ -134,13 +152,16 @@ TEST_F(IconRowsTest, PicturesKeepTheirOwnSizeAndPixels)
     g_object_add_weak_pointer(G_OBJECT(big.Picture), reinterpret_cast<gpointer*>(&big.Picture));
     g_object_unref(big.Picture);
     g_object_unref(plain.Picture);
-    ASSERT_NE(big.Picture, nullptr);
+    if (GetParam()) {
+        ASSERT_NE(big.Picture, nullptr);
+    }
     ReleaseIconRows(Store);
     EXPECT_EQ(RowCount(Store), 0);
     EXPECT_EQ(big.Picture, nullptr); // freed with its row
+    EXPECT_EQ(IconPictureBytesHeld(), 0u);
 }
 
-TEST_F(IconRowsTest, WithoutTheLinkStepLinksLookLikeFiles)
+TEST_P(IconRowsTest, WithoutTheLinkStepLinksLookLikeFiles)
 {
     AppendIconRows(Store, Entries, false);
     ASSERT_EQ(RowCount(Store), 5);
@@ -152,7 +173,7 @@ TEST_F(IconRowsTest, WithoutTheLinkStepLinksLookLikeFiles)
     g_object_unref(link.Picture);
 }
 
-TEST_F(IconRowsTest, AppendingAddsAfterExistingRowsAndReleaseEmpties)
+TEST_P(IconRowsTest, AppendingAddsAfterExistingRowsAndReleaseEmpties)
 {
     AppendIconRows(Store, Entries, true);
     AppendIconRows(Store, IconEntries{Entries[3]}, true);
@@ -166,5 +187,10 @@ TEST_F(IconRowsTest, AppendingAddsAfterExistingRowsAndReleaseEmpties)
     AppendIconRows(Store, IconEntries{}, true);
     EXPECT_EQ(RowCount(Store), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Looks, IconRowsTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& look) {
+                             return look.param ? "Reference" : "Cached";
+                         });
 
 } // namespace

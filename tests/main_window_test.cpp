@@ -1,8 +1,9 @@
 // The main window in a real X server: layout, hints, events from the user and from the program.
-#include "app/app_state.h"
+#include "app/core/app_state.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
 #include "app/widget_ops.h"
+#include "list/icon_selection.h"
 #include "gui_fixture.h"
 #include "temp_tree.h"
 

@@ -1,7 +1,7 @@
 // The message box and the about box in a real X server, driven by real input while they run.
 #include "app/about_box.h"
-#include "app/app_state.h"
-#include "app/event_queue.h"
+#include "app/core/app_state.h"
+#include "app/core/event_queue.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "gui_fixture.h"

@@ -1,5 +1,7 @@
 // The name rules of the icon list: sort order, search match, link targets.
-#include "list/order.h"
+#include "list/core/link_target.h"
+#include "list/core/match_rule.h"
+#include "list/core/sort_order.h"
 
 #include <clocale>
 #include <gtest/gtest.h>

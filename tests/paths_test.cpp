@@ -1,5 +1,5 @@
 // The extension rule, the trailing-slash rule, the extension list and the folder test.
-#include "scan/paths.h"
+#include "scan/core/paths.h"
 #include "temp_tree.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Tests of the PNG decoder: the test suites, damaged data, refused sizes and odd files.
-#include "list/png_decode.h"
+#include "list/core/png_decode.h"
 #include "temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -288,6 +288,35 @@ TEST(PngDecode, DamagedDataGivesNoPicture)
         EXPECT_FALSE(Decodes(c.bytes, image));
         EXPECT_EQ(image.Pixels, nullptr);
         EXPECT_EQ(image.Width, 0);
+        // read row by row without keeping the pixels, the damage is found all the same
+        const unsigned char* data = reinterpret_cast<const unsigned char*>(c.bytes.data());
+        EXPECT_FALSE(DecodePngBytes(data, c.bytes.size(), image, 0));
+        EXPECT_EQ(image.Width, 0);
+    }
+}
+
+// Above the keeping limit a picture is read to its end and measured, its pixels dropped.
+TEST(PngDecode, APictureNotKeptIsStillMeasured)
+{
+    for (const char* name : {"basn6a08.png", "basn0g01.png", "ibasn0g08.png", "basn3p04.png"}) {
+        SCOPED_TRACE(name);
+        std::string bytes = ReadBytes(SuiteFolder + name);
+        const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes.data());
+        DecodedImage whole;
+        ASSERT_TRUE(DecodePngBytes(data, bytes.size(), whole));
+        size_t size = static_cast<size_t>(whole.RowStride) * static_cast<size_t>(whole.Height);
+        DecodedImage measured;
+        ASSERT_TRUE(DecodePngBytes(data, bytes.size(), measured, size - 1));
+        EXPECT_EQ(measured.Pixels, nullptr);
+        EXPECT_EQ(measured.Width, whole.Width);
+        EXPECT_EQ(measured.Height, whole.Height);
+        EXPECT_EQ(measured.HasAlpha, whole.HasAlpha);
+        EXPECT_EQ(measured.RowStride, whole.RowStride);
+        DecodedImage kept;
+        ASSERT_TRUE(DecodePngBytes(data, bytes.size(), kept, size));
+        EXPECT_NE(kept.Pixels, nullptr);
+        ReleaseDecodedImage(whole);
+        ReleaseDecodedImage(kept);
     }
 }
 

@@ -1,8 +1,9 @@
 // The icon list's popup menu in a real X server: when it opens, the path it copies to the
 // real clipboard, the jump from a link to its target.
-#include "app/event_queue.h"
+#include "app/core/event_queue.h"
 #include "app/main_window.h"
 #include "app/widget_ops.h"
+#include "list/icon_selection.h"
 #include "gui_fixture.h"
 #include "list/icon_store.h"
 #include "temp_tree.h"

@@ -1,6 +1,6 @@
 // The size-folder walker and how a size is picked by its text.
-#include "list/order.h"
-#include "scan/size_folders.h"
+#include "list/core/sort_order.h"
+#include "scan/core/size_folders.h"
 #include "temp_tree.h"
 
 #include <gtest/gtest.h>

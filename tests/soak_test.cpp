@@ -1,6 +1,6 @@
 // Long use of the real window: many rescans in a row, and a burst of user input that
 // arrives while a rescan blocks the loop.
-#include "app/app_state.h"
+#include "app/core/app_state.h"
 #include "app/dispatch.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"

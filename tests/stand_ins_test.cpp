@@ -1,5 +1,5 @@
 // The rule that picks the characters of a name to draw as visible stand-ins.
-#include "app/stand_ins.h"
+#include "app/core/stand_ins.h"
 
 #include <gtest/gtest.h>
 

@@ -149,3 +149,22 @@ std::string MakePng(int width, int height)
     png_destroy_write_struct(&png, &info);
     return bytes;
 }
+
+std::string MakeCheckerPng(int side, int shade)
+{
+    std::string bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &bytes, AppendBytes, nullptr);
+    png_set_compression_level(png, 9);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(side), static_cast<png_uint_32>(side), 1,
+                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> even(static_cast<size_t>(side + 7) / 8, shade & 1 ? 0x55 : 0xAA);
+    std::vector<png_byte> odd(even.size(), shade & 1 ? 0xAA : 0x55);
+    for (int y = 0; y < side; ++y)
+        png_write_row(png, (y % 2 ? odd : even).data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}

@@ -24,3 +24,6 @@ struct TempTree {
 
 // A small valid RGBA PNG of the given size, as bytes.
 std::string MakePng(int width, int height);
+// A 1-bit grey PNG of side x side pixels in a checker pattern (shade picks which colour
+// comes first): a few KiB on disk, side * side * 3 bytes once decoded.
+std::string MakeCheckerPng(int side, int shade);

@@ -1,12 +1,12 @@
 // Tests of the theme audit: its rules, and its whole output over a tree of every kind.
-#include "list/decode_pool.h"
-#include "list/row_findings.h"
-#include "scan/check_findings.h"
-#include "scan/file_check.h"
-#include "scan/path_escape.h"
-#include "scan/size_folder_rule.h"
-#include "scan/theme_check.h"
-#include "scan/walker.h"
+#include "list/core/decode_pool.h"
+#include "list/core/row_findings.h"
+#include "scan/core/check_findings.h"
+#include "scan/core/file_check.h"
+#include "scan/core/path_escape.h"
+#include "scan/core/size_folder_rule.h"
+#include "scan/core/theme_check.h"
+#include "scan/core/walker.h"
 #include "temp_tree.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The program-text to UTF-8 block.
-#include "app/app_state.h"
-#include "app/utf8_buffer.h"
+#include "app/core/app_state.h"
+#include "app/core/utf8_buffer.h"
 
 #include <cstdlib>
 #include <cstring>

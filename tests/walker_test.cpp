@@ -1,6 +1,6 @@
 // The icon-file walker on small real trees.
-#include "scan/paths.h"
-#include "scan/walker.h"
+#include "scan/core/paths.h"
+#include "scan/core/walker.h"
 #include "temp_tree.h"
 
 #include <climits>

@@ -2,6 +2,7 @@
 // Run under an X server with a window manager (tools/take-screenshots does that).
 #include "app/main_window.h"
 #include "app/widget_ops.h"
+#include "list/icon_selection.h"
 #include "gui_driver.h"
 
 #include <algorithm>

@@ -2,18 +2,19 @@
 #include "app/dispatch.h"
 
 #include "app/about_box.h"
-#include "app/app_state.h"
-#include "app/dispatch_rules.h"
+#include "app/core/app_state.h"
+#include "app/core/dispatch_rules.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/widget_ops.h"
+#include "list/icon_selection.h"
 #include "list/fill.h"
 #include "list/popup.h"
 #include "list/search.h"
 #include "scan/base_folder.h"
 #include "scan/size_combo.h"
-#include "scan/size_folders.h"
+#include "scan/core/size_folders.h"
 
 namespace {
 
@@ -34,9 +35,28 @@ void ClearSearch()
 void StartupFill()
 {
     FillIconList();
+    FillSizeCombo();
+    SizeEntryResult shown = SelectSizeEntry(Ui.SizeCombo, WithoutTrailingSlashes(App.SizeFolder));
     StopWindowTimer(StartupFillTimer);
-    if (SelectSizeEntry(Ui.SizeCombo, WithoutTrailingSlashes(App.SizeFolder)) == SizeEntryFallback)
+    if (shown == SizeEntryFallback)
         RequestRescan();
+}
+
+// No size selected: nothing to walk, and the wait message goes.
+void Rescan()
+{
+    std::string sizeFolder;
+    if (SelectedSizeFolder(sizeFolder))
+        RescanIconList(sizeFolder);
+    else
+        SetStatusText("");
+    StopWindowTimer(RescanTimer);
+}
+
+void CopyPath()
+{
+    if (CopyIconPath())
+        ShowMessageBox("Glimmerbox", "Path saved in Clipboard");
 }
 
 // A new base folder accepted before the start-up fill has run: that fill would bring back
@@ -46,7 +66,11 @@ void ChangeBaseFolder()
 {
     std::string before = App.BaseFolder;
     App.BaseFolder = ChooseBaseFolder(before);
-    if (App.BaseFolder == before || !WindowTimerRunning(StartupFillTimer))
+    if (App.BaseFolder == before)
+        return;
+    ClearIconList();
+    FillSizeCombo();
+    if (!WindowTimerRunning(StartupFillTimer))
         return;
     StopWindowTimer(StartupFillTimer);
     App.IconEntries.clear();
@@ -82,11 +106,8 @@ void DispatchEvent()
     case DispatchAction::ShowHelp: ShowMessageBox("Glimmerbox", "Still no help available"); break;
     case DispatchAction::ShowAbout: ShowAboutBox(); break;
     case DispatchAction::StartupFill: StartupFill(); break;
-    case DispatchAction::Rescan:
-        RescanIconList();
-        StopWindowTimer(RescanTimer);
-        break;
-    case DispatchAction::CopyPath: CopyIconPath(); break;
+    case DispatchAction::Rescan: Rescan(); break;
+    case DispatchAction::CopyPath: CopyPath(); break;
     case DispatchAction::GoToLinkTarget: GoToLinkTarget(); break;
     }
     --DispatchDepth;

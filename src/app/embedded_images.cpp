@@ -2,12 +2,14 @@
 #include "app/embedded_images.h"
 
 #include "app/picture_pixbuf.h"
-#include "list/png_decode.h"
+#include "list/core/png_decode.h"
 
 GdkPixbuf* DecodeEmbeddedPicture(const unsigned char* png, size_t size)
 {
     DecodedImage image;
     if (!DecodePngBytes(png, size, image))
         return nullptr;
-    return TakeDecodedPicture(image);
+    GdkPixbuf* picture = TakeDecodedPicture(image);
+    ReleaseDecodedImage(image);
+    return picture;
 }

@@ -1,7 +1,7 @@
 // The event loop: waits in GTK for events, hands each to the dispatcher, runs the timers.
 #include "app/event_loop.h"
 
-#include "app/app_state.h"
+#include "app/core/app_state.h"
 #include "app/dispatch.h"
 #include "app/main_window.h"
 

@@ -1,6 +1,6 @@
 // The event loop: waits in GTK for events, hands each to the dispatcher, runs the timers.
 #pragma once
-#include "app/event_queue.h"
+#include "app/core/event_queue.h"
 
 void RunEventLoop();
 // The kind of the next event, or None when a GTK iteration raised nothing. Blocks.

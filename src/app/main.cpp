@@ -1,9 +1,9 @@
 // The program's entry point.
-#include "app/check_command.h"
+#include "app/core/check_command.h"
 #include "app/command_line.h"
 #include "app/event_loop.h"
 #include "app/start_up.h"
-#include "scan/theme_check.h"
+#include "scan/core/theme_check.h"
 
 #include <clocale>
 

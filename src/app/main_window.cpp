@@ -2,11 +2,12 @@
 #include "app/main_window.h"
 
 #include "app/embedded_images.h"
-#include "app/icon_list_tooltip.h"
-#include "app/icon_list_view.h"
 #include "app/signal_handlers.h"
-#include "app/utf8_buffer.h"
+#include "app/core/utf8_buffer.h"
+#include "app/widget_ops.h"
 #include "app/widget_text.h"
+#include "list/icon_list_tooltip.h"
+#include "list/icon_list_view.h"
 
 #include <cstdlib>
 #include <string>
@@ -207,6 +208,7 @@ void OpenMainWindow()
     GivePathEntryItsIcon();
     CreateButtons();
     CreateIconList();
+    ConnectIconListSignals();
     SetTooltips();
     ConnectIconListTooltip();
     SetIconListSizing();

@@ -21,8 +21,6 @@ GdkPixbuf* TakeDecodedPicture(DecodedImage& image)
                                                   FreePixels, nullptr);
     if (picture)
         image.Pixels = nullptr;
-    else
-        ReleaseDecodedImage(image);
     return picture;
 }
 
@@ -31,5 +29,7 @@ GdkPixbuf* LoadPictureFile(const std::string& path)
     DecodedImage image;
     if (!DecodePngFile(path, image))
         return nullptr;
-    return TakeDecodedPicture(image);
+    GdkPixbuf* picture = TakeDecodedPicture(image);
+    ReleaseDecodedImage(image);
+    return picture;
 }

@@ -1,7 +1,7 @@
 // The signal handlers: each only queues an event for the dispatcher.
 #include "app/signal_handlers.h"
 
-#include "app/click_rules.h"
+#include "app/core/click_rules.h"
 #include "app/main_window.h"
 
 namespace {
@@ -227,9 +227,4 @@ void ConnectIconListSignals()
 void ConnectMenuItemSignals(GtkWidget* item, MenuItemId identifier)
 {
     g_signal_connect(item, "activate", G_CALLBACK(OnMenuItemActivate), AsData(identifier));
-}
-
-void SetAccessibleName(GtkWidget* widget, const char* name)
-{
-    atk_object_set_name(gtk_widget_get_accessible(widget), name);
 }

@@ -1,6 +1,6 @@
 // The signal handlers: each only queues an event for the dispatcher.
 #pragma once
-#include "app/event_queue.h"
+#include "app/core/event_queue.h"
 
 #include <gtk/gtk.h>
 
@@ -10,7 +10,6 @@ void ConnectComboSignals();
 void ConnectButtonSignals(GtkWidget* button, WidgetId id);
 void ConnectIconListSignals();
 void ConnectMenuItemSignals(GtkWidget* item, MenuItemId identifier);
-void SetAccessibleName(GtkWidget* widget, const char* name);
 
 void OnEntryIconPress(GtkEntry* entry, GtkEntryIconPosition position, GdkEvent* event, gpointer data);
 void OnEntryChanged(GtkEditable* entry, gpointer id);

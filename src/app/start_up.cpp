@@ -1,11 +1,11 @@
 // Start-up and shut-down of the program.
 #include "app/start_up.h"
 
-#include "app/app_state.h"
+#include "app/core/app_state.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
-#include "scan/paths.h"
-#include "scan/walker.h"
+#include "scan/core/paths.h"
+#include "scan/core/walker.h"
 
 #include <clocale>
 #include <gtk/gtk.h>
@@ -64,6 +64,9 @@ void ReleaseResources()
     }
     if (Ui.MainWindow)
         gtk_widget_destroy(Ui.MainWindow);
+    // the list's view held the store too; with this last reference go the rows' pictures
+    if (Ui.IconStore)
+        g_object_unref(Ui.IconStore);
     Ui = MainWidgets();
     ClearAppState();
     EventQueue.clear();

@@ -6,11 +6,9 @@
 void SetEntryTextMuted(GtkWidget* entry, const std::string& utf8);
 void SetComboActiveMuted(GtkWidget* combo, int index);
 void SetToggleActiveMuted(GtkWidget* toggle, bool active);
-void SelectIconListRowMuted(int row);
-void UnselectIconListMuted();
-// The index of the first selected row of the icon list, -1 when none is.
-int SelectedIconRow();
 // The entry's text as GTK holds it, in UTF-8. The search compares it with the names as the
 // list shows them, which are UTF-8 too; decoded into one byte a character, a name with
 // letters beyond Latin-1 could not be found.
 std::string EntryText(GtkWidget* entry);
+// The name a screen reader gives a widget that shows only a picture.
+void SetAccessibleName(GtkWidget* widget, const char* name);

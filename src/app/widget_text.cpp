@@ -1,7 +1,7 @@
 // Conversions between the program's byte strings and the UTF-8 that widgets take.
 #include "app/widget_text.h"
 
-#include "app/stand_ins.h"
+#include "app/core/stand_ins.h"
 
 #include <glib.h>
 

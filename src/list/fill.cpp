@@ -1,16 +1,15 @@
 // Filling the icon list: the start-up fill and the rescan of the chosen size folder.
 #include "list/fill.h"
 
-#include "app/app_state.h"
+#include "app/core/app_state.h"
 #include "app/main_window.h"
 #include "app/widget_ops.h"
 #include "app/widget_text.h"
 #include "list/icon_rows.h"
-#include "list/order.h"
-#include "list/row_findings.h"
-#include "scan/size_combo.h"
-#include "scan/size_folders.h"
-#include "scan/walker.h"
+#include "list/icon_text_sizes.h"
+#include "list/core/row_findings.h"
+#include "list/core/sort_order.h"
+#include "scan/core/walker.h"
 
 #include <string>
 
@@ -34,6 +33,7 @@ void AttachIconStore()
 void FillRows()
 {
     DetachIconStore();
+    IconTextMeasureRun measured(Ui.IconList, App.IconEntries);
     std::vector<ListedPicture> pictures;
     AppendIconRows(Ui.IconStore, App.IconEntries, true, &pictures);
     AttachIconStore();
@@ -62,18 +62,11 @@ void FillIconList()
     SortIconEntries(App.IconEntries);
     FillRows();
     SetEntryTextMuted(Ui.PathEntry, ShownText(App.BaseFolder));
-    FillSizeCombo();
-    SelectSizeEntry(Ui.SizeCombo, WithoutTrailingSlashes(App.SizeFolder));
     ShowIconCount();
 }
 
-void RescanIconList()
+void RescanIconList(const std::string& sizeFolder)
 {
-    std::string sizeFolder;
-    if (!SelectedSizeFolder(sizeFolder)) {
-        SetStatusText("");
-        return;
-    }
     App.SizeFolder = sizeFolder + "/";
     ClearIconList();
     App.IconEntries.clear();

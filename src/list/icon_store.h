@@ -2,7 +2,8 @@
 #pragma once
 
 enum IconStoreColumn {
-    IconPictureColumn,  // GdkPixbuf, or null when the file gave no picture
+    IconPictureColumn,  // GdkPixbuf in the reference look only (else null), or null when
+                        // the file gave no picture
     IconNameColumn,     // file name as shown (UTF-8)
     IconPathColumn,     // folder as shown (UTF-8), ends with '/'
     IconLinkColumn,     // link target as shown (UTF-8), empty for a plain file
@@ -10,6 +11,7 @@ enum IconStoreColumn {
     IconRawNameColumn,  // the file system's own bytes of the name
     IconRawPathColumn,  // ... of the folder
     IconRawLinkColumn,  // ... of the link target
+    IconRowColumn,      // int: the row's own index, by which its picture is found
     IconColumnCount
 };
 

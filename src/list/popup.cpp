@@ -2,11 +2,11 @@
 #include "list/popup.h"
 
 #include "app/main_window.h"
-#include "app/message_box.h"
 #include "app/widget_ops.h"
+#include "list/icon_selection.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
-#include "list/order.h"
+#include "list/core/link_target.h"
 #include "list/search.h"
 
 #include <gtk/gtk.h>
@@ -70,12 +70,12 @@ void ShowIconPopup()
     gtk_menu_popup(GTK_MENU(Ui.IconPopupMenu), nullptr, nullptr, nullptr, nullptr, 0, gtk_get_current_event_time());
 }
 
-void CopyIconPath()
+bool CopyIconPath()
 {
     std::string folder;
     std::string name;
     if (!SelectedRowText(IconRawPathColumn, folder) || !SelectedRowText(IconRawNameColumn, name))
-        return;
+        return false;
     std::string text = ClipboardText(folder + name);
     GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
     gtk_clipboard_set_text(clipboard, text.c_str(), static_cast<gint>(text.size()));
@@ -83,7 +83,7 @@ void CopyIconPath()
     // returns at once
     gtk_clipboard_set_can_store(clipboard, nullptr, 0);
     gtk_clipboard_store(clipboard);
-    ShowMessageBox("Glimmerbox", "Path saved in Clipboard");
+    return true;
 }
 
 void GoToLinkTarget()

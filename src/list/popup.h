@@ -2,5 +2,6 @@
 #pragma once
 
 void ShowIconPopup();
-void CopyIconPath();
+// False when no row is selected, so nothing was copied.
+bool CopyIconPath();
 void GoToLinkTarget();

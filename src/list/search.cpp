@@ -2,11 +2,12 @@
 #include "list/search.h"
 
 #include "app/main_window.h"
-#include "app/stand_ins.h"
+#include "app/core/stand_ins.h"
 #include "app/widget_ops.h"
+#include "list/icon_selection.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
-#include "list/order.h"
+#include "list/core/match_rule.h"
 
 #include <algorithm>
 #include <gtk/gtk.h>

@@ -1,13 +1,11 @@
 // The folder chooser that picks another base folder.
 #include "scan/base_folder.h"
 
-#include "app/app_state.h"
+#include "app/core/app_state.h"
 #include "app/main_window.h"
 #include "app/widget_ops.h"
 #include "app/widget_text.h"
-#include "list/fill.h"
-#include "scan/paths.h"
-#include "scan/size_combo.h"
+#include "scan/core/paths.h"
 
 namespace {
 
@@ -42,7 +40,5 @@ std::string ChooseBaseFolder(const std::string& current)
         return current;
     App.BaseFolder = chosen;
     SetEntryTextMuted(Ui.PathEntry, ShownText(App.BaseFolder));
-    ClearIconList();
-    FillSizeCombo();
     return chosen;
 }

@@ -1,13 +1,13 @@
 // The size drop-down: filled from the base folder's subfolders, selected by text.
 #include "scan/size_combo.h"
 
-#include "app/app_state.h"
-#include "app/event_queue.h"
+#include "app/core/app_state.h"
+#include "app/core/event_queue.h"
 #include "app/main_window.h"
 #include "app/widget_ops.h"
 #include "app/widget_text.h"
-#include "list/order.h"
-#include "scan/size_folders.h"
+#include "list/core/sort_order.h"
+#include "scan/core/size_folders.h"
 
 void FillSizeCombo()
 {

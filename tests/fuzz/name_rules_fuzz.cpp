@@ -1,8 +1,10 @@
 // Fuzz target for the name rules: the extension rule, the sort order, the search match,
 // the lexical resolution of link targets and the visible stand-ins of shown names.
-#include "app/stand_ins.h"
-#include "list/order.h"
-#include "scan/paths.h"
+#include "app/core/stand_ins.h"
+#include "list/core/link_target.h"
+#include "list/core/match_rule.h"
+#include "list/core/sort_order.h"
+#include "scan/core/paths.h"
 
 #include <cctype>
 #include <clocale>

@@ -1,0 +1,179 @@
+// The program as it starts, with a probe that tells when its window is first idle after the
+// start-up fill, and optionally pages through the list with Page Down, timing each page.
+// Run by idle_bench under an X server; prints its findings and nothing else.
+//
+//   idle_probe [--reference] [--page] BASE_FOLDER
+//
+// Idle means: the start-up fill is done, GTK has no event, redraw or row sizing left to do
+// (a lowest-priority idle runs only when every higher source is quiet, and the tree view
+// sizes its rows in an idle of higher priority), the X server has done the drawing, and no
+// picture of a row on screen is still pending.
+#include "app/core/app_state.h"
+#include "app/dispatch.h"
+#include "app/event_loop.h"
+#include "app/main_window.h"
+#include "app/start_up.h"
+#include "list/icon_rows.h"
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <gdk/gdkkeysyms.h>
+#include <gtk/gtk.h>
+#include <string>
+#include <time.h>
+#include <vector>
+
+namespace {
+
+long long MonotonicNs()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+bool IdleSeen = false;
+
+gboolean OnLowestIdle(gpointer)
+{
+    IdleSeen = true;
+    return FALSE;
+}
+
+gboolean KeepWaking(gpointer)
+{
+    return TRUE;
+}
+
+bool FillDone()
+{
+    return std::string(gtk_label_get_text(GTK_LABEL(Ui.StatusLine))).rfind("Icons: ", 0) == 0 &&
+           !WindowTimerRunning(StartupFillTimer) && !WindowTimerRunning(RescanTimer);
+}
+
+void DispatchNext()
+{
+    App.CurrentEvent = static_cast<int>(WaitForEvent());
+    DispatchEvent();
+}
+
+// The program's own loop until a lowest-priority idle has run after the fill with nothing
+// left queued; false after timeoutMs.
+bool RunUntilIdle(int timeoutMs)
+{
+    guint waker = g_timeout_add(50, KeepWaking, nullptr);
+    long long deadline = MonotonicNs() + static_cast<long long>(timeoutMs) * 1000000LL;
+    bool idle = false;
+    while (!idle && MonotonicNs() < deadline) {
+        if (!FillDone() || !EventQueue.empty()) {
+            DispatchNext();
+            continue;
+        }
+        IdleSeen = false;
+        g_idle_add_full(G_PRIORITY_LOW, OnLowestIdle, nullptr, nullptr);
+        while (!IdleSeen)
+            DispatchNext();
+        if (!EventQueue.empty())
+            continue;
+        // the drawing requests are done once the server has answered
+        gdk_display_sync(gdk_display_get_default());
+        idle = !gtk_events_pending() && !IconPicturesPending();
+    }
+    g_source_remove(waker);
+    return idle;
+}
+
+double VerticalExtent()
+{
+    GtkAdjustment* adjustment = gtk_tree_view_get_vadjustment(GTK_TREE_VIEW(Ui.IconList));
+    return adjustment ? gtk_adjustment_get_upper(adjustment) : 0;
+}
+
+int CursorRow()
+{
+    GtkTreePath* path = nullptr;
+    gtk_tree_view_get_cursor(GTK_TREE_VIEW(Ui.IconList), &path, nullptr);
+    int row = path ? gtk_tree_path_get_indices(path)[0] : -1;
+    if (path)
+        gtk_tree_path_free(path);
+    return row;
+}
+
+// Page Down through the X server to the focused list until the cursor is on the last row.
+void PageThroughList()
+{
+    gtk_window_present(GTK_WINDOW(Ui.MainWindow));
+    gtk_widget_grab_focus(Ui.IconList);
+    GtkTreePath* top = gtk_tree_path_new_first();
+    gtk_tree_view_set_cursor(GTK_TREE_VIEW(Ui.IconList), top, nullptr, FALSE);
+    gtk_tree_path_free(top);
+    RunUntilIdle(10000);
+    int rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(Ui.IconStore), nullptr);
+    std::vector<double> pageMs;
+    int row = CursorRow();
+    while (row < rows - 1) {
+        long long start = MonotonicNs();
+        gdk_test_simulate_key(Ui.IconList->window, -1, -1, GDK_Page_Down, GdkModifierType(0), GDK_KEY_PRESS);
+        gdk_test_simulate_key(Ui.IconList->window, -1, -1, GDK_Page_Down, GdkModifierType(0), GDK_KEY_RELEASE);
+        if (!RunUntilIdle(10000))
+            break;
+        pageMs.push_back(static_cast<double>(MonotonicNs() - start) / 1e6);
+        int next = CursorRow();
+        if (next <= row)
+            break;
+        row = next;
+    }
+    std::vector<double> sorted = pageMs;
+    std::sort(sorted.begin(), sorted.end());
+    double median = sorted.empty() ? 0 : sorted[sorted.size() / 2];
+    double worst = sorted.empty() ? 0 : sorted.back();
+    printf("pages %zu last_row %d of %d median_ms %.2f worst_ms %.2f\n", pageMs.size(), row, rows,
+           median, worst);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool reference = false;
+    bool page = false;
+    std::string base;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--reference") == 0)
+            reference = true;
+        else if (strcmp(argv[i], "--page") == 0)
+            page = true;
+        else
+            base = argv[i];
+    }
+    ClearAppState();
+    App.ReferenceLook = reference;
+    setlocale(LC_ALL, "");
+    int gtkArgc = 1;
+    if (base.empty() || !gtk_init_check(&gtkArgc, &argv))
+        return 1;
+    OpenOnBaseFolder(base);
+    if (!RunUntilIdle(60000)) {
+        printf("no idle\n");
+        return 1;
+    }
+    long long idleNs = MonotonicNs();
+    int rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(Ui.IconStore), nullptr);
+    // once every row is sized, the list's height stays as it is
+    double extent = VerticalExtent();
+    long long settle = MonotonicNs() + 300 * 1000000LL;
+    while (MonotonicNs() < settle) {
+        while (gtk_events_pending())
+            gtk_main_iteration_do(FALSE);
+        g_usleep(5000);
+    }
+    bool stable = RunUntilIdle(10000) && VerticalExtent() == extent;
+    printf("idle_ns %lld rows %d height %.0f stable %s\n", idleNs, rows, extent, stable ? "yes" : "no");
+    if (page)
+        PageThroughList();
+    fflush(stdout);
+    ReleaseResources();
+    return 0;
+}

@@ -1,9 +1,0 @@
-// The program's global state record, cleared at start.
-#include "app/app_state.h"
-
-AppState App;
-
-void ClearAppState()
-{
-    App = AppState();
-}

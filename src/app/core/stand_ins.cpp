@@ -1,0 +1,111 @@
+// The visible stand-ins for characters that would hide, break or reorder a shown name.
+#include "app/core/stand_ins.h"
+
+#include <cstdio>
+
+namespace {
+
+struct CodeRange {
+    uint32_t First;
+    uint32_t Last;
+};
+
+// Drawn as nothing, or acting on the characters around them.
+constexpr CodeRange CodedCharacters[] = {
+    {0x061C, 0x061C},   // Arabic letter mark
+    {0x200B, 0x200D},   // zero-width space, non-joiner, joiner
+    {0x200E, 0x200F},   // left-to-right and right-to-left marks
+    {0x2028, 0x2029},   // line and paragraph separators
+    {0x202A, 0x202E},   // embeddings, pop, overrides
+    {0x2060, 0x2060},   // word joiner
+    {0x2066, 0x2069},   // isolates
+    {0xFEFF, 0xFEFF},   // zero-width no-break space
+};
+
+bool IsCoded(uint32_t codePoint)
+{
+    for (const CodeRange& range : CodedCharacters)
+        if (codePoint >= range.First && codePoint <= range.Last)
+            return true;
+    return false;
+}
+
+std::string Utf8Of(uint32_t codePoint)
+{
+    std::string out;
+    if (codePoint < 0x80) {
+        out += static_cast<char>(codePoint);
+    } else if (codePoint < 0x800) {
+        out += static_cast<char>(0xC0 | (codePoint >> 6));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (codePoint >> 12));
+        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (codePoint & 0x3F));
+    }
+    return out;
+}
+
+bool IsContinuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+// The length of the well-formed sequence of at most three bytes at i, with its code
+// point; 0 for anything else (every stand-in stands for a character below U+10000).
+size_t SequenceAt(const std::string& text, size_t i, uint32_t& codePoint)
+{
+    unsigned char lead = static_cast<unsigned char>(text[i]);
+    size_t left = text.size() - i;
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    }
+    if (lead >= 0xC2 && lead < 0xE0 && left >= 2 && IsContinuation(static_cast<unsigned char>(text[i + 1]))) {
+        codePoint = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
+        return 2;
+    }
+    if (lead >= 0xE0 && lead < 0xF0 && left >= 3 && IsContinuation(static_cast<unsigned char>(text[i + 1])) &&
+        IsContinuation(static_cast<unsigned char>(text[i + 2]))) {
+        codePoint = ((lead & 0x0Fu) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6) |
+                    (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
+        return codePoint >= 0x800 ? 3 : 0;
+    }
+    return 0;
+}
+
+} // namespace
+
+std::string StandInFor(uint32_t codePoint)
+{
+    if (codePoint < 0x20)
+        return Utf8Of(0x2400 + codePoint);
+    if (codePoint == 0x7F)
+        return Utf8Of(0x2421);
+    if (!IsCoded(codePoint))
+        return "";
+    char code[16];
+    snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(codePoint));
+    return code;
+}
+
+std::string WithStandIns(const std::string& utf8)
+{
+    std::string shown;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        uint32_t codePoint = 0;
+        size_t length = SequenceAt(utf8, i, codePoint);
+        if (length == 0) {
+            shown += utf8[i++];
+            continue;
+        }
+        std::string standIn = StandInFor(codePoint);
+        if (standIn.empty())
+            shown.append(utf8, i, length);
+        else
+            shown += standIn;
+        i += length;
+    }
+    return shown;
+}

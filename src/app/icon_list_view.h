@@ -1,6 +1,0 @@
-// The list view of icons: its columns and cells, over the icon store.
-#pragma once
-
-void CreateIconList();
-// After the tooltips: the first two columns fit their contents and cannot be resized.
-void SetIconListSizing();

@@ -1,0 +1,16 @@
+// Reads one icon entry for its row: the picture, the file's identity and the link status.
+#pragma once
+#include "list/core/png_decode.h"
+#include "scan/core/walker.h"
+
+#include <cstddef>
+
+struct DecodedEntry;
+
+// Everything is read relative to the entry's folder, so a path longer than PATH_MAX reads
+// like any other. A file whose status cannot be read gives no picture and is not a link.
+// Safe to call from several threads at once.
+// The picture keeps its pixels only when they take at most keepLimit bytes; it is read
+// and checked to its end all the same.
+void ReadIconEntry(const IconEntry& entry, bool linkStep, DecodedEntry& result,
+                   size_t keepLimit = KeepAllPixels);

@@ -1,0 +1,110 @@
+// The icon list's tooltip: the problems the theme audit found in a row's file, in words.
+#include "list/icon_list_tooltip.h"
+
+#include "app/core/app_state.h"
+#include "app/main_window.h"
+#include "app/widget_text.h"
+
+#include <cstdio>
+#include <gtk/gtk.h>
+
+namespace {
+
+const char* const Ellipsis = "\xE2\x80\xA6";   // UTF-8; not in the program's ISO-8859-15
+
+// A path below the walked folder from "…/" on, else whole.
+std::string ShownPath(const std::string& path, const std::string& folder)
+{
+    if (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0)
+        return Ellipsis + ("/" + ShownText(path.substr(folder.size())));
+    return ShownText(path);
+}
+
+// "24x24" as "24 × 24"; the sizes come from the audit itself.
+std::string ShownSize(int width, int height)
+{
+    return ProgramTextToUtf8(std::to_string(width) + " \xD7 " + std::to_string(height));
+}
+
+std::string SizeMismatchText(const std::string& detail)
+{
+    int width = 0, height = 0, side = 0;
+    if (sscanf(detail.c_str(), "%dx%d, expected %d", &width, &height, &side) != 3)
+        return ProgramTextToUtf8("Picture of the wrong size: " + detail);
+    return ProgramTextToUtf8("Picture is ") + ShownSize(width, height) + ProgramTextToUtf8(" in a ") +
+           ShownSize(side, side) + ProgramTextToUtf8(" folder");
+}
+
+std::string TooLargeText(const std::string& detail)
+{
+    int width = 0, height = 0;
+    if (sscanf(detail.c_str(), "%dx%d", &width, &height) != 2)
+        return ProgramTextToUtf8("Picture too large: " + detail);
+    return ProgramTextToUtf8("Picture is ") + ShownSize(width, height) +
+           ProgramTextToUtf8(", larger than ") + ShownSize(4096, 4096);
+}
+
+std::string FindingText(const CheckFinding& finding, const std::string& folder)
+{
+    const std::string& detail = finding.Detail;
+    switch (finding.Kind) {
+    case FindingKind::DanglingLink:
+        return ProgramTextToUtf8("Dangling link: ") + ShownText(detail) + ProgramTextToUtf8(" does not exist");
+    case FindingKind::LinkLoop:
+        return ProgramTextToUtf8("Link loop: ") + ShownText(detail) + ProgramTextToUtf8(" never leads to a file");
+    case FindingKind::LinkOutside:
+        return ProgramTextToUtf8("Link leads outside the listed folder: ") + ShownText(detail);
+    case FindingKind::SpecialFile:
+        return ProgramTextToUtf8("Not a file but a " + detail);
+    case FindingKind::NotPng:
+        return ProgramTextToUtf8("Not a PNG file: " + detail);
+    case FindingKind::Damaged:
+        return ProgramTextToUtf8("Damaged PNG: ") + ShownText(detail);
+    case FindingKind::TooLarge:
+        return TooLargeText(detail);
+    case FindingKind::SizeMismatch:
+        return SizeMismatchText(detail);
+    case FindingKind::Duplicate:
+        return ProgramTextToUtf8("Same bytes as ") + ShownPath(detail, folder);
+    }
+    return "";
+}
+
+// Tooltips are asked for, not announced: GTK needs the answer before this returns, so the
+// handler looks the row up itself instead of queueing an event. It changes nothing.
+gboolean OnIconListQueryTooltip(GtkWidget* widget, gint x, gint y, gboolean keyboardMode,
+                                GtkTooltip* tooltip, gpointer)
+{
+    GtkTreeView* view = GTK_TREE_VIEW(widget);
+    GtkTreePath* path = nullptr;
+    if (!gtk_tree_view_get_tooltip_context(view, &x, &y, keyboardMode, nullptr, &path, nullptr))
+        return FALSE;
+
+    int row = gtk_tree_path_get_indices(path)[0];
+    const ListFindings& findings = App.IconFindings;
+    std::string text;
+    if (row >= 0 && static_cast<size_t>(row) < findings.Rows.size())
+        text = RowProblemsText(findings.Rows[static_cast<size_t>(row)], findings.Folder);
+    if (!text.empty()) {
+        gtk_tooltip_set_text(tooltip, text.c_str());
+        gtk_tree_view_set_tooltip_row(view, tooltip, path);
+    }
+    gtk_tree_path_free(path);
+    return !text.empty();
+}
+
+} // namespace
+
+std::string RowProblemsText(const CheckFindings& findings, const std::string& folder)
+{
+    std::string text;
+    for (const CheckFinding& finding : findings)
+        text += (text.empty() ? "" : "\n") + FindingText(finding, folder);
+    return text;
+}
+
+void ConnectIconListTooltip()
+{
+    gtk_widget_set_has_tooltip(Ui.IconList, TRUE);
+    g_signal_connect(Ui.IconList, "query-tooltip", G_CALLBACK(OnIconListQueryTooltip), nullptr);
+}

@@ -1,0 +1,90 @@
+// The list view of icons: its columns and cells, over the icon store.
+#include "list/icon_list_view.h"
+
+#include "app/core/app_state.h"
+#include "app/main_window.h"
+#include "app/widget_text.h"
+#include "list/icon_rows.h"
+#include "list/icon_store.h"
+#include "list/picture_cell.h"
+#include "list/sized_text_cell.h"
+
+namespace {
+
+// GTK's own text cell lays out the text of every row to size it; ours answers from the
+// sizes measured once per distinct text, and draws alike. The reference look keeps the
+// stock cells, to compare against.
+GtkCellRenderer* AddTextCell(GtkTreeViewColumn* column, int textColumn, gboolean expand)
+{
+    if (!App.ReferenceLook)
+        return PackSizedTextCell(column, expand, textColumn, IconColourColumn);
+    GtkCellRenderer* cell = gtk_cell_renderer_text_new();
+    gtk_tree_view_column_pack_start(column, cell, expand);
+    // text, never markup: a file named <b>x.png shows those characters
+    gtk_tree_view_column_set_attributes(column, cell, "text", textColumn, "foreground", IconColourColumn,
+                                        nullptr);
+    return cell;
+}
+
+// The picture takes its row's height from the size known ahead, whether or not its pixels
+// are held; the reference look keeps GTK's stock renderer over whole pixbufs.
+void AddPictureCell(GtkTreeViewColumn* column)
+{
+    GtkCellRenderer* picture = App.ReferenceLook ? gtk_cell_renderer_pixbuf_new() : NewPictureCell();
+    gtk_tree_view_column_pack_start(column, picture, FALSE);
+    if (App.ReferenceLook)
+        gtk_tree_view_column_set_attributes(column, picture, "pixbuf", IconPictureColumn, nullptr);
+    else
+        gtk_tree_view_column_set_attributes(column, picture, "row", IconRowColumn, nullptr);
+}
+
+GtkTreeViewColumn* AddColumn(const char* programTitle, int width)
+{
+    GtkTreeViewColumn* column = gtk_tree_view_column_new();
+    gtk_tree_view_column_set_title(column, ProgramTextToUtf8(programTitle).c_str());
+    gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_FIXED);
+    gtk_tree_view_column_set_fixed_width(column, width);
+    gtk_tree_view_column_set_resizable(column, TRUE);
+    gtk_tree_view_append_column(GTK_TREE_VIEW(Ui.IconList), column);
+    return column;
+}
+
+} // namespace
+
+void CreateIconList()
+{
+    // Ui.IconStore keeps the store's own reference until ReleaseResources drops it
+    Ui.IconStore = NewIconStore();
+    Ui.IconList = gtk_tree_view_new_with_model(GTK_TREE_MODEL(Ui.IconStore));
+    GtkTreeView* view = GTK_TREE_VIEW(Ui.IconList);
+    gtk_tree_view_set_headers_visible(view, TRUE);
+    gtk_tree_view_set_grid_lines(view, GTK_TREE_VIEW_GRID_LINES_NONE);
+    gtk_tree_selection_set_mode(gtk_tree_view_get_selection(view), GTK_SELECTION_SINGLE);
+
+    GtkTreeViewColumn* icon = AddColumn("Icon", 200);
+    AddPictureCell(icon);
+    AddTextCell(icon, IconNameColumn, TRUE);
+    AddTextCell(AddColumn("Path", 400), IconPathColumn, TRUE);
+    AddTextCell(AddColumn("Link to", 400), IconLinkColumn, TRUE);
+    gtk_tree_view_set_headers_clickable(view, FALSE);
+    gtk_tree_view_set_enable_search(view, FALSE);
+
+    Ui.IconListScroll = gtk_scrolled_window_new(nullptr, nullptr);
+    gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(Ui.IconListScroll), GTK_POLICY_AUTOMATIC,
+                                   GTK_POLICY_AUTOMATIC);
+    gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(Ui.IconListScroll), GTK_SHADOW_ETCHED_IN);
+    gtk_container_add(GTK_CONTAINER(Ui.IconListScroll), Ui.IconList);
+    gtk_widget_show(Ui.IconList);
+    gtk_widget_set_size_request(Ui.IconListScroll, 790, 535);
+    gtk_fixed_put(GTK_FIXED(Ui.FixedArea), Ui.IconListScroll, 5, 35);
+    gtk_widget_show(Ui.IconListScroll);
+}
+
+void SetIconListSizing()
+{
+    for (int i = 0; i < 2; ++i) {
+        GtkTreeViewColumn* column = gtk_tree_view_get_column(GTK_TREE_VIEW(Ui.IconList), i);
+        gtk_tree_view_column_set_resizable(column, FALSE);
+        gtk_tree_view_column_set_sizing(column, GTK_TREE_VIEW_COLUMN_AUTOSIZE);
+    }
+}

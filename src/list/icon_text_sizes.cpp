@@ -1,0 +1,85 @@
+// The shown names and folders of the icon entries, measured ahead on worker threads while
+// the pictures decode, so that the icon list sizes its rows without laying text out.
+#include "list/icon_text_sizes.h"
+
+#include "app/core/app_state.h"
+#include "app/widget_text.h"
+
+#include <algorithm>
+#include <new>
+#include <string_view>
+#include <system_error>
+#include <unordered_set>
+
+namespace {
+
+constexpr size_t ChunkTexts = 64;
+
+// The decoders take every core already; a quarter of them measure faster than the
+// pictures decode.
+unsigned MeasureThreadCount(size_t texts)
+{
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    unsigned threads = std::min(4u, std::max(1u, cores / 4));
+    return static_cast<unsigned>(std::min<size_t>(threads, (texts + ChunkTexts - 1) / ChunkTexts));
+}
+
+} // namespace
+
+IconTextMeasureRun::IconTextMeasureRun(GtkWidget* view, const IconEntries& entries)
+{
+    if (App.ReferenceLook || !view)
+        return;
+    View = view;
+    ForgetCellTextSizes(view);
+    Setup = std::make_unique<TextFontSetup>(view);
+    // folders repeat across many rows, names across the size folders of a theme
+    std::unordered_set<std::string_view> seen;
+    for (const IconEntry& entry : entries)
+        for (const std::string* text : {&entry.FileName, &entry.FolderPath})
+            if (seen.insert(*text).second)
+                Texts.push_back(text);
+    unsigned threads = MeasureThreadCount(Texts.size());
+    Results.resize(threads);
+    try {
+        for (unsigned i = 0; i < threads; ++i)
+            Workers.emplace_back(&IconTextMeasureRun::Measure, this, i);
+    } catch (const std::system_error&) {
+        // fewer workers, or none: the list measures what is missing itself
+    }
+}
+
+IconTextMeasureRun::~IconTextMeasureRun()
+{
+    for (std::thread& worker : Workers)
+        worker.join();
+    if (!Setup)
+        return;
+    for (MeasuredTexts& measured : Results)
+        KeepCellTextSizes(View, *Setup, measured);
+}
+
+// Each worker has its own font map and context: Pango objects are never shared between
+// threads.
+void IconTextMeasureRun::Measure(size_t worker)
+{
+    PangoFontMap* fontMap = pango_cairo_font_map_new();
+    PangoContext* context = NewContextLike(*Setup, fontMap);
+    try {
+        for (;;) {
+            size_t begin = NextChunk.fetch_add(ChunkTexts);
+            if (begin >= Texts.size())
+                break;
+            size_t end = std::min(Texts.size(), begin + ChunkTexts);
+            for (size_t i = begin; i < end; ++i) {
+                std::string shown = ShownText(*Texts[i]);
+                TextSize size = MeasureCellText(context, shown.c_str(), Setup->Alignment);
+                Results[worker].emplace_back(std::move(shown), size);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        // what is measured so far is kept; the list measures the rest itself
+    }
+    g_object_unref(context);
+    g_object_unref(fontMap);
+}

@@ -1,0 +1,87 @@
+// Path helpers and the file-name extension rule shared by both walkers.
+#include "scan/core/paths.h"
+
+#include <cctype>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+std::string EnsureTrailingSlash(const std::string& path)
+{
+    if (!path.empty() && path.back() == '/')
+        return path;
+    return path + "/";
+}
+
+std::string ExtensionOf(const std::string& name)
+{
+    size_t i = name.size();
+    // the first character is never looked at, so ".png" has no extension
+    while (i > 1) {
+        --i;
+        char c = name[i];
+        if (c == '/' || c == ' ')
+            return "";
+        if (c != '.')
+            continue;
+        char before = name[i - 1];
+        if (before == '/' || before == '\\')
+            return "";
+        size_t end = name.find('"', i + 1);
+        return name.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1);
+    }
+    return "";
+}
+
+std::string LowerCase(const std::string& text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return lower;
+}
+
+bool ExtensionListHas(const std::string& extensionList, const std::string& ext)
+{
+    size_t start = 0;
+    for (;;) {
+        size_t end = extensionList.find(';', start);
+        size_t len = (end == std::string::npos ? extensionList.size() : end) - start;
+        if (extensionList.compare(start, len, ext) == 0)
+            return true;
+        if (end == std::string::npos)
+            return false;
+        start = end + 1;
+    }
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int OpenFolderPath(int baseFd, const std::string& path, int flags)
+{
+    flags |= O_DIRECTORY | O_CLOEXEC;
+    if (path.size() < PATH_MAX)
+        return openat(baseFd, path.empty() ? "." : path.c_str(), flags);
+    int fd = baseFd;
+    for (size_t start = 0; start < path.size();) {
+        // each piece ends just after the last '/' that keeps it shorter than PATH_MAX
+        size_t end = path.size();
+        if (end - start >= PATH_MAX) {
+            size_t slash = path.rfind('/', start + PATH_MAX - 2);
+            end = slash == std::string::npos || slash < start ? start : slash + 1;
+        }
+        int next = end > start ? openat(fd, path.substr(start, end - start).c_str(), flags) : -1;
+        if (fd != baseFd)
+            close(fd);
+        if (next < 0)
+            return -1;
+        fd = next;
+        start = end;
+    }
+    return fd;
+}

@@ -1,0 +1,18 @@
+// The theme audit: every problem of every PNG file below the folders, for scripts and CI.
+#pragma once
+#include "scan/core/check_findings.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Walks folder as the list does (recursively, links included) and appends one finding
+// per problem of every file found, in no particular order. Files are checked on
+// threadCount threads (0: all cores); only one file's contents and picture are held per
+// thread at a time. False, with errno set, when folder cannot be opened as a folder.
+bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckFindings& findings);
+// The command: checks each folder and writes the sorted lines KIND<TAB>PATH<TAB>DETAIL to
+// out. Returns the exit status: 0 nothing found, 1 something found, 2 no folder given, a
+// folder that cannot be read (then nothing is checked) or output that cannot be written;
+// the reason for 2 goes to err as one line.
+int RunThemeCheck(const std::vector<std::string>& folders, FILE* out, FILE* err);
