@@ -184,7 +184,10 @@ TEST_F(MessageBoxTest, OkEnterAndSpaceConfirmAndEscapeCloses)
         EXPECT_EQ(result, c.result);
         // gone from the screen before ShowMessageBox returns, with GTK not run since
         EXPECT_TRUE(Dialogs().empty());
-        std::string shown = RunCommand("xwininfo -id " + std::to_string(boxWindow) + " 2>&1");
+        // with no box seen there is no window to ask about: xwininfo -id 0 would wait for
+        // a click to pick one
+        ASSERT_NE(boxWindow, 0ul) << "the box never showed";
+        std::string shown = RunCommand("timeout 20 xwininfo -id " + std::to_string(boxWindow) + " 2>&1");
         EXPECT_NE(shown.find("No such window"), std::string::npos) << shown;
         script.Stop();
     }
