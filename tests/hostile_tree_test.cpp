@@ -146,18 +146,6 @@ void WriteSparsePng(const std::string& path)
     close(fd);
 }
 
-// The bytes this process has read so far, from files, pipes and sockets.
-unsigned long long BytesReadSoFar()
-{
-    std::ifstream io("/proc/self/io");
-    std::string field;
-    unsigned long long value = 0;
-    while (io >> field >> value)
-        if (field == "rchar:")
-            return value;
-    return 0;
-}
-
 // A process that opens a fifo for writing and so waits until a reader opens it; it goes
 // when the test does.
 struct BlockedWriter {

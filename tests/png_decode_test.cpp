@@ -40,37 +40,6 @@ std::vector<std::string> PngNamesIn(const std::string& folder)
     return names;
 }
 
-uint32_t BigEndian(const std::string& bytes, size_t at)
-{
-    return static_cast<uint32_t>(static_cast<unsigned char>(bytes[at])) << 24 |
-           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16 |
-           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8 |
-           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
-}
-
-void PutBigEndian(std::string& bytes, size_t at, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        bytes[at + static_cast<size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
-}
-
-// Where a chunk of the given type starts (its length field), or npos.
-size_t FindChunk(const std::string& png, const char* type)
-{
-    for (size_t at = 8; at + 8 <= png.size(); at += 12 + BigEndian(png, at))
-        if (png.compare(at + 4, 4, type) == 0)
-            return at;
-    return std::string::npos;
-}
-
-// Recomputes the CRC of the chunk at `at`, so a change inside it is seen only by zlib.
-void FixCrc(std::string& png, size_t at)
-{
-    uint32_t length = BigEndian(png, at);
-    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), length + 4);
-    PutBigEndian(png, at + 8 + length, static_cast<uint32_t>(crc));
-}
-
 std::string Chunk(const char* type, const std::string& data)
 {
     std::string chunk(4, '\0');
@@ -425,18 +394,6 @@ TEST(PngDecode, NothingButARegularFileIsOpened)
         OpenedSince(notify);
     }
     close(notify);
-}
-
-// The bytes this process has read so far, from files, pipes and sockets.
-unsigned long long BytesReadSoFar()
-{
-    std::ifstream io("/proc/self/io");
-    std::string field;
-    unsigned long long value = 0;
-    while (io >> field >> value)
-        if (field == "rchar:")
-            return value;
-    return 0;
 }
 
 // A file made of pieces at given offsets; what lies between them is a hole.

@@ -11,35 +11,6 @@
 
 namespace {
 
-uint32_t BigEndian(const std::string& bytes, size_t at)
-{
-    uint32_t value = 0;
-    for (size_t i = 0; i < 4; ++i)
-        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
-
-void PutBigEndian(std::string& bytes, size_t at, uint32_t value)
-{
-    for (size_t i = 0; i < 4; ++i)
-        bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
-}
-
-size_t FindChunk(const std::string& png, const char* type)
-{
-    for (size_t at = 8; at + 8 <= png.size(); at += 12 + BigEndian(png, at))
-        if (png.compare(at + 4, 4, type) == 0)
-            return at;
-    return std::string::npos;
-}
-
-void FixCrc(std::string& png, size_t at)
-{
-    uint32_t length = BigEndian(png, at);
-    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + at + 4), length + 4);
-    PutBigEndian(png, at + 8 + length, static_cast<uint32_t>(crc));
-}
-
 std::string WithCrcWrong(std::string png, const char* type)
 {
     size_t at = FindChunk(png, type);

@@ -1,5 +1,7 @@
 // A temporary folder tree for a test: files, links, fifos; removed when it goes.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 struct TempTree {
@@ -27,3 +29,14 @@ std::string MakePng(int width, int height);
 // A 1-bit grey PNG of side x side pixels in a checker pattern (shade picks which colour
 // comes first): a few KiB on disk, side * side * 3 bytes once decoded.
 std::string MakeCheckerPng(int side, int shade);
+
+// Editing PNG bytes: the big-endian numbers of its chunks, where a chunk of a given type
+// starts (its length field, or npos), and its CRC made right again after a change inside it,
+// so that only zlib sees the change.
+uint32_t BigEndian(const std::string& bytes, size_t at);
+void PutBigEndian(std::string& bytes, size_t at, uint32_t value);
+size_t FindChunk(const std::string& png, const char* type);
+void FixCrc(std::string& png, size_t at);
+
+// The bytes this process has read so far, from files, pipes and sockets (/proc/self/io).
+unsigned long long BytesReadSoFar();

@@ -133,14 +133,6 @@ TEST(ThemeCheckRules, LinkTargetsResolveByName)
         EXPECT_EQ(LexicalLinkTarget(c.folder, c.text), c.target) << c.text;
 }
 
-uint32_t BigEndian(const std::string& bytes, size_t at)
-{
-    uint32_t value = 0;
-    for (size_t i = 0; i < 4; ++i)
-        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
-    return value;
-}
-
 std::string WithIdatCrcWrong(std::string png)
 {
     size_t idat = 33;

@@ -1,6 +1,7 @@
 // The duplicate search of the audit: equal size first, then equal hash, then equal bytes.
 #include "scan/core/duplicates.h"
 
+#include "scan/core/read_up_to.h"
 #include "scan/core/work_pool.h"
 
 #include <algorithm>
@@ -24,23 +25,6 @@ struct OpenFile {
     OpenFile& operator=(const OpenFile&) = delete;
 };
 
-// Fills buffer as far as the file goes; the count read, or -1 on an error.
-ssize_t ReadBlock(int fd, char* buffer, size_t size)
-{
-    size_t got = 0;
-    while (got < size) {
-        ssize_t part = read(fd, buffer + got, size - got);
-        if (part < 0 && errno == EINTR)
-            continue;
-        if (part < 0)
-            return -1;
-        if (part == 0)
-            break;
-        got += static_cast<size_t>(part);
-    }
-    return static_cast<ssize_t>(got);
-}
-
 bool SameBytes(const std::string& a, const std::string& b)
 {
     OpenFile first(a), second(b);
@@ -48,8 +32,8 @@ bool SameBytes(const std::string& a, const std::string& b)
         return false;
     char left[CompareBlockSize], right[CompareBlockSize];
     for (;;) {
-        ssize_t got = ReadBlock(first.Fd, left, sizeof left);
-        if (got < 0 || ReadBlock(second.Fd, right, sizeof right) != got)
+        ssize_t got = ReadUpTo(first.Fd, left, sizeof left);
+        if (got < 0 || ReadUpTo(second.Fd, right, sizeof right) != got)
             return false;
         if (memcmp(left, right, static_cast<size_t>(got)) != 0)
             return false;

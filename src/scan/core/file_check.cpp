@@ -3,6 +3,7 @@
 
 #include "list/core/png_diagnose.h"
 #include "scan/core/paths.h"
+#include "scan/core/read_up_to.h"
 #include "scan/core/size_folder_rule.h"
 
 #include <cerrno>
@@ -148,23 +149,6 @@ void AddSizeMismatch(const std::string& path, const std::string& folderPath, int
             SizeText(width, height) + ", expected " + std::to_string(expected) + "x" + std::to_string(expected));
 }
 
-// Up to HashedPrefix bytes from the start; -1 on a read error.
-ssize_t ReadPrefix(int fd, unsigned char* prefix)
-{
-    size_t got = 0;
-    while (got < HashedPrefix) {
-        ssize_t part = read(fd, prefix + got, HashedPrefix - got);
-        if (part < 0 && errno == EINTR)
-            continue;
-        if (part < 0)
-            return -1;
-        if (part == 0)
-            break;
-        got += static_cast<size_t>(part);
-    }
-    return static_cast<ssize_t>(got);
-}
-
 void AddPictureFindings(const std::string& path, const std::string& folderPath,
                         const PngDiagnosis& diagnosis, FileCheck& check)
 {
@@ -273,7 +257,7 @@ bool HashContents(const std::string& path, FileCheck& check)
     bool hashed = false;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= DuplicateSizeLimit) {
         unsigned char prefix[HashedPrefix];
-        ssize_t got = ReadPrefix(fd, prefix);
+        ssize_t got = ReadUpTo(fd, prefix, HashedPrefix);
         if (got >= 0) {
             check.Hash = ContentHash(prefix, static_cast<size_t>(got));
             check.Hashed = hashed = true;
