@@ -250,8 +250,13 @@ gboolean AnswerFolderChooser(gpointer)
     bool ready = taken && ChooserAnswer == taken;
     g_free(taken);
     if (!ready) {
-        gtk_file_chooser_set_filename(chooser, ChooserAnswer.c_str());
-        gtk_file_chooser_select_filename(chooser, ChooserAnswer.c_str());
+        // asked once per chooser: the chooser takes a name only once it has loaded the folder,
+        // and asking again would start that load afresh, so that on a slow machine it never ends
+        if (!g_object_get_data(G_OBJECT(dialog), "glimmer-asked")) {
+            g_object_set_data(G_OBJECT(dialog), "glimmer-asked", dialog);
+            gtk_file_chooser_set_filename(chooser, ChooserAnswer.c_str());
+            gtk_file_chooser_select_filename(chooser, ChooserAnswer.c_str());
+        }
         return TRUE;
     }
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
@@ -288,7 +293,7 @@ TEST_F(IconListTest, ANewBaseFolderEmptiesTheListAndTheSelection)
     ChooserAnswer = Tree / "other";
     g_timeout_add(50, AnswerFolderChooser, nullptr);
     ClickEntryIcon(Ui.PathEntry, GTK_ENTRY_ICON_SECONDARY, 3);
-    ASSERT_TRUE(PumpUntil([&] { return App.BaseFolder == Tree / "other/"; }));
+    ASSERT_TRUE(PumpUntil([&] { return App.BaseFolder == Tree / "other/"; }, 30000));
     EXPECT_EQ(EntryText(Ui.PathEntry), Tree / "other/");
     EXPECT_EQ(IconRowCount(), 0);
     EXPECT_EQ(ComboItems(), (std::vector<std::string>{"22x22", "scalable"}));
@@ -321,7 +326,7 @@ TEST_F(IconListTest, ANewBaseFolderBeforeTheStartUpFillCallsThatFillOff)
     // tick that is already waiting goes, and the period begins again behind the click
     StartWindowTimer(StartupFillTimer, 100);
 
-    ASSERT_TRUE(PumpUntil([&] { return App.BaseFolder == Tree / "other/"; }));
+    ASSERT_TRUE(PumpUntil([&] { return App.BaseFolder == Tree / "other/"; }, 30000));
     // the tick of the start-up fill would come at the latest one period after the chooser
     EXPECT_TRUE(PumpUntil([] { return !WindowTimerRunning(StartupFillTimer) && EventQueue.empty(); }, 3000));
     EXPECT_EQ(IconRowCount(), 0) << RowText(0, IconNameColumn);
