@@ -250,13 +250,16 @@ gboolean AnswerFolderChooser(gpointer)
     bool ready = taken && ChooserAnswer == taken;
     g_free(taken);
     if (!ready) {
-        // asked once per chooser: the chooser takes a name only once it has loaded the folder,
-        // and asking again would start that load afresh, so that on a slow machine it never ends
-        if (!g_object_get_data(G_OBJECT(dialog), "glimmer-asked")) {
-            g_object_set_data(G_OBJECT(dialog), "glimmer-asked", dialog);
+        // the chooser takes a name only once it has loaded the folder, and asking again starts
+        // that load afresh: so it is asked at the first look and then only once a second, or on
+        // a slow machine the load would never end
+        gpointer polls = g_object_get_data(G_OBJECT(dialog), "glimmer-polls");
+        int count = GPOINTER_TO_INT(polls);
+        if (count % 20 == 0) {
             gtk_file_chooser_set_filename(chooser, ChooserAnswer.c_str());
             gtk_file_chooser_select_filename(chooser, ChooserAnswer.c_str());
         }
+        g_object_set_data(G_OBJECT(dialog), "glimmer-polls", GINT_TO_POINTER(count + 1));
         return TRUE;
     }
     gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
