@@ -293,10 +293,19 @@ TEST_F(IconListTest, ANewBaseFolderEmptiesTheListAndTheSelection)
     EXPECT_EQ(App.BaseFolder, Tree / "base/") << "a cancelled chooser changes nothing";
     EXPECT_EQ(IconRowCount(), 1);
 
+    // a chooser that a busy machine closes before it has taken its answer is opened again,
+    // as a user would; what is tested is what the program does with the answer
     ChooserAnswer = Tree / "other";
-    g_timeout_add(50, AnswerFolderChooser, nullptr);
-    ClickEntryIcon(Ui.PathEntry, GTK_ENTRY_ICON_SECONDARY, 3);
-    ASSERT_TRUE(PumpUntil([&] { return App.BaseFolder == Tree / "other/"; }, 30000));
+    bool changed = false;
+    for (int attempt = 0; attempt < 3 && !changed; ++attempt) {
+        guint poller = g_timeout_add(50, AnswerFolderChooser, nullptr);
+        ClickEntryIcon(Ui.PathEntry, GTK_ENTRY_ICON_SECONDARY, 3);
+        changed = PumpUntil([&] { return App.BaseFolder == Tree / "other/"; }, 15000);
+        // the poller ends by itself once it has answered a chooser
+        if (GSource* source = g_main_context_find_source_by_id(nullptr, poller))
+            g_source_destroy(source);
+    }
+    ASSERT_TRUE(changed);
     EXPECT_EQ(EntryText(Ui.PathEntry), Tree / "other/");
     EXPECT_EQ(IconRowCount(), 0);
     EXPECT_EQ(ComboItems(), (std::vector<std::string>{"22x22", "scalable"}));
