@@ -17,7 +17,20 @@ fi
 export DISPLAY=":$number"
 wm=""
 if [ -z "${GLIMMER_NO_WM:-}" ]; then
-    openbox --sm-disable >/dev/null 2>&1 &
+    # openbox is started again should it end, so that a window manager that goes on a busy
+    # machine does not fail the window tests that come after
+    (
+        trap 'kill "$pid" 2>/dev/null; exit 0' TERM
+        started=0
+        while :; do
+            [ "$started" -eq 0 ] || echo "run-with-x: openbox ended; starting it again" >&2
+            openbox --sm-disable >/dev/null 2>&1 &
+            pid=$!
+            started=1
+            wait "$pid"
+            sleep 0.2
+        done
+    ) &
     wm=$!
     # wait until the window manager has taken the screen and finished starting: it names
     # its theme and the work area only once it is ready to manage windows
