@@ -147,6 +147,21 @@ std::string RowText(int row, int column)
     return IconRowText(GTK_TREE_MODEL(Ui.IconStore), &iter, column);
 }
 
+std::vector<std::string> ComboItems()
+{
+    std::vector<std::string> items;
+    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(Ui.SizeCombo));
+    GtkTreeIter iter;
+    for (gboolean valid = gtk_tree_model_get_iter_first(model, &iter); valid;
+         valid = gtk_tree_model_iter_next(model, &iter)) {
+        gchar* text = nullptr;
+        gtk_tree_model_get(model, &iter, 0, &text, -1);
+        items.push_back(text ? text : "");
+        g_free(text);
+    }
+    return items;
+}
+
 void PressWidget(GtkWidget* widget, int x, int y, int button)
 {
     SendButton(widget, x, y, button, GDK_BUTTON_PRESS);

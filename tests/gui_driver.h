@@ -5,6 +5,7 @@
 #include <functional>
 #include <gtk/gtk.h>
 #include <string>
+#include <vector>
 
 // Opens the main window on baseFolder as the program's start-up does, and waits until it is
 // mapped without dispatching anything; CloseApp undoes it.
@@ -23,6 +24,8 @@ std::string StatusText();
 int IconRowCount();
 // The shown text of a row's column (IconStoreColumn).
 std::string RowText(int row, int column);
+// The items of the size drop-down, as shown.
+std::vector<std::string> ComboItems();
 
 // Real X input, sent through the X server (gdk_test_simulate_*: the pointer is warped there
 // and the event delivered to the window under it); x and y are relative to the widget.

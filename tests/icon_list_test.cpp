@@ -48,21 +48,6 @@ std::vector<std::string> RowNames()
     return names;
 }
 
-std::vector<std::string> ComboItems()
-{
-    std::vector<std::string> items;
-    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(Ui.SizeCombo));
-    GtkTreeIter iter;
-    for (gboolean valid = gtk_tree_model_get_iter_first(model, &iter); valid;
-         valid = gtk_tree_model_iter_next(model, &iter)) {
-        gchar* text = nullptr;
-        gtk_tree_model_get(model, &iter, 0, &text, -1);
-        items.push_back(text);
-        g_free(text);
-    }
-    return items;
-}
-
 // Picks an item of the drop-down as a user does with the keyboard: the arrow keys on the
 // focused drop-down move its active item.
 void PickComboItemByKeys(int steps)

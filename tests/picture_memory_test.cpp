@@ -4,6 +4,7 @@
 #include "app/event_loop.h"
 #include "app/main_window.h"
 #include "gui_fixture.h"
+#include "sanitizer_build.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
 #include "temp_tree.h"
@@ -11,13 +12,6 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define GLIMMER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GLIMMER_ASAN 1
-#endif
-#endif
 
 namespace {
 

@@ -183,21 +183,6 @@ std::string WithIdatByteFlipped(std::string png)
     return png;
 }
 
-std::string WithIdatCrcWrong(std::string png)
-{
-    size_t idat = FindChunk(png, "IDAT");
-    png[idat + 8 + BigEndian(png, idat)] ^= 1;
-    return png;
-}
-
-std::string WithHeaderSize(std::string png, uint32_t width, uint32_t height)
-{
-    PutBigEndian(png, 16, width);
-    PutBigEndian(png, 20, height);
-    FixCrc(png, 8);
-    return png;
-}
-
 std::string WithoutImageData(const std::string& png)
 {
     size_t idat = FindChunk(png, "IDAT");

@@ -26,14 +26,6 @@ std::string WithZlibHeaderWrong(std::string png)
     return png;
 }
 
-std::string WithSize(std::string png, uint32_t width, uint32_t height)
-{
-    PutBigEndian(png, 16, width);
-    PutBigEndian(png, 20, height);
-    FixCrc(png, 8);
-    return png;
-}
-
 std::string WithoutEnd(std::string png)
 {
     png.resize(png.size() - 12);
@@ -75,9 +67,9 @@ TEST(PngDiagnose, SaysWhyTheListShowsNoPicture)
         {"IDAT CRC", WithCrcWrong(good, "IDAT"), PngVerdict::Damaged, "bad CRC in IDAT", 0, 0},
         {"IHDR CRC", WithCrcWrong(good, "IHDR"), PngVerdict::Damaged, "bad CRC in IHDR", 0, 0},
         {"zlib header", WithZlibHeaderWrong(good), PngVerdict::Damaged, "IDAT: incorrect header check", 0, 0},
-        {"too wide", WithSize(good, 5000, 24), PngVerdict::TooLarge, "", 5000, 24},
-        {"too high", WithSize(good, 32, 4097), PngVerdict::TooLarge, "", 32, 4097},
-        {"largest allowed, data too short", WithSize(good, 4096, 4096), PngVerdict::Damaged,
+        {"too wide", WithHeaderSize(good, 5000, 24), PngVerdict::TooLarge, "", 5000, 24},
+        {"too high", WithHeaderSize(good, 32, 4097), PngVerdict::TooLarge, "", 32, 4097},
+        {"largest allowed, data too short", WithHeaderSize(good, 4096, 4096), PngVerdict::Damaged,
          "Not enough image data", 0, 0},
     };
     for (const Case& c : cases) {

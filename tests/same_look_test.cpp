@@ -138,20 +138,12 @@ std::string NameFoundAt(int row)
 // A user's pick in the drop-down, which starts a rescan.
 bool PickSizeFolder(const std::string& name)
 {
-    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(Ui.SizeCombo));
-    GtkTreeIter iter;
-    for (gboolean valid = gtk_tree_model_get_iter_first(model, &iter); valid;
-         valid = gtk_tree_model_iter_next(model, &iter)) {
-        gchar* text = nullptr;
-        gtk_tree_model_get(model, &iter, 0, &text, -1);
-        bool found = text && name == text;
-        g_free(text);
-        if (found) {
-            gtk_combo_box_set_active_iter(GTK_COMBO_BOX(Ui.SizeCombo), &iter);
-            return true;
-        }
-    }
-    return false;
+    std::vector<std::string> items = ComboItems();
+    auto item = std::find(items.begin(), items.end(), name);
+    if (item == items.end())
+        return false;
+    gtk_combo_box_set_active(GTK_COMBO_BOX(Ui.SizeCombo), static_cast<gint>(item - items.begin()));
+    return true;
 }
 
 struct Shots {

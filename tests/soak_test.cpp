@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/widget_ops.h"
 #include "gui_fixture.h"
+#include "sanitizer_build.h"
 #include "temp_tree.h"
 
 #include <cstdio>
@@ -14,13 +15,6 @@
 #include <gtest/gtest.h>
 #include <set>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define GLIMMER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define GLIMMER_ASAN 1
-#endif
-#endif
 #if GLIMMER_ASAN
 // from the sanitizer's allocator interface, whose header not every compiler ships
 extern "C" size_t __sanitizer_get_current_allocated_bytes();

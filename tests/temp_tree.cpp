@@ -199,6 +199,21 @@ void FixCrc(std::string& png, size_t at)
     PutBigEndian(png, at + 8 + length, static_cast<uint32_t>(crc));
 }
 
+std::string WithHeaderSize(std::string png, uint32_t width, uint32_t height)
+{
+    PutBigEndian(png, 16, width);
+    PutBigEndian(png, 20, height);
+    FixCrc(png, 8);
+    return png;
+}
+
+std::string WithIdatCrcWrong(std::string png)
+{
+    size_t idat = FindChunk(png, "IDAT");
+    png[idat + 8 + BigEndian(png, idat)] ^= 1;
+    return png;
+}
+
 unsigned long long BytesReadSoFar()
 {
     std::ifstream io("/proc/self/io");

@@ -37,6 +37,10 @@ uint32_t BigEndian(const std::string& bytes, size_t at);
 void PutBigEndian(std::string& bytes, size_t at, uint32_t value);
 size_t FindChunk(const std::string& png, const char* type);
 void FixCrc(std::string& png, size_t at);
+// The PNG with its header announcing another size, its CRC made right.
+std::string WithHeaderSize(std::string png, uint32_t width, uint32_t height);
+// The PNG with the CRC of its first IDAT chunk wrong.
+std::string WithIdatCrcWrong(std::string png);
 
 // The bytes this process has read so far, from files, pipes and sockets (/proc/self/io).
 unsigned long long BytesReadSoFar();

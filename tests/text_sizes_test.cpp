@@ -218,9 +218,9 @@ TEST_F(TextSizesTest, CellsShowTheRowsTextAndColourAsAttributesDo)
         for (const char* property : {"text", "foreground-set"}) {
             GValue stock = G_VALUE_INIT;
             GValue ours = G_VALUE_INIT;
-            GParamSpec* spec = g_object_class_find_property(G_OBJECT_GET_CLASS(Stock), property);
-            g_value_init(&stock, spec->value_type);
-            g_value_init(&ours, spec->value_type);
+            GParamSpec* param = g_object_class_find_property(G_OBJECT_GET_CLASS(Stock), property);
+            g_value_init(&stock, param->value_type);
+            g_value_init(&ours, param->value_type);
             g_object_get_property(G_OBJECT(Stock), property, &stock);
             g_object_get_property(G_OBJECT(Ours), property, &ours);
             gchar* stockText = g_strdup_value_contents(&stock);

@@ -2,6 +2,7 @@
 #include "list/core/decode_pool.h"
 #include "list/core/row_findings.h"
 #include "scan/core/check_findings.h"
+#include "list/core/link_target.h"
 #include "scan/core/file_check.h"
 #include "scan/core/path_escape.h"
 #include "scan/core/size_folder_rule.h"
@@ -130,26 +131,7 @@ TEST(ThemeCheckRules, LinkTargetsResolveByName)
         {"/t/32x32/apps", "/usr/../t/x.png", "/t/x.png"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LexicalLinkTarget(c.folder, c.text), c.target) << c.text;
-}
-
-std::string WithIdatCrcWrong(std::string png)
-{
-    size_t idat = 33;
-    png[idat + 8 + BigEndian(png, idat)] ^= 1;
-    return png;
-}
-
-std::string WithSize(std::string png, uint32_t width, uint32_t height)
-{
-    for (size_t i = 0; i < 4; ++i) {
-        png[16 + i] = static_cast<char>(width >> (24 - 8 * i));
-        png[20 + i] = static_cast<char>(height >> (24 - 8 * i));
-    }
-    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17);
-    for (size_t i = 0; i < 4; ++i)
-        png[29 + i] = static_cast<char>(crc >> (24 - 8 * i));
-    return png;
+        EXPECT_EQ(ResolveLinkTarget(c.folder, c.text), c.target) << c.text;
 }
 
 // The same picture in other bytes: a tEXt chunk after the header.
@@ -238,7 +220,7 @@ struct KindsTree {
         Tree.File("theme/32x32/apps/cut.png", good.substr(0, good.size() - 20));
         Tree.Link("theme/32x32/apps/to-cut.png", "cut.png");
         Tree.File("theme/32x32/apps/bad-crc.png", WithIdatCrcWrong(good));
-        Tree.File("theme/32x32/apps/huge.png", WithSize(good, 5000, 5000));
+        Tree.File("theme/32x32/apps/huge.png", WithHeaderSize(good, 5000, 5000));
         Tree.File("theme/32x32/apps/small.png", MakePng(24, 24));
         Tree.File("theme/32x32/apps/zcopy.png", good);
         link((Tree / "theme/32x32/apps/good.png").c_str(), (Tree / "theme/32x32/apps/zhard.png").c_str());

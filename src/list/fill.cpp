@@ -71,8 +71,5 @@ void RescanIconList(const std::string& sizeFolder)
     ClearIconList();
     App.IconEntries.clear();
     ScanIconFiles(App.BaseFolder + App.SizeFolder, "png", true, LinksWanted(), App.IconEntries);
-    SortIconEntries(App.IconEntries);
-    FillRows();
-    SetEntryTextMuted(Ui.PathEntry, ShownText(App.BaseFolder));
-    ShowIconCount();
+    FillIconList();
 }

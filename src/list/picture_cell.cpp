@@ -24,20 +24,20 @@ GType PictureCellType();
 
 gpointer ParentClass = nullptr;
 
-void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec)
+void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* param)
 {
     if (id == PropertyRow)
         PICTURE_CELL(object)->Row = g_value_get_int(value);
     else
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, param);
 }
 
-void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec)
+void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* param)
 {
     if (id == PropertyRow)
         g_value_set_int(value, PICTURE_CELL(object)->Row);
     else
-        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, param);
 }
 
 // The stock renderer's arithmetic, with the picture's known size in place of the pixbuf's.

@@ -1,6 +1,7 @@
 // The audit of one listed file: its links, its kind, its picture; all but duplicates.
 #include "scan/core/file_check.h"
 
+#include "list/core/link_target.h"
 #include "list/core/png_diagnose.h"
 #include "scan/core/paths.h"
 #include "scan/core/read_up_to.h"
@@ -16,31 +17,9 @@
 
 namespace {
 
-// As the list's decoder: files up to this size are read whole, larger ones streamed.
+// Files up to this size are read whole, diagnosed from memory and hashed from the same
+// bytes; larger ones are streamed.
 constexpr off_t WholeReadLimit = 16 << 20;
-
-std::string NormalisedPath(const std::string& path)
-{
-    std::vector<std::string> names;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t slash = path.find('/', start);
-        if (slash == std::string::npos)
-            slash = path.size();
-        std::string name = path.substr(start, slash - start);
-        if (name == "..") {
-            if (!names.empty())
-                names.pop_back();
-        } else if (!name.empty() && name != ".") {
-            names.push_back(name);
-        }
-        start = slash + 1;
-    }
-    std::string normalised;
-    for (const std::string& name : names)
-        normalised += "/" + name;
-    return normalised.empty() ? "/" : normalised;
-}
 
 std::string CurrentFolder()
 {
@@ -87,7 +66,7 @@ std::string CheckOwnText(const std::string& path, const IconEntry& entry, const 
 {
     std::string text = ReadLinkText(path, linkSize);
     std::string linkFolder = root.Absolute + "/" + entry.FolderPath.substr(root.Start.size());
-    std::string resolved = LexicalLinkTarget(linkFolder, text);
+    std::string resolved = ResolveLinkTarget(linkFolder, text);
     if (!IsInside(resolved, root.Absolute))
         Add(check, path, FindingKind::LinkOutside, resolved);
     return text;
@@ -210,15 +189,8 @@ AuditRoot MakeAuditRoot(const std::string& folder)
 {
     AuditRoot root;
     root.Start = EnsureTrailingSlash(folder);
-    root.Absolute = NormalisedPath(folder.empty() || folder[0] != '/' ? CurrentFolder() + "/" + folder : folder);
+    root.Absolute = ResolveLinkTarget(CurrentFolder(), folder);
     return root;
-}
-
-std::string LexicalLinkTarget(const std::string& absoluteFolder, const std::string& linkText)
-{
-    if (!linkText.empty() && linkText[0] == '/')
-        return NormalisedPath(linkText);
-    return NormalisedPath(absoluteFolder + "/" + linkText);
 }
 
 void CheckIconFile(const IconEntry& entry, const AuditRoot& root, FileCheck& check)

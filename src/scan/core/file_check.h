@@ -34,9 +34,6 @@ constexpr size_t HashedPrefix = 64u << 10;
 uint64_t ContentHash(const unsigned char* data, size_t size);
 
 AuditRoot MakeAuditRoot(const std::string& folder);
-// The target of a link with the text linkText in the folder absoluteFolder, resolved
-// lexically: an absolute text stands for itself, "." and ".." are taken away by name.
-std::string LexicalLinkTarget(const std::string& absoluteFolder, const std::string& linkText);
 // Checks one entry of a walk of root. Reads the file's status and, for a regular file or
 // a link to one, its contents; never opens anything else.
 void CheckIconFile(const IconEntry& entry, const AuditRoot& root, FileCheck& check);
