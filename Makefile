@@ -4,7 +4,10 @@
 #               build, again under AddressSanitizer and UBSan, the threaded core under
 #               ThreadSanitizer, then the fuzz targets
 
+# the program alone (make run, make build, the install line) and the test builds live apart,
+# so that neither inherits the other's options
 BUILD      ?= build
+TEST_BUILD ?= build-tests
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
@@ -28,21 +31,21 @@ test: deps test-deps
 	$(MAKE) --no-print-directory test-fuzz
 
 test-normal:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DGLIMMER_WERROR=ON
-	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@grep -h '^\[figure\]' $(BUILD)/Testing/Temporary/LastTest.log || true
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Release -DGLIMMER_TESTS=ON -DGLIMMER_WERROR=ON
+	cmake --build $(TEST_BUILD) -j $(JOBS)
+	cd $(TEST_BUILD) && ctest --output-on-failure -j $(JOBS)
+	@grep -h '^\[figure\]' $(TEST_BUILD)/Testing/Temporary/LastTest.log || true
 
 # Every test again, with AddressSanitizer, UBSan and LeakSanitizer (tests/lsan.supp).
 test-sanitized:
-	cmake -S . -B $(ASAN_BUILD) -DGLIMMER_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(ASAN_BUILD) -DGLIMMER_TESTS=ON -DGLIMMER_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@grep -h '^\[figure\]' $(ASAN_BUILD)/Testing/Temporary/LastTest.log || true
 
 # The tests that run or rest on the decode pool and the walker, under ThreadSanitizer.
 test-tsan:
-	cmake -S . -B $(TSAN_BUILD) -DGLIMMER_TSAN=ON -DGLIMMER_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(TSAN_BUILD) -DGLIMMER_TESTS=ON -DGLIMMER_TSAN=ON -DGLIMMER_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -54,8 +57,10 @@ test-fuzz:
 	cd $(FUZZ_BUILD)/tests/fuzz && ctest --output-on-failure -j 2
 	@grep -h -E '^[a-z_]+_fuzz: ' $(FUZZ_BUILD)/tests/fuzz/Testing/Temporary/LastTest.log || true
 
+# options named in full, so that a build folder configured by hand with others is put right
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DGLIMMER_TESTS=OFF -DGLIMMER_WERROR=OFF \
+	      -DGLIMMER_SANITIZE=OFF -DGLIMMER_TSAN=OFF -DGLIMMER_FUZZ=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target glimmerbox
 
 deps:
@@ -67,9 +72,9 @@ test-deps:
 # The README's pictures, taken again under Xvfb on the Oxygen theme.
 screenshots: deps test-deps
 	@tools/install-packages oxygen-icon-theme
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
-	cmake --build $(BUILD) -j $(JOBS) --target glimmer_screenshots
-	tools/take-screenshots $(BUILD) docs
+	cmake -S . -B $(TEST_BUILD) -DCMAKE_BUILD_TYPE=Release -DGLIMMER_TESTS=ON
+	cmake --build $(TEST_BUILD) -j $(JOBS) --target glimmer_screenshots
+	tools/take-screenshots $(TEST_BUILD) docs
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(TEST_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
