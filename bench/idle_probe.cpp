@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "app/start_up.h"
 #include "list/icon_rows.h"
+#include "../tests/reference_look.h"
 
 #include <algorithm>
 #include <clocale>
@@ -149,12 +150,13 @@ int main(int argc, char** argv)
             base = argv[i];
     }
     ClearAppState();
-    App.ReferenceLook = reference;
     setlocale(LC_ALL, "");
     int gtkArgc = 1;
     if (base.empty() || !gtk_init_check(&gtkArgc, &argv))
         return 1;
     OpenOnBaseFolder(base);
+    if (reference)
+        UseReferenceLook();
     if (!RunUntilIdle(60000)) {
         printf("no idle\n");
         return 1;

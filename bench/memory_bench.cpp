@@ -13,6 +13,7 @@
 #include "list/icon_rows.h"
 #include "scan/core/size_folders.h"
 #include "scan/core/walker.h"
+#include "../tests/reference_look.h"
 #include "../tests/temp_tree.h"
 
 #include <algorithm>
@@ -88,13 +89,14 @@ bool RunUntilIdle()
 int RunWindow(const std::string& base, int rescans, bool reference)
 {
     ClearAppState();
-    App.ReferenceLook = reference;
     setlocale(LC_ALL, "");
     int argc = 0;
     char** argv = nullptr;
     if (!gtk_init_check(&argc, &argv))
         return 1;
     OpenOnBaseFolder(base);
+    if (reference)
+        UseReferenceLook();
     if (!RunUntilIdle())
         return 1;
     double idle = Now();

@@ -14,10 +14,6 @@ struct AppState {
     int QuitRequested = 0;
     ::IconEntries IconEntries;
     std::vector<std::string> SizeFolders;
-    // Set only by tests and benchmarks, before the window is built: the list keeps every
-    // picture whole in its rows and draws them with GTK's stock renderers, the way the
-    // new look is compared against.
-    bool ReferenceLook = false;
     ListFindings IconFindings;    // the theme audit's findings for the rows of IconList
 };
 
