@@ -54,12 +54,6 @@ bool FillDone()
            !WindowTimerRunning(StartupFillTimer) && !WindowTimerRunning(RescanTimer);
 }
 
-void DispatchNext()
-{
-    App.CurrentEvent = static_cast<int>(WaitForEvent());
-    DispatchEvent();
-}
-
 // The program's own loop until a lowest-priority idle has run after the fill with nothing
 // left queued; false after timeoutMs.
 bool RunUntilIdle(int timeoutMs)
@@ -69,13 +63,13 @@ bool RunUntilIdle(int timeoutMs)
     bool idle = false;
     while (!idle && MonotonicNs() < deadline) {
         if (!FillDone() || !EventQueue.empty()) {
-            DispatchNext();
+            RunOneEvent();
             continue;
         }
         IdleSeen = false;
         g_idle_add_full(G_PRIORITY_LOW, OnLowestIdle, nullptr, nullptr);
         while (!IdleSeen)
-            DispatchNext();
+            RunOneEvent();
         if (!EventQueue.empty())
             continue;
         // the drawing requests are done once the server has answered

@@ -95,8 +95,7 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
     gint64 deadline = g_get_monotonic_time() + gint64(timeoutMs) * 1000;
     bool reached = done();
     while (!reached && g_get_monotonic_time() < deadline) {
-        App.CurrentEvent = static_cast<int>(WaitForEvent());
-        DispatchEvent();
+        RunOneEvent();
         reached = done();
     }
     g_source_remove(waker);

@@ -63,9 +63,7 @@ void CreateIconList()
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(Ui.IconListScroll), GTK_SHADOW_ETCHED_IN);
     gtk_container_add(GTK_CONTAINER(Ui.IconListScroll), Ui.IconList);
     gtk_widget_show(Ui.IconList);
-    gtk_widget_set_size_request(Ui.IconListScroll, 790, 535);
-    gtk_fixed_put(GTK_FIXED(Ui.FixedArea), Ui.IconListScroll, 5, 35);
-    gtk_widget_show(Ui.IconListScroll);
+    PlaceWidget(Ui.IconListScroll, IconListPlace);
 }
 
 void SetIconListSizing()

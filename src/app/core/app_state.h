@@ -7,7 +7,7 @@
 #include <vector>
 
 struct AppState {
-    char* Utf8Buffer = nullptr;   // the block last made by ToUtf8Buffer; its caller frees it
+    char* Utf8Buffer = nullptr;   // the block last made by ToUtf8Buffer, null once released
     int CurrentEvent = 0;         // kind of the event last taken by WaitForEvent
     std::string SizeFolder;       // relative to BaseFolder, ends with '/'
     std::string BaseFolder;       // absolute, ends with '/'
