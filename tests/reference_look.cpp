@@ -78,6 +78,17 @@ void OnRowDeleted(GtkTreeModel* model, GtkTreePath*, gpointer data)
     waiting->From = std::min(waiting->From, gtk_tree_model_iter_n_children(model, nullptr));
 }
 
+// GTK 2 drops a cell data function's data without its destroy function when a column is
+// cleared; unset first, the program's cells free what they were given.
+void ClearColumn(GtkTreeViewColumn* column)
+{
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(column));
+    for (GList* cell = cells; cell; cell = cell->next)
+        gtk_tree_view_column_set_cell_data_func(column, GTK_CELL_RENDERER(cell->data), nullptr, nullptr, nullptr);
+    g_list_free(cells);
+    gtk_tree_view_column_clear(column);
+}
+
 void PackStockText(GtkTreeViewColumn* column, int textColumn)
 {
     GtkCellRenderer* cell = gtk_cell_renderer_text_new();
@@ -109,7 +120,7 @@ void UseReferenceLook()
 {
     GtkTreeView* view = GTK_TREE_VIEW(Ui.IconList);
     GtkTreeViewColumn* icon = gtk_tree_view_get_column(view, 0);
-    gtk_tree_view_column_clear(icon);
+    ClearColumn(icon);
     GtkCellRenderer* picture = gtk_cell_renderer_pixbuf_new();
     gtk_tree_view_column_pack_start(icon, picture, FALSE);
     gtk_tree_view_column_set_attributes(icon, picture, "pixbuf", IconPictureColumn, nullptr);
@@ -117,7 +128,7 @@ void UseReferenceLook()
     const int texts[] = {IconPathColumn, IconLinkColumn};
     for (int i = 0; i < 2; ++i) {
         GtkTreeViewColumn* column = gtk_tree_view_get_column(view, i + 1);
-        gtk_tree_view_column_clear(column);
+        ClearColumn(column);
         PackStockText(column, texts[i]);
     }
     GiveRowsWholePictures(Ui.IconStore);
