@@ -33,9 +33,11 @@ void AttachIconStore()
 void FillRows()
 {
     DetachIconStore();
-    IconTextMeasureRun measured(Ui.IconList, App.IconEntries);
+    IconTextMeasureRun measured(Ui.IconList);
+    measured.Start(App.IconEntries);
     std::vector<ListedPicture> pictures;
     AppendIconRows(Ui.IconStore, App.IconEntries, true, &pictures);
+    measured.KeepSizes();
     AttachIconStore();
     FindListFindings(App.IconEntries, App.BaseFolder + App.SizeFolder, pictures, 0, App.IconFindings);
 }

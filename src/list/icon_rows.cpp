@@ -11,23 +11,74 @@
 
 namespace {
 
-void AppendIconRow(GtkListStore* store, const IconEntry& entry, const DecodedEntry& result,
-                   bool linkStep, int row)
+// Every column but the picture, which stays null, and the colour, which is set only for a
+// coloured row; the strings are copied once, by the store.
+constexpr int RowColumns[] = {IconNameColumn,    IconPathColumn,    IconLinkColumn,    IconRawNameColumn,
+                              IconRawPathColumn, IconRawLinkColumn, IconRowColumn,     IconColourColumn};
+constexpr int RowColumnCount = sizeof RowColumns / sizeof RowColumns[0];
+
+struct RowValues {
+    GValue Values[RowColumnCount] = {};
+    RowValues()
+    {
+        for (int i = 0; i < RowColumnCount - 2; ++i)
+            g_value_init(&Values[i], G_TYPE_STRING);
+        g_value_init(&Values[RowColumnCount - 2], G_TYPE_INT);
+        g_value_init(&Values[RowColumnCount - 1], G_TYPE_STRING);
+    }
+    ~RowValues()
+    {
+        for (GValue& value : Values)
+            g_value_unset(&value);
+    }
+    RowValues(const RowValues&) = delete;
+    RowValues& operator=(const RowValues&) = delete;
+};
+
+// The values point at the texts; they must outlive the use of values.
+int FillRowValues(RowValues& values, const IconEntry& entry, const IconRowTexts& texts, int row)
 {
-    bool coloured = linkStep && result.IsLink;
-    gtk_list_store_insert_with_values(store, nullptr, -1,
-        IconNameColumn, ShownText(entry.FileName).c_str(),
-        IconPathColumn, ShownText(entry.FolderPath).c_str(),
-        IconLinkColumn, ShownText(result.LinkTarget).c_str(),
-        IconColourColumn, coloured ? LinkTextColour : nullptr,
-        IconRawNameColumn, entry.FileName.c_str(),
-        IconRawPathColumn, entry.FolderPath.c_str(),
-        IconRawLinkColumn, result.LinkTarget.c_str(),
-        IconRowColumn, row,
-        -1);
+    GValue* value = values.Values;
+    g_value_set_static_string(&value[0], texts.Name.c_str());
+    g_value_set_static_string(&value[1], texts.Folder.c_str());
+    g_value_set_static_string(&value[2], texts.Link.c_str());
+    g_value_set_static_string(&value[3], entry.FileName.c_str());
+    g_value_set_static_string(&value[4], entry.FolderPath.c_str());
+    g_value_set_static_string(&value[5], texts.RawLink.c_str());
+    g_value_set_int(&value[6], row);
+    g_value_set_static_string(&value[7], texts.Coloured ? LinkTextColour : nullptr);
+    return texts.Coloured ? RowColumnCount : RowColumnCount - 1;
 }
 
 } // namespace
+
+IconRowTexts IconRowTextsOf(const IconEntry& entry, const DecodedEntry& result, bool linkStep,
+                            const std::string* shownFolder)
+{
+    IconRowTexts texts;
+    texts.Name = ShownText(entry.FileName);
+    texts.Folder = shownFolder ? *shownFolder : ShownText(entry.FolderPath);
+    texts.RawLink = result.LinkTarget;
+    texts.Link = ShownText(result.LinkTarget);
+    texts.Coloured = linkStep && result.IsLink;
+    return texts;
+}
+
+void AppendIconRow(GtkListStore* store, const IconEntry& entry, const IconRowTexts& texts, int row)
+{
+    RowValues values;
+    int count = FillRowValues(values, entry, texts, row);
+    gtk_list_store_insert_with_valuesv(store, nullptr, -1, const_cast<int*>(RowColumns), values.Values, count);
+}
+
+void SetIconRow(GtkListStore* store, GtkTreeIter* iter, const IconEntry& entry, const IconRowTexts& texts,
+                int row)
+{
+    RowValues values;
+    FillRowValues(values, entry, texts, row);
+    // the colour is always set here, so that a row that stops being a link loses it
+    gtk_list_store_set_valuesv(store, iter, const_cast<int*>(RowColumns), values.Values, RowColumnCount);
+}
 
 GtkListStore* NewIconStore()
 {
@@ -48,7 +99,8 @@ void AppendIconRows(GtkListStore* store, const IconEntries& entries, bool linkSt
             DecodedEntry& result = run.WaitFor(i);
             if (pictures)
                 pictures->push_back(ListedPictureOf(result));
-            AppendIconRow(store, entries[i], result, linkStep, static_cast<int>(firstRow + i));
+            AppendIconRow(store, entries[i], IconRowTextsOf(entries[i], result, linkStep),
+                          static_cast<int>(firstRow + i));
             AddShownRow(entries[i], result);
         }
     }

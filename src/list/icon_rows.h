@@ -1,6 +1,7 @@
 // The rows of the icon list's model: one per icon entry, with its texts and the bytes they
 // came from; the pictures they show are held beside them (shown_pictures.h).
 #pragma once
+#include "list/core/decode_pool.h"
 #include "list/icon_store.h"
 #include "list/shown_pictures.h"
 #include "list/core/row_findings.h"
@@ -8,6 +9,23 @@
 
 #include <gtk/gtk.h>
 #include <string>
+
+// A row's texts as shown, in the widgets' UTF-8, and the link's own bytes: made on any
+// thread, ahead of the row.
+struct IconRowTexts {
+    std::string Name, Folder, Link;
+    std::string RawLink;
+    bool Coloured = false;   // LinkTextColour
+};
+// With linkStep, a symbolic link gets LinkTextColour and its target. shownFolder, when
+// given, is the folder as shown, known already.
+IconRowTexts IconRowTextsOf(const IconEntry& entry, const DecodedEntry& result, bool linkStep,
+                            const std::string* shownFolder = nullptr);
+// Appends the row of entry, the store's row-th, with its texts.
+void AppendIconRow(GtkListStore* store, const IconEntry& entry, const IconRowTexts& texts, int row);
+// Writes the texts of entry into the row at iter, the colour included.
+void SetIconRow(GtkListStore* store, GtkTreeIter* iter, const IconEntry& entry, const IconRowTexts& texts,
+                int row);
 
 // A list store with the columns of IconStoreColumn.
 GtkListStore* NewIconStore();

@@ -25,13 +25,18 @@ unsigned MeasureThreadCount(size_t texts)
 
 } // namespace
 
-IconTextMeasureRun::IconTextMeasureRun(GtkWidget* view, const IconEntries& entries)
+IconTextMeasureRun::IconTextMeasureRun(GtkWidget* view)
 {
     if (!view)
         return;
     View = view;
-    ForgetCellTextSizes(view);
     Setup = std::make_unique<TextFontSetup>(view);
+}
+
+void IconTextMeasureRun::Start(const IconEntries& entries)
+{
+    if (!Setup || !Workers.empty())
+        return;
     // folders repeat across many rows, names across the size folders of a theme
     std::unordered_set<std::string_view> seen;
     for (const IconEntry& entry : entries)
@@ -50,12 +55,25 @@ IconTextMeasureRun::IconTextMeasureRun(GtkWidget* view, const IconEntries& entri
 
 IconTextMeasureRun::~IconTextMeasureRun()
 {
+    Join();
+}
+
+void IconTextMeasureRun::Join()
+{
     for (std::thread& worker : Workers)
         worker.join();
+    Workers.clear();
+}
+
+void IconTextMeasureRun::KeepSizes()
+{
+    Join();
     if (!Setup)
         return;
+    ForgetCellTextSizes(View);
     for (MeasuredTexts& measured : Results)
         KeepCellTextSizes(View, *Setup, measured);
+    Results.clear();
 }
 
 // Each worker has its own font map and context: Pango objects are never shared between

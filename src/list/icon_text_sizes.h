@@ -11,19 +11,23 @@
 #include <thread>
 #include <vector>
 
-// Lives for one fill of the list: the constructor forgets the old rows' sizes and starts
-// the workers; the destructor joins them and keeps what they measured for the view. Does
-// nothing in the reference look, whose stock cells measure for themselves. entries must
-// stay unchanged while it lives.
+// Lives for one fill of the list: made on the GUI thread for the view, started from any
+// thread once the entries are known; KeepSizes, back on the GUI thread, waits for the
+// workers, forgets the old rows' sizes and keeps what they measured for the view. entries
+// must stay unchanged while it lives.
 class IconTextMeasureRun {
 public:
-    IconTextMeasureRun(GtkWidget* view, const IconEntries& entries);
+    explicit IconTextMeasureRun(GtkWidget* view);
     ~IconTextMeasureRun();
     IconTextMeasureRun(const IconTextMeasureRun&) = delete;
     IconTextMeasureRun& operator=(const IconTextMeasureRun&) = delete;
 
+    void Start(const IconEntries& entries);
+    void KeepSizes();
+
 private:
     void Measure(size_t worker);
+    void Join();
 
     GtkWidget* View = nullptr;
     std::unique_ptr<TextFontSetup> Setup;

@@ -64,6 +64,15 @@ PictureSource SourceOf(const IconEntry& entry, const DecodedEntry& result)
     return source;
 }
 
+// The row's pixels, when the decoding kept them, are taken over.
+void AddRow(std::vector<PictureSource>& sources, std::vector<std::pair<size_t, PicturePtr>>& kept,
+            const IconEntry& entry, DecodedEntry& result)
+{
+    sources.push_back(SourceOf(entry, result));
+    if (result.Image.Pixels)
+        kept.emplace_back(sources.size() - 1, std::make_shared<const Picture>(result.Image));
+}
+
 gboolean OnPicturesArrived(gpointer);
 
 // Runs on a worker thread: only GLib's thread-safe wake-up of the GUI thread's loop.
@@ -176,21 +185,40 @@ bool Drawable(size_t row)
 
 } // namespace
 
+PixelKeeping ShownKeeping(size_t firstRow)
+{
+    PixelKeeping keeping;
+    keeping.Rows = firstRow < FirstShownRows ? FirstShownRows - firstRow : 0;
+    keeping.Limit = FirstShownLimit;
+    return keeping;
+}
+
+void AddToBatch(ShownRowsBatch& batch, const IconEntry& entry, DecodedEntry& result)
+{
+    AddRow(batch.Sources, batch.Kept, entry, result);
+}
+
+void ShowBatch(GtkListStore* store, ShownRowsBatch& batch)
+{
+    UseStore(store);
+    ForgetPictures();
+    Shown.Sources = std::move(batch.Sources);
+    Shown.Kept = std::move(batch.Kept);
+    batch = ShownRowsBatch();
+    EndShownRows();
+}
+
 size_t BeginShownRows(GtkListStore* store, PixelKeeping& keeping)
 {
     UseStore(store);
     size_t firstRow = Shown.Sources.size();
-    keeping.Rows = firstRow < FirstShownRows ? FirstShownRows - firstRow : 0;
-    keeping.Limit = FirstShownLimit;
+    keeping = ShownKeeping(firstRow);
     return firstRow;
 }
 
 void AddShownRow(const IconEntry& entry, DecodedEntry& result)
 {
-    size_t row = Shown.Sources.size();
-    Shown.Sources.push_back(SourceOf(entry, result));
-    if (result.Image.Pixels)
-        Shown.Kept.emplace_back(row, std::make_shared<const Picture>(result.Image));
+    AddRow(Shown.Sources, Shown.Kept, entry, result);
 }
 
 void EndShownRows()

@@ -4,10 +4,28 @@
 #include "list/core/decode_pool.h"
 #include "scan/core/walker.h"
 
+#include "list/core/picture_loader.h"
+
 #include <gtk/gtk.h>
+#include <utility>
+#include <vector>
 
 // The pixels of pictures held for drawing, beyond those of the rows on screen.
 constexpr size_t PicturePixelBudget = 96u << 20;
+
+// What the picture cells of a batch of rows draw from: the size each row's file gave, and
+// the pixels kept so that the first rows are drawn at once, by row from the batch's first.
+struct ShownRowsBatch {
+    std::vector<PictureSource> Sources;
+    std::vector<std::pair<size_t, PicturePtr>> Kept;
+};
+// Which pictures the decoding keeps for a batch whose first row is firstRow of its store.
+PixelKeeping ShownKeeping(size_t firstRow);
+// What the decoding learnt of the batch's next row; its pixels, when kept, are taken over.
+// Any thread may build a batch.
+void AddToBatch(ShownRowsBatch& batch, const IconEntry& entry, DecodedEntry& result);
+// The batch's rows are all the rows of store from now on; the loader starts over them.
+void ShowBatch(GtkListStore* store, ShownRowsBatch& batch);
 
 // Starts a batch of rows appended to store: the row number of the first, and which of
 // their pictures the decoding keeps so that they are drawn at once. Another store than

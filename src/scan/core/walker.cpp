@@ -31,6 +31,7 @@ struct WalkRules {
     const std::string& ExtensionList;
     bool Recurse;
     bool WithLinks;
+    ListedFolders* Folders;   // null when the folders are not wanted
 };
 
 bool IsDotOrDotDot(const char* name)
@@ -83,8 +84,8 @@ void ListEntry(int folderFd, const dirent* entry, const WalkRules& rules, Folder
     AddPending(level, FileMark, name);
 }
 
-// Reads the subfolders and wanted files of an open folder into level.
-bool ListFolder(int folderFd, const WalkRules& rules, FolderLevel& level)
+// Reads the subfolders and wanted files of an open folder, found at path, into level.
+bool ListFolder(int folderFd, const std::string& path, const WalkRules& rules, FolderLevel& level)
 {
     // Looking up "." needs the right to search the folder, as every status of an entry in
     // it does: a folder that may be listed but not searched (r--) gives nothing, since no
@@ -94,6 +95,9 @@ bool ListFolder(int folderFd, const WalkRules& rules, FolderLevel& level)
         return false;
     level.Device = st.st_dev;
     level.Inode = st.st_ino;
+    // stamped before it is listed: any change during the listing shows in a later stamp
+    if (rules.Folders)
+        rules.Folders->push_back(ListedFolder{path, StampOfStatus(st)});
     int listFd = fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     if (listFd < 0)
         return false;
@@ -155,13 +159,14 @@ bool TakeNext(std::vector<FolderLevel>& levels, int& fd, std::string& path, cons
     int childFd = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (childFd < 0)
         return true;
-    FolderLevel child;
-    if (!ListFolder(childFd, rules, child)) {
-        close(childFd);
-        return true;
-    }
     path.append(name, nameLength);
     path += '/';
+    FolderLevel child;
+    if (!ListFolder(childFd, path, rules, child)) {
+        close(childFd);
+        path.resize(level.PathLength);
+        return true;
+    }
     if (!child.HasFolders) {
         // taken while this folder stays open, so there is no way back to find
         TakeFiles(child, path, entries);
@@ -180,7 +185,7 @@ void Walk(int startFd, std::string& path, const WalkRules& rules, IconEntries& e
 {
     std::vector<FolderLevel> levels(1);
     levels[0].PathLength = path.size();
-    if (!ListFolder(startFd, rules, levels[0]))
+    if (!ListFolder(startFd, path, rules, levels[0]))
         return;
     int fd = fcntl(startFd, F_DUPFD_CLOEXEC, 0);
     while (fd >= 0) {
@@ -199,12 +204,12 @@ void Walk(int startFd, std::string& path, const WalkRules& rules, IconEntries& e
 } // namespace
 
 void ScanIconFiles(const std::string& folder, const std::string& extensionList, bool recurse,
-                   bool withLinks, IconEntries& entries)
+                   bool withLinks, IconEntries& entries, ListedFolders* folders)
 {
     std::string path = EnsureTrailingSlash(folder);
     int startFd = OpenFolderPath(AT_FDCWD, path, O_RDONLY);
     if (startFd < 0)
         return;
-    Walk(startFd, path, WalkRules{extensionList, recurse, withLinks}, entries);
+    Walk(startFd, path, WalkRules{extensionList, recurse, withLinks, folders}, entries);
     close(startFd);
 }

@@ -1,5 +1,7 @@
 // The icon-file walker: collects the files with a wanted extension below a folder.
 #pragma once
+#include "scan/core/file_stamp.h"
+
 #include <string>
 #include <vector>
 
@@ -11,5 +13,6 @@ using IconEntries = std::vector<IconEntry>;
 
 // Appends, depth-first in listing order, every file below folder whose lower-cased
 // extension is in extensionList. Symbolic links are recorded only when withLinks is set.
+// folders, when given, receives every folder listed, each stamped before its listing.
 void ScanIconFiles(const std::string& folder, const std::string& extensionList, bool recurse,
-                   bool withLinks, IconEntries& entries);
+                   bool withLinks, IconEntries& entries, ListedFolders* folders = nullptr);

@@ -1,0 +1,93 @@
+// The stamps of icon entries, taken before the entries are read, and the entries whose
+// stamps no longer hold.
+#include "list/core/entry_stamps.h"
+
+#include "list/core/decode_pool.h"
+#include "list/core/worker_threads.h"
+#include "scan/core/paths.h"
+
+#include <atomic>
+#include <climits>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+
+constexpr size_t ChunkEntries = 64;
+
+EntryStamp StampEntry(const IconEntry& entry)
+{
+    EntryStamp stamp;
+    int folderFd = AT_FDCWD;
+    std::string path = entry.FolderPath + entry.FileName;
+    const char* name = path.c_str();
+    // a path too long for one call is looked up from its folder, as the reading does
+    if (path.size() >= PATH_MAX) {
+        folderFd = OpenFolderPath(AT_FDCWD, entry.FolderPath, O_PATH);
+        name = entry.FileName.c_str();
+        if (folderFd < 0) {
+            stamp.Own.Error = stamp.Followed.Error = ENOENT;
+            return stamp;
+        }
+    }
+    stamp.Own = StampAt(folderFd, name, false);
+    stamp.Followed = !stamp.Own.Error && S_ISLNK(stamp.Own.Mode) ? StampAt(folderFd, name, true) : stamp.Own;
+    if (folderFd != AT_FDCWD)
+        close(folderFd);
+    return stamp;
+}
+
+// work(i) for every i below count, on up to threadCount threads in chunks.
+template <typename Work>
+void ForEachEntry(size_t count, unsigned threadCount, const Work& work)
+{
+    std::atomic<size_t> next{0};
+    auto run = [&] {
+        for (size_t first = next.fetch_add(ChunkEntries); first < count; first = next.fetch_add(ChunkEntries))
+            for (size_t i = first; i < count && i < first + ChunkEntries; ++i)
+                work(i);
+    };
+    if (threadCount == 0)
+        threadCount = DefaultDecodeThreads();
+    size_t chunks = (count + ChunkEntries - 1) / ChunkEntries;
+    WorkerThreads workers;
+    if (chunks > 1)
+        workers.Start(static_cast<unsigned>(std::min<size_t>(threadCount, chunks)) - 1, run);
+    run();   // this thread takes its share too
+    workers.Join();
+}
+
+} // namespace
+
+void StampEntries(const IconEntries& entries, EntryStamps& stamps, unsigned threadCount)
+{
+    stamps.TakenAt = StampClock();
+    stamps.Stamps.assign(entries.size(), EntryStamp());
+    ForEachEntry(entries.size(), threadCount, [&](size_t i) { stamps.Stamps[i] = StampEntry(entries[i]); });
+}
+
+std::vector<size_t> EntriesToReadAgain(const IconEntries& entries, const EntryStamps& stamps,
+                                       unsigned threadCount)
+{
+    std::vector<unsigned char> again(entries.size(), 0);
+    ForEachEntry(entries.size(), threadCount, [&](size_t i) {
+        const EntryStamp& before = stamps.Stamps[i];
+        EntryStamp now = StampEntry(entries[i]);
+        again[i] = !SameFileStamp(now.Own, before.Own) || !SameFileStamp(now.Followed, before.Followed) ||
+                   StampMayHide(before.Own, stamps.TakenAt) || StampMayHide(before.Followed, stamps.TakenAt);
+    });
+    std::vector<size_t> rows;
+    for (size_t i = 0; i < again.size(); ++i)
+        if (again[i])
+            rows.push_back(i);
+    return rows;
+}
+
+bool AnyFolderChanged(const ListedFolders& folders, const timespec& listedAt)
+{
+    for (const ListedFolder& folder : folders)
+        if (StampMayHide(folder.Stamp, listedAt) || !SameFileStamp(FolderStamp(folder.Path), folder.Stamp))
+            return true;
+    return false;
+}
