@@ -6,11 +6,16 @@
 //
 // The trees: the whole Oxygen theme as one size folder (a link to it), and four hard-linked
 // copies of it in one size folder. Each run starts the program (idle_probe, the program
-// with an idle probe) in its own look and in the stock cells' reference look.
+// with an idle probe) in its own look and in the stock cells' reference look. Beside the
+// times: the GUI thread's time for each row, from the end of the start-up (window built,
+// timer running) until idle, and the cores' time left idle between the start and idle (the
+// cores times the time to idle, less the time the program's threads ran). All of it once
+// on every core and once more on two (as under taskset -c 0,1).
 #include "list/core/png_decode.h"
 #include "scan/core/walker.h"
 
 #include <algorithm>
+#include <sched.h>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +39,37 @@ long long MonotonicNs()
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// The cores this process may run on.
+unsigned CoreCount()
+{
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Runs this process, and what it starts, on the first count of the cores it may use;
+// 0: on all it could use at first.
+void UseCores(unsigned count)
+{
+    static cpu_set_t all;
+    static bool saved = false;
+    if (!saved) {
+        saved = sched_getaffinity(0, sizeof all, &all) == 0;
+        if (!saved)
+            return;
+    }
+    cpu_set_t chosen;
+    CPU_ZERO(&chosen);
+    unsigned taken = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && (count == 0 || taken < count); ++cpu)
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &chosen);
+            ++taken;
+        }
+    sched_setaffinity(0, sizeof chosen, &chosen);
 }
 
 double Ms(long long ns)
@@ -95,7 +131,7 @@ long long TimeWalkAndDecode(const std::string& sizeFolder, size_t& files)
             DecodePngFile(entries[i].FolderPath + entries[i].FileName, images[i]);
     };
     std::vector<std::thread> threads;
-    for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+    for (unsigned i = 0; i < CoreCount(); ++i)
         threads.emplace_back(decode);
     for (std::thread& thread : threads)
         thread.join();
@@ -163,8 +199,15 @@ void PrintRange(const char* label, const Figures& figures, const char* unit)
            figures.Most());
 }
 
-// The program's start until idle in ms, or -1; rows and stable from its output.
-double TimeToIdle(const std::string& probe, const std::string& base, bool reference, int& rows, bool& stable)
+struct ProbeFigures {
+    int Rows = 0;
+    bool Stable = false;
+    double GuiUsPerRow = 0;   // the GUI thread's time after the start-up, per row
+    double IdleCoreMs = 0;    // the cores' time left idle between start and idle
+};
+
+// The program's start until idle in ms, or -1; the rest from its output.
+double TimeToIdle(const std::string& probe, const std::string& base, bool reference, ProbeFigures& figures)
 {
     std::vector<std::string> arguments{probe};
     if (reference)
@@ -173,41 +216,49 @@ double TimeToIdle(const std::string& probe, const std::string& base, bool refere
     long long start = 0;
     std::string output = RunProbe(arguments, start);
     double idleNs = Field(output, "idle_ns");
-    rows = static_cast<int>(Field(output, "rows"));
-    stable = output.find("stable yes") != std::string::npos;
-    return idleNs < 0 ? -1 : (idleNs - static_cast<double>(start)) / 1e6;
+    figures.Rows = static_cast<int>(Field(output, "rows"));
+    figures.Stable = output.find("stable yes") != std::string::npos;
+    if (idleNs < 0)
+        return -1;
+    double elapsedMs = (idleNs - static_cast<double>(start)) / 1e6;
+    figures.GuiUsPerRow = Field(output, "gui_ns") / 1e3 / std::max(1, figures.Rows);
+    figures.IdleCoreMs = CoreCount() * elapsedMs - Field(output, "cpu_ns") / 1e6;
+    return elapsedMs;
 }
 
 void BenchIdle(const std::string& probe, const std::string& label, const std::string& base, int runs)
 {
-    Figures baseline, ours, reference, ratio, referenceRatio;
+    Figures baseline, ours, reference, ratio, referenceRatio, guiPerRow, idleCores;
     size_t files = 0;
     int rows = 0;
     bool stable = true;
     for (int run = 0; run < runs; ++run) {
         double walkAndDecode = Ms(TimeWalkAndDecode(base + "32x32/", files));
-        int oursRows = 0, referenceRows = 0;
-        bool oursStable = false, referenceStable = false;
-        double oursMs = TimeToIdle(probe, base, false, oursRows, oursStable);
-        double referenceMs = TimeToIdle(probe, base, true, referenceRows, referenceStable);
+        ProbeFigures own, stock;
+        double oursMs = TimeToIdle(probe, base, false, own);
+        double referenceMs = TimeToIdle(probe, base, true, stock);
         if (oursMs < 0 || referenceMs < 0) {
             printf("  the program did not get idle\n");
             return;
         }
-        rows = oursRows;
-        stable = stable && oursStable && referenceStable && oursRows == referenceRows;
+        rows = own.Rows;
+        stable = stable && own.Stable && stock.Stable && own.Rows == stock.Rows;
         baseline.Add(walkAndDecode);
         ours.Add(oursMs);
         reference.Add(referenceMs);
         ratio.Add(oursMs / walkAndDecode);
         referenceRatio.Add(referenceMs / walkAndDecode);
+        guiPerRow.Add(own.GuiUsPerRow);
+        idleCores.Add(own.IdleCoreMs);
     }
-    printf("%s: %zu files, %d rows, %d runs%s\n", label.c_str(), files, rows, runs,
+    printf("%s, %u cores: %zu files, %d rows, %d runs%s\n", label.c_str(), CoreCount(), files, rows, runs,
            stable ? "" : " (WARNING: the row heights moved after idle, or the row counts differ)");
     PrintRange("walk + parallel decode (baseline)", baseline, "ms");
     PrintRange("start until idle", ours, "ms");
     PrintRange("start until idle, reference look", reference, "ms");
-    printf("  %-34s median %8.2f x    range %.2f-%.2f (target <= 2.5)\n", "idle / baseline", ratio.Median(),
+    PrintRange("GUI thread per row", guiPerRow, "us");
+    PrintRange("cores idle, start until idle", idleCores, "core-ms");
+    printf("  %-34s median %8.2f x    range %.2f-%.2f\n", "idle / baseline", ratio.Median(),
            ratio.Least(), ratio.Most());
     printf("  %-34s median %8.2f x    range %.2f-%.2f\n", "reference idle / baseline", referenceRatio.Median(),
            referenceRatio.Least(), referenceRatio.Most());
@@ -245,7 +296,7 @@ int main(int argc, char** argv)
 {
     int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     std::string probe = GLIMMER_IDLE_PROBE;
-    printf("cores: %u\n", std::max(1u, std::thread::hardware_concurrency()));
+    printf("cores: %u\n", CoreCount());
     if (!getenv("DISPLAY")) {
         printf("no X display: run under tests/run-with-x.sh\n");
         return 1;
@@ -255,8 +306,12 @@ int main(int argc, char** argv)
         printf("could not build the trees from %s (package oxygen-icon-theme)\n", OxygenTree);
         return 1;
     }
-    BenchIdle(probe, "whole Oxygen theme", trees.Whole, runs);
-    BenchIdle(probe, "four copies of it", trees.Four, runs);
+    for (unsigned cores : {0u, 2u}) {
+        UseCores(cores);
+        BenchIdle(probe, "whole Oxygen theme", trees.Whole, runs);
+        BenchIdle(probe, "four copies of it", trees.Four, runs);
+    }
+    UseCores(0);
     BenchPaging(probe, trees.Whole, std::max(1, runs / 2));
     Shell("rm -rf " + ShellQuoted(trees.Root));
     return 0;

@@ -28,11 +28,16 @@
 
 namespace {
 
-long long MonotonicNs()
+long long ClockNs(clockid_t clock)
 {
     timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(clock, &now);
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+long long MonotonicNs()
+{
+    return ClockNs(CLOCK_MONOTONIC);
 }
 
 bool IdleSeen = false;
@@ -151,11 +156,16 @@ int main(int argc, char** argv)
     OpenOnBaseFolder(base);
     if (reference)
         UseReferenceLook();
+    // from here, with the window built and the timer running, the GUI thread's time is the
+    // fill's
+    long long guiStart = ClockNs(CLOCK_THREAD_CPUTIME_ID);
     if (!RunUntilIdle(60000)) {
         printf("no idle\n");
         return 1;
     }
     long long idleNs = MonotonicNs();
+    long long guiNs = ClockNs(CLOCK_THREAD_CPUTIME_ID) - guiStart;
+    long long cpuNs = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
     int rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(Ui.IconStore), nullptr);
     // once every row is sized, the list's height stays as it is
     double extent = VerticalExtent();
@@ -166,7 +176,8 @@ int main(int argc, char** argv)
         g_usleep(5000);
     }
     bool stable = RunUntilIdle(10000) && VerticalExtent() == extent;
-    printf("idle_ns %lld rows %d height %.0f stable %s\n", idleNs, rows, extent, stable ? "yes" : "no");
+    printf("idle_ns %lld rows %d height %.0f stable %s gui_ns %lld cpu_ns %lld\n", idleNs, rows, extent,
+           stable ? "yes" : "no", guiNs, cpuNs);
     if (page)
         PageThroughList();
     fflush(stdout);

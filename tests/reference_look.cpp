@@ -89,6 +89,14 @@ void ClearColumn(GtkTreeViewColumn* column)
     gtk_tree_view_column_clear(column);
 }
 
+// A fill may give the view a store of its own, filled before it is shown.
+void OnModelChanged(GObject* view, GParamSpec*, gpointer)
+{
+    GtkTreeModel* model = gtk_tree_view_get_model(GTK_TREE_VIEW(view));
+    if (GTK_IS_LIST_STORE(model))
+        GiveRowsWholePictures(GTK_LIST_STORE(model));
+}
+
 void PackStockText(GtkTreeViewColumn* column, int textColumn)
 {
     GtkCellRenderer* cell = gtk_cell_renderer_text_new();
@@ -101,11 +109,18 @@ void PackStockText(GtkTreeViewColumn* column, int textColumn)
 
 void GiveRowsWholePictures(GtkListStore* store)
 {
+    if (g_object_get_data(G_OBJECT(store), WholePicturesKey))
+        return;
     WaitingRows* waiting = new WaitingRows;
     waiting->Store = store;
     g_object_set_data_full(G_OBJECT(store), WholePicturesKey, waiting, FreeWaitingRows);
     g_signal_connect(store, "row-inserted", G_CALLBACK(OnRowInserted), waiting);
     g_signal_connect(store, "row-deleted", G_CALLBACK(OnRowDeleted), waiting);
+    // rows it holds already wait too
+    if (gtk_tree_model_iter_n_children(GTK_TREE_MODEL(store), nullptr) > 0) {
+        waiting->From = 0;
+        waiting->Idle = g_idle_add_full(G_PRIORITY_HIGH, OnRowsWaiting, waiting, nullptr);
+    }
 }
 
 void FinishWholePictures(GtkTreeModel* model)
@@ -132,4 +147,5 @@ void UseReferenceLook()
         PackStockText(column, texts[i]);
     }
     GiveRowsWholePictures(Ui.IconStore);
+    g_signal_connect(Ui.IconList, "notify::model", G_CALLBACK(OnModelChanged), nullptr);
 }

@@ -5,11 +5,12 @@
 #include <gtk/gtk.h>
 
 // The open window's icon list in the reference look: its columns draw with the stock
-// cells, and every row its store gets from now on is given its whole picture before it
-// is drawn.
+// cells, and every row of its store, or of a store it is given later, gets its whole
+// picture before it is drawn.
 void UseReferenceLook();
-// Every row added to store from now on is given its whole picture, decoded on all cores
-// in a high-priority idle after the rows arrive, or at once by FinishWholePictures.
+// Every row of store, and every row added to it from now on, is given its whole picture,
+// decoded on all cores in a high-priority idle after the rows arrive, or at once by
+// FinishWholePictures.
 void GiveRowsWholePictures(GtkListStore* store);
 // The rows of model still waiting for their whole pictures get them now; nothing for a
 // store that GiveRowsWholePictures was not called on.

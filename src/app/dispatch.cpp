@@ -11,6 +11,7 @@
 #include "list/icon_selection.h"
 #include "list/fill.h"
 #include "list/popup.h"
+#include "list/prepared_fill.h"
 #include "list/search.h"
 #include "scan/base_folder.h"
 #include "scan/size_combo.h"
@@ -18,10 +19,14 @@
 
 namespace {
 
+// The walk and the reading start at once, for the size and the links the request names;
+// the tick takes them when they still answer it.
 void RequestRescan()
 {
     SetStatusText("Wait - update iconfiles ...");
     StartWindowTimer(RescanTimer, 100);
+    std::string sizeFolder;
+    PrepareRescan(SelectedSizeFolder(sizeFolder) ? sizeFolder : std::string());
 }
 
 void ClearSearch()
@@ -73,6 +78,7 @@ void ChangeBaseFolder()
     if (!WindowTimerRunning(StartupFillTimer))
         return;
     StopWindowTimer(StartupFillTimer);
+    DiscardPreparedFill(FillKind::Startup);
     App.IconEntries.clear();
     SetStatusText("");
 }

@@ -5,6 +5,7 @@
 #include "app/event_loop.h"
 #include "app/main_window.h"
 #include "list/fill.h"
+#include "list/prepared_fill.h"
 #include "scan/core/paths.h"
 
 #include <clocale>
@@ -37,6 +38,7 @@ void OpenOnBaseFolder(const std::string& baseFolder)
     OpenMainWindow();
     CreateIconPopupMenu();
     ScanChosenSizeFolder();
+    PrepareStartupFill();
     SetStatusText("Wait - search icon ...");
     StartWindowTimer(StartupFillTimer, 100);
 }
@@ -57,6 +59,8 @@ void ReleaseResources()
 {
     StopWindowTimer(StartupFillTimer);
     StopWindowTimer(RescanTimer);
+    DiscardPreparedFill(FillKind::Startup);
+    DiscardPreparedFill(FillKind::Rescan);
     if (Ui.IconPopupMenu) {
         gtk_widget_destroy(Ui.IconPopupMenu);
         g_object_unref(Ui.IconPopupMenu);

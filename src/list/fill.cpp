@@ -7,6 +7,7 @@
 #include "app/widget_text.h"
 #include "list/icon_rows.h"
 #include "list/icon_text_sizes.h"
+#include "list/prepared_fill.h"
 #include "list/core/row_findings.h"
 #include "list/core/sort_order.h"
 #include "scan/core/walker.h"
@@ -42,8 +43,9 @@ void FillRows()
     FindListFindings(App.IconEntries, App.BaseFolder + App.SizeFolder, pictures, 0, App.IconFindings);
 }
 
-void ShowIconCount()
+void ShowFilledList()
 {
+    SetEntryTextMuted(Ui.PathEntry, ShownText(App.BaseFolder));
     int rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(Ui.IconStore), nullptr);
     SetStatusText(("Icons: " + std::to_string(rows)).c_str());
 }
@@ -61,10 +63,11 @@ void ClearIconList()
 // Links are coloured and show their targets from the first fill on.
 void FillIconList()
 {
-    SortIconEntries(App.IconEntries);
-    FillRows();
-    SetEntryTextMuted(Ui.PathEntry, ShownText(App.BaseFolder));
-    ShowIconCount();
+    if (!ShowPreparedFill(FillKind::Startup)) {
+        SortIconEntries(App.IconEntries);
+        FillRows();
+    }
+    ShowFilledList();
 }
 
 void ScanChosenSizeFolder()
@@ -76,7 +79,11 @@ void ScanChosenSizeFolder()
 void RescanIconList(const std::string& sizeFolder)
 {
     App.SizeFolder = sizeFolder + "/";
-    ClearIconList();
-    ScanChosenSizeFolder();
-    FillIconList();
+    if (!ShowPreparedFill(FillKind::Rescan)) {
+        ClearIconList();
+        ScanChosenSizeFolder();
+        SortIconEntries(App.IconEntries);
+        FillRows();
+    }
+    ShowFilledList();
 }

@@ -3,6 +3,7 @@
 #include "list/icon_text_sizes.h"
 
 #include "app/widget_text.h"
+#include "list/core/decode_pool.h"
 
 #include <algorithm>
 #include <new>
@@ -18,7 +19,7 @@ constexpr size_t ChunkTexts = 64;
 // pictures decode.
 unsigned MeasureThreadCount(size_t texts)
 {
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    unsigned cores = DefaultDecodeThreads();
     unsigned threads = std::min(4u, std::max(1u, cores / 4));
     return static_cast<unsigned>(std::min<size_t>(threads, (texts + ChunkTexts - 1) / ChunkTexts));
 }

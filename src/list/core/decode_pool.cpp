@@ -3,6 +3,8 @@
 
 #include "list/core/entry_reader.h"
 
+#include <sched.h>
+
 namespace {
 
 // Small enough that the first rows are ready almost at once, large enough that the
@@ -78,8 +80,12 @@ void DecodeRun::TakeAll(std::vector<DecodedEntry>& results)
     Results.clear();
 }
 
+// The cores this process may run on (taskset, a container's share), not all the machine has.
 unsigned DefaultDecodeThreads()
 {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
     unsigned count = std::thread::hardware_concurrency();
     return count > 0 ? count : 1;
 }

@@ -70,7 +70,7 @@ private:
     WorkerThreads Workers;   // last: its threads use everything above
 };
 
-// The number of hardware threads, at least 1.
+// The number of cores this process may run on, at least 1.
 unsigned DefaultDecodeThreads();
 
 // Reads all entries at once; the caller releases the results.

@@ -6,10 +6,12 @@
 #include "list/core/worker_threads.h"
 #include "scan/core/paths.h"
 
-#include <atomic>
+#include <cerrno>
 #include <climits>
 #include <fcntl.h>
-#include <mutex>
+#include <functional>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -38,24 +40,9 @@ EntryStamp StampEntry(const IconEntry& entry)
     return stamp;
 }
 
-// work(i) for every i below count, on up to threadCount threads in chunks.
-template <typename Work>
-void ForEachEntry(size_t count, unsigned threadCount, const Work& work)
+void ForEachEntry(size_t count, unsigned threadCount, const std::function<void(size_t)>& work)
 {
-    std::atomic<size_t> next{0};
-    auto run = [&] {
-        for (size_t first = next.fetch_add(ChunkEntries); first < count; first = next.fetch_add(ChunkEntries))
-            for (size_t i = first; i < count && i < first + ChunkEntries; ++i)
-                work(i);
-    };
-    if (threadCount == 0)
-        threadCount = DefaultDecodeThreads();
-    size_t chunks = (count + ChunkEntries - 1) / ChunkEntries;
-    WorkerThreads workers;
-    if (chunks > 1)
-        workers.Start(static_cast<unsigned>(std::min<size_t>(threadCount, chunks)) - 1, run);
-    run();   // this thread takes its share too
-    workers.Join();
+    ForEachInChunks(count, ChunkEntries, threadCount ? threadCount : DefaultDecodeThreads(), work);
 }
 
 } // namespace

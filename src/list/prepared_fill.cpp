@@ -1,0 +1,313 @@
+// The work of a fill, begun as soon as its request is known, while the waiting text shows.
+#include "list/prepared_fill.h"
+
+#include "app/core/app_state.h"
+#include "app/main_window.h"
+#include "app/widget_text.h"
+#include "list/core/decode_pool.h"
+#include "list/core/entry_stamps.h"
+#include "list/core/row_findings.h"
+#include "list/core/sort_order.h"
+#include "list/core/worker_threads.h"
+#include "list/icon_rows.h"
+#include "list/icon_text_sizes.h"
+#include "list/shown_pictures.h"
+
+#include <algorithm>
+#include <atomic>
+#include <malloc.h>
+#include <memory>
+#include <new>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <unordered_map>
+
+namespace {
+
+// The rows written into the waiting store at one time, between which GTK paints and
+// takes input; and how many rows the workers finish between two wake-ups of the GUI thread.
+constexpr gint64 WritingSliceMicroseconds = 4000;
+constexpr size_t RowsPerWake = 256;
+constexpr size_t TextChunk = 64;
+
+struct PreparedFill {
+    // the request
+    FillKind Kind = FillKind::Startup;
+    std::string BaseFolder, SizeFolder;   // SizeFolder ends with '/'
+    bool Links = true;
+    unsigned Generation = 0;
+
+    // written by the worker until Done; read by the GUI thread after joining it, or up to
+    // RowsReady while it runs
+    IconEntries Entries;
+    ListedFolders Folders;
+    timespec ListedAt = {};
+    EntryStamps Stamps;
+    std::vector<IconRowTexts> Rows;
+    std::vector<ListedPicture> Pictures;
+    ShownRowsBatch Batch;
+    ListFindings Findings;
+    bool Failed = false;
+    std::atomic<size_t> RowsReady{0};
+    std::atomic<bool> Stopping{false};
+    std::atomic<bool> WakePending{false};
+
+    // the GUI thread's own
+    std::unique_ptr<IconTextMeasureRun> Measured;
+    GtkListStore* Store = nullptr;        // the new rows, shown by no view yet
+    size_t RowsWritten = 0;
+    std::thread Worker;
+
+    ~PreparedFill()
+    {
+        Stopping.store(true);
+        if (Worker.joinable())
+            Worker.join();
+        Measured.reset();
+        if (Store)
+            g_object_unref(Store);
+    }
+};
+
+std::unique_ptr<PreparedFill> Prepared[2];   // by FillKind
+unsigned LastGeneration = 0;
+
+PreparedFill* FillOfGeneration(unsigned generation)
+{
+    for (auto& fill : Prepared)
+        if (fill && fill->Generation == generation)
+            return fill.get();
+    return nullptr;
+}
+
+std::string ShownFolder(const std::unordered_map<std::string_view, std::string>& folders, const std::string& folder)
+{
+    auto shown = folders.find(folder);
+    return shown != folders.end() ? shown->second : ShownText(folder);
+}
+
+// Runs on the worker: the stamps before anything is read, and the texts that need no
+// reading, on all cores.
+void StampAndName(PreparedFill& fill)
+{
+    std::unordered_map<std::string_view, std::string> folders;
+    for (const IconEntry& entry : fill.Entries)
+        if (folders.find(entry.FolderPath) == folders.end())
+            folders.emplace(entry.FolderPath, ShownText(entry.FolderPath));
+    fill.Rows.resize(fill.Entries.size());
+    StampEntries(fill.Entries, fill.Stamps, 0);
+    ForEachInChunks(fill.Entries.size(), TextChunk, DefaultDecodeThreads(), [&](size_t i) {
+        fill.Rows[i].Name = ShownText(fill.Entries[i].FileName);
+        fill.Rows[i].Folder = ShownFolder(folders, fill.Entries[i].FolderPath);
+    });
+}
+
+gboolean OnPreparedRowsReady(gpointer generation);
+
+// Runs on the worker: GLib's thread-safe wake-up of the GUI thread's loop, once until the
+// GUI thread has caught up.
+void WakeGuiThread(PreparedFill& fill)
+{
+    if (!fill.WakePending.exchange(true))
+        g_idle_add_full(G_PRIORITY_LOW, OnPreparedRowsReady, GUINT_TO_POINTER(fill.Generation), nullptr);
+}
+
+void CompleteRow(PreparedFill& fill, size_t i, DecodedEntry& result)
+{
+    IconRowTexts& row = fill.Rows[i];
+    row.RawLink = result.LinkTarget;
+    row.Link = ShownText(result.LinkTarget);
+    row.Coloured = result.IsLink;
+    fill.Pictures[i] = ListedPictureOf(result);
+    AddToBatch(fill.Batch, fill.Entries[i], result);
+}
+
+void ReadAndComplete(PreparedFill& fill)
+{
+    fill.Pictures.resize(fill.Entries.size());
+    {
+        DecodeRun run(fill.Entries, true, 0, ShownKeeping(0));
+        for (size_t i = 0; i < fill.Entries.size() && !fill.Stopping.load(); ++i) {
+            CompleteRow(fill, i, run.WaitFor(i));
+            fill.RowsReady.store(i + 1, std::memory_order_release);
+            if ((i + 1) % RowsPerWake == 0)
+                WakeGuiThread(fill);
+        }
+    }
+    WakeGuiThread(fill);
+    // as after any fill: the workers' arenas hand their pages back
+    malloc_trim(0);
+}
+
+void PrepareOnWorker(PreparedFill& fill)
+{
+    try {
+        if (fill.Kind == FillKind::Rescan) {
+            fill.ListedAt = StampClock();
+            ScanIconFiles(fill.BaseFolder + fill.SizeFolder, "png", true, fill.Links, fill.Entries, &fill.Folders);
+        }
+        if (fill.Stopping.load())
+            return;
+        SortIconEntries(fill.Entries);
+        fill.Measured->Start(fill.Entries);
+        StampAndName(fill);
+        ReadAndComplete(fill);
+        if (!fill.Stopping.load())
+            FindListFindings(fill.Entries, fill.BaseFolder + fill.SizeFolder, fill.Pictures, 0, fill.Findings);
+    } catch (const std::bad_alloc&) {
+        fill.Failed = true;
+    }
+}
+
+// Writes the rows the workers have finished into the waiting store, for at most a slice
+// of time; true while more are finished than written.
+bool WriteReadyRows(PreparedFill& fill, gint64 until)
+{
+    size_t ready = fill.RowsReady.load(std::memory_order_acquire);
+    while (fill.RowsWritten < ready) {
+        size_t i = fill.RowsWritten++;
+        AppendIconRow(fill.Store, fill.Entries[i], fill.Rows[i], static_cast<int>(i));
+        if (fill.RowsWritten % 64 == 0 && g_get_monotonic_time() >= until)
+            break;
+    }
+    return fill.RowsWritten < fill.RowsReady.load(std::memory_order_acquire);
+}
+
+// Writing rows into a store that no view shows is not a user action: nothing is queued
+// for the dispatcher, and nothing on screen changes.
+gboolean OnPreparedRowsReady(gpointer generation)
+{
+    PreparedFill* fill = FillOfGeneration(GPOINTER_TO_UINT(generation));
+    if (!fill)
+        return FALSE;
+    if (WriteReadyRows(*fill, g_get_monotonic_time() + WritingSliceMicroseconds))
+        return TRUE;
+    fill->WakePending.store(false);
+    // rows finished while the flag was still set sent no wake-up of their own
+    if (fill->RowsWritten < fill->RowsReady.load(std::memory_order_acquire) && !fill->WakePending.exchange(true))
+        return TRUE;
+    return FALSE;
+}
+
+void StartPreparing(FillKind kind, std::unique_ptr<PreparedFill> fill)
+{
+    fill->Kind = kind;
+    fill->Generation = ++LastGeneration;
+    fill->Measured = std::make_unique<IconTextMeasureRun>(Ui.IconList);
+    fill->Store = NewIconStore();
+    PreparedFill& started = *fill;
+    Prepared[static_cast<int>(kind)] = std::move(fill);
+    try {
+        started.Worker = std::thread(PrepareOnWorker, std::ref(started));
+    } catch (const std::system_error&) {
+        Prepared[static_cast<int>(kind)].reset();
+    }
+}
+
+// Rows read before the tick whose files may have changed since are read again now, so
+// that every row is of its file as it is at the tick or later.
+void ReadChangedRowsAgain(PreparedFill& fill)
+{
+    std::vector<size_t> again = EntriesToReadAgain(fill.Entries, fill.Stamps, 0);
+    if (again.empty())
+        return;
+    IconEntries changed;
+    for (size_t i : again)
+        changed.push_back(fill.Entries[i]);
+    // the rows read again keep their pixels where the first pass would have: they come
+    // first among them, in order
+    PixelKeeping keeping = ShownKeeping(0);
+    keeping.Rows = static_cast<size_t>(std::count_if(again.begin(), again.end(),
+                                                     [&](size_t i) { return i < keeping.Rows; }));
+    DecodeRun run(changed, true, 0, keeping);
+    for (size_t k = 0; k < again.size(); ++k) {
+        size_t i = again[k];
+        DecodedEntry& result = run.WaitFor(k);
+        ShownRowsBatch one;
+        AddToBatch(one, fill.Entries[i], result);
+        fill.Batch.Sources[i] = one.Sources[0];
+        auto kept = std::find_if(fill.Batch.Kept.begin(), fill.Batch.Kept.end(),
+                                 [i](const auto& picture) { return picture.first == i; });
+        if (kept != fill.Batch.Kept.end())
+            fill.Batch.Kept.erase(kept);
+        for (auto& picture : one.Kept)
+            fill.Batch.Kept.emplace_back(i, std::move(picture.second));
+        fill.Rows[i] = IconRowTextsOf(fill.Entries[i], result, true);
+        fill.Pictures[i] = ListedPictureOf(result);
+        GtkTreeIter iter;
+        if (i < fill.RowsWritten &&
+            gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(fill.Store), &iter, nullptr, static_cast<int>(i)))
+            SetIconRow(fill.Store, &iter, fill.Entries[i], fill.Rows[i], static_cast<int>(i));
+    }
+    FindListFindings(fill.Entries, fill.BaseFolder + fill.SizeFolder, fill.Pictures, 0, fill.Findings);
+}
+
+bool AnswersRequest(const PreparedFill& fill)
+{
+    // the start-up walk is done already, so only a rescan's rows follow LinkToggle
+    bool sameEntries = fill.Kind == FillKind::Rescan ? fill.Links == LinksWanted()
+                                                     : fill.Entries.size() == App.IconEntries.size();
+    return !fill.Failed && sameEntries && fill.BaseFolder == App.BaseFolder && fill.SizeFolder == App.SizeFolder &&
+           fill.RowsReady.load() == fill.Entries.size();
+}
+
+// The old rows go with their pictures; the view shows the new store from its first row.
+void ShowStore(PreparedFill& fill)
+{
+    GtkListStore* old = Ui.IconStore;
+    Ui.IconStore = fill.Store;
+    fill.Store = nullptr;
+    gtk_tree_view_set_model(GTK_TREE_VIEW(Ui.IconList), GTK_TREE_MODEL(Ui.IconStore));
+    // shown by no view now, the old store goes at once, without a signal for each row
+    ReleaseIconRows(old);
+    g_object_unref(old);
+    ShowBatch(Ui.IconStore, fill.Batch);
+}
+
+} // namespace
+
+void PrepareStartupFill()
+{
+    auto fill = std::make_unique<PreparedFill>();
+    fill->BaseFolder = App.BaseFolder;
+    fill->SizeFolder = App.SizeFolder;
+    fill->Links = LinksWanted();
+    fill->Entries = App.IconEntries;
+    StartPreparing(FillKind::Startup, std::move(fill));
+}
+
+void PrepareRescan(const std::string& sizeFolder)
+{
+    DiscardPreparedFill(FillKind::Rescan);
+    if (sizeFolder.empty())
+        return;
+    auto fill = std::make_unique<PreparedFill>();
+    fill->BaseFolder = App.BaseFolder;
+    fill->SizeFolder = sizeFolder + "/";
+    fill->Links = LinksWanted();
+    StartPreparing(FillKind::Rescan, std::move(fill));
+}
+
+void DiscardPreparedFill(FillKind kind)
+{
+    Prepared[static_cast<int>(kind)].reset();
+}
+
+bool ShowPreparedFill(FillKind kind)
+{
+    std::unique_ptr<PreparedFill> fill = std::move(Prepared[static_cast<int>(kind)]);
+    if (!fill || !Ui.IconList)
+        return false;
+    fill->Worker.join();
+    if (!AnswersRequest(*fill) || (kind == FillKind::Rescan && AnyFolderChanged(fill->Folders, fill->ListedAt)))
+        return false;
+    ReadChangedRowsAgain(*fill);
+    while (WriteReadyRows(*fill, G_MAXINT64)) {
+    }
+    fill->Measured->KeepSizes();
+    ShowStore(*fill);
+    App.IconEntries.swap(fill->Entries);
+    App.IconFindings = std::move(fill->Findings);
+    return true;
+}

@@ -1,0 +1,22 @@
+// The work of a fill, begun as soon as its request is known, while the waiting text shows:
+// the walk of a rescan, the sort, the reading of every file, the rows' texts and their
+// measuring, on worker threads; the rows are written into a store of their own that no view
+// shows yet. When the timer's tick is dispatched, the fill takes what still answers its
+// request, once every file read before the tick is known to be as it is now.
+#pragma once
+#include <string>
+
+enum class FillKind { Startup, Rescan };
+
+// The start-up fill of App.IconEntries, as the start-up walk left them.
+void PrepareStartupFill();
+// A rescan of sizeFolder (without its trailing '/') of App.BaseFolder, with the links as
+// LinkToggle is now; what an earlier rescan request prepared goes.
+void PrepareRescan(const std::string& sizeFolder);
+// What was prepared for the fill of kind goes.
+void DiscardPreparedFill(FillKind kind);
+// At the tick, the fill of kind of App.SizeFolder: when what was prepared answers the
+// request as the window stands now, the list shows its rows (the old rows go), App's
+// entries and findings are those of the new rows, and true is returned. Otherwise nothing
+// changes, what was prepared goes, and the caller fills the list itself.
+bool ShowPreparedFill(FillKind kind);
