@@ -15,6 +15,7 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -151,6 +152,78 @@ TEST_F(IconListTest, PickingASizeOrTheToggleRescansAfterTheWaitingText)
     EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(Ui.LinkToggle)));
     EXPECT_EQ(StatusText(), "Icons: 2");
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"a.png", "b.png"}));
+}
+
+// The reading starts while the waiting text shows; what changes before the tick shows as it
+// is at the tick, the same for the start-up fill and for a rescan.
+TEST_F(IconListTest, FilesThatChangeDuringTheTimerShowAsTheyAreAtTheTick)
+{
+    struct Change {
+        const char* name;
+        std::function<void(TempTree&, const std::string&)> make;   // folder ends with '/'
+        int width;                                                 // at the tick; 0: no picture
+        const char* link;
+    };
+    const Change changes[] = {
+        {"grown.png", [](TempTree& tree, const std::string& folder) { tree.File(folder + "grown.png", MakePng(48, 48)); }, 48, ""},
+        {"emptied.png", [](TempTree& tree, const std::string& folder) { tree.File(folder + "emptied.png", "no picture now"); }, 0, ""},
+        {"gone.png", [](TempTree& tree, const std::string& folder) { unlink((tree / folder + "gone.png").c_str()); }, 0, ""},
+        {"fifo.png", [](TempTree& tree, const std::string& folder) {
+             unlink((tree / folder + "fifo.png").c_str());
+             tree.Fifo(folder + "fifo.png");
+         }, 0, ""},
+        {"sparse.png", [](TempTree& tree, const std::string& folder) {
+             tree.File(folder + "sparse.png");   // 8 GiB of holes in place of the picture
+             ASSERT_EQ(truncate((tree / folder + "sparse.png").c_str(), off_t{8} << 30), 0);
+         }, 0, ""},
+        {"moved-link.png", [](TempTree& tree, const std::string& folder) {
+             unlink((tree / folder + "moved-link.png").c_str());
+             tree.Link(folder + "moved-link.png", "grown.png");
+         }, 48, "grown.png"},
+    };
+    for (const char* size : {"32x32/", "16x16/"}) {
+        for (const Change& change : changes)
+            Tree.File(size + std::string(change.name), MakePng(16, 16));
+        std::string folder = size;
+        Tree.Link(folder + "moved-link.png", "emptied.png");
+    }
+    OpenAppOn(Tree.Root);
+    // the start-up walk has listed the files and their reading has begun; GTK alone runs
+    // a while, so that on most machines the files are read before they change (either way
+    // the rows must show them as they are at the tick, which stays queued meanwhile)
+    ProcessGtk(150);
+    for (const Change& change : changes)
+        change.make(Tree, "32x32/");
+    ASSERT_TRUE(WaitForIconCount());
+    for (const char* size : {"32x32/", "16x16/"}) {
+        SCOPED_TRACE(size);
+        if (std::string(size) == "16x16/") {
+            // the pick is dispatched and the rescan's walk and reading start; the tick is not
+            gtk_combo_box_set_active(GTK_COMBO_BOX(Ui.SizeCombo), 0);
+            ASSERT_TRUE(PumpUntil([] { return StatusText() == "Wait - update iconfiles ..."; }));
+            for (const Change& change : changes)
+                change.make(Tree, size);
+            Tree.File(std::string(size) + "new.png", MakePng(24, 24));
+            ASSERT_TRUE(WaitForIconCount());
+            std::vector<std::string> names = RowNames();
+            EXPECT_NE(std::find(names.begin(), names.end(), "new.png"), names.end()) << "a file added during the timer";
+        }
+        std::vector<std::string> names = RowNames();
+        for (const Change& change : changes) {
+            SCOPED_TRACE(change.name);
+            auto at = std::find(names.begin(), names.end(), change.name);
+            // the start-up walk ran before the timer, so a file removed since keeps its row
+            // (without a picture); a rescan lists the folder as it is at the tick
+            if (std::string(size) == "16x16/" && std::string(change.name) == "gone.png") {
+                EXPECT_EQ(at, names.end());
+                continue;
+            }
+            ASSERT_NE(at, names.end());
+            Row row = RowAt(static_cast<int>(at - names.begin()));
+            EXPECT_EQ(row.width, change.width);
+            EXPECT_EQ(row.link, change.link);
+        }
+    }
 }
 
 TEST_F(IconListTest, PicksLessThanATimerApartRescanOnce)

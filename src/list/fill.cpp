@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/widget_ops.h"
 #include "app/widget_text.h"
+#include "list/icon_list_view.h"
 #include "list/icon_rows.h"
 #include "list/icon_text_sizes.h"
 #include "list/prepared_fill.h"
@@ -15,20 +16,6 @@
 #include <string>
 
 namespace {
-
-// Rows come and go while the view is detached from its model, so the view does not
-// update itself once for every row.
-void DetachIconStore()
-{
-    g_object_ref(Ui.IconStore);
-    gtk_tree_view_set_model(GTK_TREE_VIEW(Ui.IconList), nullptr);
-}
-
-void AttachIconStore()
-{
-    gtk_tree_view_set_model(GTK_TREE_VIEW(Ui.IconList), GTK_TREE_MODEL(Ui.IconStore));
-    g_object_unref(Ui.IconStore);
-}
 
 // The theme audit's findings for the tooltips come from this same pass over the files.
 void FillRows()

@@ -17,15 +17,6 @@ void AddTextCell(GtkTreeViewColumn* column, int textColumn, gboolean expand)
     PackSizedTextCell(column, expand, textColumn, IconColourColumn);
 }
 
-// The picture takes its row's height from the size known ahead, whether or not its pixels
-// are held.
-void AddPictureCell(GtkTreeViewColumn* column)
-{
-    GtkCellRenderer* picture = NewPictureCell();
-    gtk_tree_view_column_pack_start(column, picture, FALSE);
-    gtk_tree_view_column_set_attributes(column, picture, "row", IconRowColumn, nullptr);
-}
-
 GtkTreeViewColumn* AddColumn(const char* programTitle, int width)
 {
     GtkTreeViewColumn* column = gtk_tree_view_column_new();
@@ -50,7 +41,9 @@ void CreateIconList()
     gtk_tree_selection_set_mode(gtk_tree_view_get_selection(view), GTK_SELECTION_SINGLE);
 
     GtkTreeViewColumn* icon = AddColumn("Icon", 200);
-    AddPictureCell(icon);
+    // the picture takes its row's height from the size known ahead, whether or not its
+    // pixels are held
+    PackPictureCell(icon);
     AddTextCell(icon, IconNameColumn, TRUE);
     AddTextCell(AddColumn("Path", 400), IconPathColumn, TRUE);
     AddTextCell(AddColumn("Link to", 400), IconLinkColumn, TRUE);
@@ -64,6 +57,18 @@ void CreateIconList()
     gtk_container_add(GTK_CONTAINER(Ui.IconListScroll), Ui.IconList);
     gtk_widget_show(Ui.IconList);
     PlaceWidget(Ui.IconListScroll, IconListPlace);
+}
+
+void DetachIconStore()
+{
+    g_object_ref(Ui.IconStore);
+    gtk_tree_view_set_model(GTK_TREE_VIEW(Ui.IconList), nullptr);
+}
+
+void AttachIconStore()
+{
+    gtk_tree_view_set_model(GTK_TREE_VIEW(Ui.IconList), GTK_TREE_MODEL(Ui.IconStore));
+    g_object_unref(Ui.IconStore);
 }
 
 void SetIconListSizing()

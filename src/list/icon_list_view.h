@@ -3,5 +3,9 @@
 
 // Builds the view; its signals are connected by the window that holds it.
 void CreateIconList();
+// Rows come and go while the view is detached from its model, so the view does not
+// update itself once for every row; Attach gives it Ui.IconStore again.
+void DetachIconStore();
+void AttachIconStore();
 // After the tooltips: the first two columns fit their contents and cannot be resized.
 void SetIconListSizing();

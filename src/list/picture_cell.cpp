@@ -160,9 +160,21 @@ GType PictureCellType()
     return type;
 }
 
+// As the attribute "row" would set it, without GObject's property lookup and notification
+// for each row: GTK fills the cells of every row to size it.
+void SetPictureCellFromRow(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter,
+                           gpointer)
+{
+    int row = -1;
+    gtk_tree_model_get(model, iter, IconRowColumn, &row, -1);
+    PICTURE_CELL(cell)->Row = row;
+}
+
 } // namespace
 
-GtkCellRenderer* NewPictureCell()
+void PackPictureCell(GtkTreeViewColumn* column)
 {
-    return GTK_CELL_RENDERER(g_object_new(PictureCellType(), nullptr));
+    GtkCellRenderer* cell = GTK_CELL_RENDERER(g_object_new(PictureCellType(), nullptr));
+    gtk_tree_view_column_pack_start(column, cell, FALSE);
+    gtk_tree_view_column_set_cell_data_func(column, cell, SetPictureCellFromRow, nullptr, nullptr);
 }

@@ -3,5 +3,6 @@
 #pragma once
 #include <gtk/gtk.h>
 
-// A cell renderer with the property "row" (the row's IconRowColumn).
-GtkCellRenderer* NewPictureCell();
+// Packs into column a cell that draws the picture of its row's IconRowColumn; it also has
+// the property "row".
+void PackPictureCell(GtkTreeViewColumn* column);

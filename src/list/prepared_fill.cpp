@@ -9,6 +9,7 @@
 #include "list/core/row_findings.h"
 #include "list/core/sort_order.h"
 #include "list/core/worker_threads.h"
+#include "list/icon_list_view.h"
 #include "list/icon_rows.h"
 #include "list/icon_text_sizes.h"
 #include "list/shown_pictures.h"
@@ -29,7 +30,6 @@ namespace {
 // takes input; and how many rows the workers finish between two wake-ups of the GUI thread.
 constexpr gint64 WritingSliceMicroseconds = 4000;
 constexpr size_t RowsPerWake = 256;
-constexpr size_t TextChunk = 64;
 
 struct PreparedFill {
     // the request
@@ -55,7 +55,7 @@ struct PreparedFill {
 
     // the GUI thread's own
     std::unique_ptr<IconTextMeasureRun> Measured;
-    GtkListStore* Store = nullptr;        // the new rows, shown by no view yet
+    GtkListStore* Store = nullptr;        // the start-up fill's rows, shown by no view yet
     size_t RowsWritten = 0;
     std::thread Worker;
 
@@ -81,35 +81,13 @@ PreparedFill* FillOfGeneration(unsigned generation)
     return nullptr;
 }
 
-std::string ShownFolder(const std::unordered_map<std::string_view, std::string>& folders, const std::string& folder)
-{
-    auto shown = folders.find(folder);
-    return shown != folders.end() ? shown->second : ShownText(folder);
-}
-
-// Runs on the worker: the stamps before anything is read, and the texts that need no
-// reading, on all cores.
-void StampAndName(PreparedFill& fill)
-{
-    std::unordered_map<std::string_view, std::string> folders;
-    for (const IconEntry& entry : fill.Entries)
-        if (folders.find(entry.FolderPath) == folders.end())
-            folders.emplace(entry.FolderPath, ShownText(entry.FolderPath));
-    fill.Rows.resize(fill.Entries.size());
-    StampEntries(fill.Entries, fill.Stamps, 0);
-    ForEachInChunks(fill.Entries.size(), TextChunk, DefaultDecodeThreads(), [&](size_t i) {
-        fill.Rows[i].Name = ShownText(fill.Entries[i].FileName);
-        fill.Rows[i].Folder = ShownFolder(folders, fill.Entries[i].FolderPath);
-    });
-}
-
 gboolean OnPreparedRowsReady(gpointer generation);
 
 // Runs on the worker: GLib's thread-safe wake-up of the GUI thread's loop, once until the
 // GUI thread has caught up.
 void WakeGuiThread(PreparedFill& fill)
 {
-    if (!fill.WakePending.exchange(true))
+    if (fill.Kind == FillKind::Startup && !fill.WakePending.exchange(true))
         g_idle_add_full(G_PRIORITY_LOW, OnPreparedRowsReady, GUINT_TO_POINTER(fill.Generation), nullptr);
 }
 
@@ -125,9 +103,23 @@ void CompleteRow(PreparedFill& fill, size_t i, DecodedEntry& result)
 
 void ReadAndComplete(PreparedFill& fill)
 {
+    std::unordered_map<std::string_view, std::string> folders;
+    for (const IconEntry& entry : fill.Entries)
+        if (folders.find(entry.FolderPath) == folders.end())
+            folders.emplace(entry.FolderPath, ShownText(entry.FolderPath));
+    fill.Rows.resize(fill.Entries.size());
     fill.Pictures.resize(fill.Entries.size());
+    fill.Stamps.TakenAt = StampClock();
+    fill.Stamps.Stamps.resize(fill.Entries.size());
+    // on the reading threads: the stamp before anything of the file is read, and the
+    // texts that need no reading
+    std::function<void(size_t)> stampAndName = [&](size_t i) {
+        fill.Stamps.Stamps[i] = StampEntry(fill.Entries[i]);
+        fill.Rows[i].Name = ShownText(fill.Entries[i].FileName);
+        fill.Rows[i].Folder = folders.find(fill.Entries[i].FolderPath)->second;
+    };
     {
-        DecodeRun run(fill.Entries, true, 0, ShownKeeping(0));
+        DecodeRun run(fill.Entries, true, 0, ShownKeeping(0), &stampAndName);
         for (size_t i = 0; i < fill.Entries.size() && !fill.Stopping.load(); ++i) {
             CompleteRow(fill, i, run.WaitFor(i));
             fill.RowsReady.store(i + 1, std::memory_order_release);
@@ -151,7 +143,6 @@ void PrepareOnWorker(PreparedFill& fill)
             return;
         SortIconEntries(fill.Entries);
         fill.Measured->Start(fill.Entries);
-        StampAndName(fill);
         ReadAndComplete(fill);
         if (!fill.Stopping.load())
             FindListFindings(fill.Entries, fill.BaseFolder + fill.SizeFolder, fill.Pictures, 0, fill.Findings);
@@ -195,7 +186,11 @@ void StartPreparing(FillKind kind, std::unique_ptr<PreparedFill> fill)
     fill->Kind = kind;
     fill->Generation = ++LastGeneration;
     fill->Measured = std::make_unique<IconTextMeasureRun>(Ui.IconList);
-    fill->Store = NewIconStore();
+    // the start-up fill's rows are written ahead into a store of their own, which the
+    // view is given at the tick; a rescan writes its rows into the list's own store at the
+    // tick, which stays the same object for as long as the window lives
+    if (kind == FillKind::Startup)
+        fill->Store = NewIconStore();
     PreparedFill& started = *fill;
     Prepared[static_cast<int>(kind)] = std::move(fill);
     try {
@@ -253,8 +248,11 @@ bool AnswersRequest(const PreparedFill& fill)
 }
 
 // The old rows go with their pictures; the view shows the new store from its first row.
-void ShowStore(PreparedFill& fill)
+void ShowStartupStore(PreparedFill& fill)
 {
+    while (WriteReadyRows(fill, G_MAXINT64)) {
+    }
+    fill.Measured->KeepSizes();
     GtkListStore* old = Ui.IconStore;
     Ui.IconStore = fill.Store;
     fill.Store = nullptr;
@@ -262,6 +260,19 @@ void ShowStore(PreparedFill& fill)
     // shown by no view now, the old store goes at once, without a signal for each row
     ReleaseIconRows(old);
     g_object_unref(old);
+    ShowBatch(Ui.IconStore, fill.Batch);
+}
+
+// The old rows go with their pictures, and the list's store takes the new ones.
+void ShowRescanRows(PreparedFill& fill)
+{
+    DetachIconStore();
+    ReleaseIconRows(Ui.IconStore);
+    fill.Store = Ui.IconStore;
+    WriteReadyRows(fill, G_MAXINT64);
+    fill.Store = nullptr;
+    fill.Measured->KeepSizes();
+    AttachIconStore();
     ShowBatch(Ui.IconStore, fill.Batch);
 }
 
@@ -303,10 +314,10 @@ bool ShowPreparedFill(FillKind kind)
     if (!AnswersRequest(*fill) || (kind == FillKind::Rescan && AnyFolderChanged(fill->Folders, fill->ListedAt)))
         return false;
     ReadChangedRowsAgain(*fill);
-    while (WriteReadyRows(*fill, G_MAXINT64)) {
-    }
-    fill->Measured->KeepSizes();
-    ShowStore(*fill);
+    if (kind == FillKind::Startup)
+        ShowStartupStore(*fill);
+    else
+        ShowRescanRows(*fill);
     App.IconEntries.swap(fill->Entries);
     App.IconFindings = std::move(fill->Findings);
     return true;

@@ -14,8 +14,8 @@ constexpr size_t ChunkSize = 8;
 } // namespace
 
 DecodeRun::DecodeRun(const IconEntries& entries, bool linkStep, unsigned threadCount,
-                     PixelKeeping keeping)
-    : Entries(entries), LinkStep(linkStep), Keeping(keeping), Results(entries.size()),
+                     PixelKeeping keeping, const std::function<void(size_t)>* beforeEach)
+    : Entries(entries), LinkStep(linkStep), Keeping(keeping), BeforeEach(beforeEach), Results(entries.size()),
       Ready(new std::atomic<bool>[entries.size()])
 {
     size_t count = entries.size();
@@ -55,8 +55,11 @@ void DecodeRun::ReadChunks()
         if (first >= count)
             return;
         size_t end = first + ChunkSize < count ? first + ChunkSize : count;
-        for (size_t i = first; i < end; ++i)
+        for (size_t i = first; i < end; ++i) {
+            if (BeforeEach)
+                (*BeforeEach)(i);
             ReadIconEntry(Entries[i], LinkStep, Results[i], i < Keeping.Rows ? Keeping.Limit : 0);
+        }
         MarkReady(first, end);
     }
 }

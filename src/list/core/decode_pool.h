@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -38,9 +39,12 @@ struct PixelKeeping {
 class DecodeRun {
 public:
     // threadCount 0 means DefaultDecodeThreads(). entries must outlive the run. When no
-    // thread can be started, the constructor reads everything itself.
+    // thread can be started, the constructor reads everything itself. beforeEach, when
+    // given, is called with each entry's index on the thread that reads it, just before
+    // the reading; it must outlive the run.
     DecodeRun(const IconEntries& entries, bool linkStep, unsigned threadCount,
-              PixelKeeping keeping = PixelKeeping());
+              PixelKeeping keeping = PixelKeeping(),
+              const std::function<void(size_t)>* beforeEach = nullptr);
     ~DecodeRun();
     DecodeRun(const DecodeRun&) = delete;
     DecodeRun& operator=(const DecodeRun&) = delete;
@@ -61,6 +65,7 @@ private:
     const IconEntries& Entries;
     const bool LinkStep;
     const PixelKeeping Keeping;
+    const std::function<void(size_t)>* BeforeEach;
     std::vector<DecodedEntry> Results;
     std::unique_ptr<std::atomic<bool>[]> Ready;
     std::atomic<size_t> NextChunk{0};

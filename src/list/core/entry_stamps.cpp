@@ -18,6 +18,13 @@ namespace {
 
 constexpr size_t ChunkEntries = 64;
 
+void ForEachEntry(size_t count, unsigned threadCount, const std::function<void(size_t)>& work)
+{
+    ForEachInChunks(count, ChunkEntries, threadCount ? threadCount : DefaultDecodeThreads(), work);
+}
+
+} // namespace
+
 EntryStamp StampEntry(const IconEntry& entry)
 {
     EntryStamp stamp;
@@ -38,20 +45,6 @@ EntryStamp StampEntry(const IconEntry& entry)
     if (folderFd != AT_FDCWD)
         close(folderFd);
     return stamp;
-}
-
-void ForEachEntry(size_t count, unsigned threadCount, const std::function<void(size_t)>& work)
-{
-    ForEachInChunks(count, ChunkEntries, threadCount ? threadCount : DefaultDecodeThreads(), work);
-}
-
-} // namespace
-
-void StampEntries(const IconEntries& entries, EntryStamps& stamps, unsigned threadCount)
-{
-    stamps.TakenAt = StampClock();
-    stamps.Stamps.assign(entries.size(), EntryStamp());
-    ForEachEntry(entries.size(), threadCount, [&](size_t i) { stamps.Stamps[i] = StampEntry(entries[i]); });
 }
 
 std::vector<size_t> EntriesToReadAgain(const IconEntries& entries, const EntryStamps& stamps,

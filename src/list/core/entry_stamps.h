@@ -13,12 +13,12 @@ struct EntryStamp {
 };
 
 struct EntryStamps {
-    timespec TakenAt = {};
+    timespec TakenAt = {};            // before the first stamp was taken
     std::vector<EntryStamp> Stamps;   // by entry
 };
 
-// Stamps every entry, on threadCount threads (0: one for each core).
-void StampEntries(const IconEntries& entries, EntryStamps& stamps, unsigned threadCount);
+// The stamp of one entry now.
+EntryStamp StampEntry(const IconEntry& entry);
 // The entries, in order, that changed since stamps were taken, or whose stamps lay within
 // a tick of a change then, so that a change may hide behind an equal stamp.
 std::vector<size_t> EntriesToReadAgain(const IconEntries& entries, const EntryStamps& stamps,
