@@ -58,6 +58,16 @@ std::string Unescaped(const std::string& text)
         if (code == 'x') {
             bytes += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
             i += 2;
+        } else if (code == 'u') {
+            unsigned long point = std::stoul(text.substr(i + 1, 4), nullptr, 16);
+            if (point < 0x800) {
+                bytes += static_cast<char>(0xC0 | point >> 6);
+            } else {
+                bytes += static_cast<char>(0xE0 | point >> 12);
+                bytes += static_cast<char>(0x80 | (point >> 6 & 0x3F));
+            }
+            bytes += static_cast<char>(0x80 | (point & 0x3F));
+            i += 4;
         } else {
             bytes += code == 't' ? '\t' : code == 'n' ? '\n' : code == 'r' ? '\r' : code;
         }
@@ -353,8 +363,8 @@ TEST(ThemeCheck, DuplicatesNameTheEarliestOfEqualBytesInTheirOwnFolder)
     tree.File("one/16x16/sub/a.png", a);
     tree.File("one/16x16/sub/b.png", b);
     tree.File("two/16x16/a.png", a);
-    // equal in size and in the hashed first bytes, told apart by comparing them whole
-    std::string start(HashedPrefix, 'x');
+    // equal in size and in their first 64 KiB, told apart by what follows
+    std::string start(64u << 10, 'x');
     tree.File("one/big/1.png", start + "A");
     tree.File("one/big/2.png", start + "B");
     tree.File("one/big/3.png", start + "A");
