@@ -5,7 +5,6 @@
 #include "audit/core/row_findings.h"
 #include "audit/core/theme_check.h"
 #include "check_run.h"
-#include "list/core/decode_pool.h"
 #include "scan/core/walker.h"
 #include "temp_tree.h"
 
@@ -122,12 +121,7 @@ TEST(AuditPlaces, FilesPastPathMaxGetEveryFindingThatNearOnesGet)
     // the window's rows, decoded by the fill or not, find the same there
     IconEntries entries;
     ScanIconFiles(tree.Size, "png", true, true, entries);
-    std::vector<DecodedEntry> decoded;
-    DecodeAllEntries(entries, true, 3, decoded);
-    std::vector<ListedPicture> pictures;
-    for (const DecodedEntry& result : decoded)
-        pictures.push_back(ListedPictureOf(result));
-    ReleaseDecodedEntries(decoded);
+    std::vector<ListedPicture> pictures = PicturesOfFill(entries);
     for (size_t decodedRows : {pictures.size(), size_t(0)}) {
         pictures.resize(decodedRows);
         ListFindings rows;

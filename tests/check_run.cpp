@@ -2,6 +2,7 @@
 #include "check_run.h"
 
 #include "audit/core/theme_check.h"
+#include "list/core/decode_pool.h"
 
 #include <cstdio>
 
@@ -17,18 +18,6 @@ std::string ReadBack(FILE* file)
         text.append(buffer, got);
     fclose(file);
     return text;
-}
-
-// Every escaped code point is below U+10000 and takes two or three bytes.
-void AppendUtf8(std::string& bytes, unsigned long point)
-{
-    if (point < 0x800) {
-        bytes += static_cast<char>(0xC0 | point >> 6);
-    } else {
-        bytes += static_cast<char>(0xE0 | point >> 12);
-        bytes += static_cast<char>(0x80 | (point >> 6 & 0x3F));
-    }
-    bytes += static_cast<char>(0x80 | (point & 0x3F));
 }
 
 } // namespace
@@ -57,11 +46,37 @@ std::string Unescaped(const std::string& text)
             bytes += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
             i += 2;
         } else if (code == 'u') {
-            AppendUtf8(bytes, std::stoul(text.substr(i + 1, 4), nullptr, 16));
+            bytes += Utf8Of(static_cast<uint32_t>(std::stoul(text.substr(i + 1, 4), nullptr, 16)));
             i += 4;
         } else {
             bytes += code == 't' ? '\t' : code == 'n' ? '\n' : code == 'r' ? '\r' : code;
         }
     }
     return bytes;
+}
+
+std::string Utf8Of(uint32_t point)
+{
+    std::string bytes;
+    if (point < 0x80)
+        return std::string(1, static_cast<char>(point));
+    if (point < 0x800) {
+        bytes += static_cast<char>(0xC0 | point >> 6);
+    } else {
+        bytes += static_cast<char>(0xE0 | point >> 12);
+        bytes += static_cast<char>(0x80 | (point >> 6 & 0x3F));
+    }
+    bytes += static_cast<char>(0x80 | (point & 0x3F));
+    return bytes;
+}
+
+std::vector<ListedPicture> PicturesOfFill(const IconEntries& entries)
+{
+    std::vector<DecodedEntry> decoded;
+    DecodeAllEntries(entries, true, 3, decoded);
+    std::vector<ListedPicture> pictures;
+    for (const DecodedEntry& result : decoded)
+        pictures.push_back(ListedPictureOf(result));
+    ReleaseDecodedEntries(decoded);
+    return pictures;
 }

@@ -1,5 +1,4 @@
 // Tests of the theme audit: its rules, and its whole output over a tree of every kind.
-#include "list/core/decode_pool.h"
 #include "audit/core/row_findings.h"
 #include "app/core/stand_ins.h"
 #include "audit/core/check_findings.h"
@@ -98,16 +97,8 @@ TEST(ThemeCheckRules, EscapesTheCharactersTheWindowShowsAsCodes)
     for (uint32_t point = 0xA0; point < 0x10000; ++point) {
         if (point >= 0xD800 && point <= 0xDFFF)
             continue;
-        std::string utf8;
-        if (point < 0x800) {
-            utf8 += static_cast<char>(0xC0 | point >> 6);
-        } else {
-            utf8 += static_cast<char>(0xE0 | point >> 12);
-            utf8 += static_cast<char>(0x80 | (point >> 6 & 0x3F));
-        }
-        utf8 += static_cast<char>(0x80 | (point & 0x3F));
         bool shownAsCode = StandInFor(point).rfind("<U+", 0) == 0;
-        bool escapedAsCode = EscapeBytes(utf8).rfind("\\u", 0) == 0;
+        bool escapedAsCode = EscapeBytes(Utf8Of(point)).rfind("\\u", 0) == 0;
         EXPECT_EQ(escapedAsCode, shownAsCode) << std::hex << point;
     }
 }
@@ -292,12 +283,7 @@ TEST(ThemeCheck, ListRowsGetTheSameFindings)
     IconEntries entries;
     ScanIconFiles(folder, "png", true, true, entries);
     std::reverse(entries.begin(), entries.end());
-    std::vector<DecodedEntry> decoded;
-    DecodeAllEntries(entries, true, 3, decoded);
-    std::vector<ListedPicture> pictures;
-    for (const DecodedEntry& result : decoded)
-        pictures.push_back(ListedPictureOf(result));
-    ReleaseDecodedEntries(decoded);
+    std::vector<ListedPicture> pictures = PicturesOfFill(entries);
 
     ListFindings rows;
     FindListFindings(entries, folder, pictures, 3, rows);
