@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <fcntl.h>
 #include <map>
@@ -117,6 +118,12 @@ TEST(AuditPlaces, FilesPastPathMaxGetEveryFindingThatNearOnesGet)
         kinds.insert(line.substr(0, line.find('\t')));
     EXPECT_EQ(kinds.size(), 9u) << "one of every kind";
     EXPECT_EQ(deepVerdict, nearVerdict);
+    // and so does the deep folder given itself, by a path past PATH_MAX, but for the size:
+    // no size folder lies from there down
+    CheckRun run = Check({tree.Deep});
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 9);
+    EXPECT_EQ(run.Out.find("size-mismatch"), std::string::npos);
 
     // the window's rows, decoded by the fill or not, find the same there
     IconEntries entries;

@@ -6,6 +6,7 @@
 #include "audit/core/file_check.h"
 #include "audit/core/folder_place.h"
 #include "audit/core/path_escape.h"
+#include "scan/core/paths.h"
 #include "scan/core/walker.h"
 #include "audit/core/work_pool.h"
 
@@ -17,9 +18,14 @@
 
 namespace {
 
+// A FOLDER of any length, as the walk opens it; the empty name is no folder.
 bool CanOpenFolder(const std::string& folder)
 {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    int fd = OpenFolderPath(AT_FDCWD, folder, O_RDONLY);
     if (fd < 0)
         return false;
     close(fd);
