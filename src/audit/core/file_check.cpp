@@ -1,11 +1,11 @@
 // The audit of one listed file: its links, its kind, its picture; all but duplicates.
 #include "audit/core/file_check.h"
 
-#include "scan/core/link_target.h"
-#include "png/core/png_diagnose.h"
-#include "scan/core/paths.h"
-#include "png/core/read_up_to.h"
 #include "audit/core/size_folder_rule.h"
+#include "png/core/png_decode.h"
+#include "png/core/read_up_to.h"
+#include "scan/core/link_target.h"
+#include "scan/core/paths.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -16,10 +16,6 @@
 #include <vector>
 
 namespace {
-
-// Files up to this size are read whole, diagnosed from memory and hashed from the same
-// bytes; larger ones are streamed.
-constexpr off_t WholeReadLimit = 16 << 20;
 
 std::string CurrentFolder()
 {
@@ -96,24 +92,6 @@ const char* SpecialKindOf(mode_t mode)
     return nullptr;
 }
 
-// False on a read error; a file that shrank meanwhile gives what it still holds.
-bool ReadWhole(int fd, std::vector<unsigned char>& bytes)
-{
-    size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t part = read(fd, bytes.data() + got, bytes.size() - got);
-        if (part < 0 && errno == EINTR)
-            continue;
-        if (part < 0)
-            return false;
-        if (part == 0)
-            break;
-        got += static_cast<size_t>(part);
-    }
-    bytes.resize(got);
-    return true;
-}
-
 std::string SizeText(int width, int height)
 {
     return std::to_string(width) + "x" + std::to_string(height);
@@ -148,7 +126,22 @@ void AddPictureFindings(const std::string& path, const std::string& folderPath,
     }
 }
 
-// Reads the contents once: the picture's verdict and, for the duplicate search, the hash.
+// The hash of the first HashedPrefix bytes of an open regular file, read from its start
+// into prefix; the count read, or -1.
+ssize_t HashPrefix(int fd, unsigned char* prefix, FileCheck& check)
+{
+    if (lseek(fd, 0, SEEK_SET) != 0)
+        return -1;
+    ssize_t got = ReadUpTo(fd, prefix, HashedPrefix);
+    if (got >= 0) {
+        check.Hash = ContentHash(prefix, static_cast<size_t>(got));
+        check.Hashed = true;
+    }
+    return got;
+}
+
+// The picture's verdict, from the reader with no pixels kept, and, for the duplicate
+// search, the hash; a file no larger than the hashed prefix is read once for both.
 void CheckContents(const std::string& path, const std::string& folderPath, bool compared,
                    FileCheck& check)
 {
@@ -161,25 +154,25 @@ void CheckContents(const std::string& path, const std::string& folderPath, bool 
         return;
     }
     PngDiagnosis diagnosis;
-    if (st.st_size <= WholeReadLimit) {
-        std::vector<unsigned char> bytes(static_cast<size_t>(st.st_size));
-        bool read = ReadWhole(fd, bytes);
-        close(fd);
-        if (!read)
-            return;
-        DiagnosePngBytes(bytes.data(), bytes.size(), diagnosis);
-        if (compared && st.st_size <= DuplicateSizeLimit) {
-            check.Compared = true;
-            check.Size = static_cast<off_t>(bytes.size());
-            check.Device = st.st_dev;
-            check.Inode = st.st_ino;
-            check.Hash = ContentHash(bytes.data(), bytes.size());
-            check.Hashed = true;
-        }
-    } else {
-        close(fd);
-        DiagnosePngFile(path, diagnosis);
+    PngReadRequest request;
+    request.KeepLimit = 0;
+    request.Diagnosis = &diagnosis;
+    DecodedImage image;
+    ssize_t hashed = -1;
+    std::vector<unsigned char> prefix;
+    if (compared && st.st_size <= DuplicateSizeLimit) {
+        prefix.resize(HashedPrefix);
+        hashed = HashPrefix(fd, prefix.data(), check);
+        check.Compared = hashed >= 0;
+        check.Size = st.st_size;
+        check.Device = st.st_dev;
+        check.Inode = st.st_ino;
     }
+    if (hashed >= 0 && hashed == st.st_size)
+        ReadPngBytes(prefix.data(), static_cast<size_t>(hashed), request, image);
+    else
+        ReadPngFd(fd, st.st_size, request, image);
+    close(fd);
     AddPictureFindings(path, folderPath, diagnosis, check);
 }
 
@@ -228,12 +221,8 @@ bool HashContents(const std::string& path, FileCheck& check)
     struct stat st;
     bool hashed = false;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= DuplicateSizeLimit) {
-        unsigned char prefix[HashedPrefix];
-        ssize_t got = ReadUpTo(fd, prefix, HashedPrefix);
-        if (got >= 0) {
-            check.Hash = ContentHash(prefix, static_cast<size_t>(got));
-            check.Hashed = hashed = true;
-        }
+        std::vector<unsigned char> prefix(HashedPrefix);
+        hashed = HashPrefix(fd, prefix.data(), check) >= 0;
     }
     close(fd);
     return hashed;

@@ -3,8 +3,8 @@
 
 #include "audit/core/duplicates.h"
 #include "audit/core/file_check.h"
-#include "scan/core/paths.h"
 #include "audit/core/work_pool.h"
+#include "scan/core/paths.h"
 
 #include <sys/stat.h>
 #include <unordered_map>
@@ -49,16 +49,6 @@ std::vector<size_t> FilesToHash(const std::vector<FileCheck>& checks)
 }
 
 } // namespace
-
-ListedPicture ListedPictureOf(const DecodedEntry& result)
-{
-    ListedPicture picture;
-    // the fill decodes every file to its end, but keeps the pixels of few
-    picture.Decoded = result.HasPicture();
-    picture.Width = result.Image.Width;
-    picture.Height = result.Image.Height;
-    return picture;
-}
 
 void FindListFindings(const IconEntries& entries, const std::string& folder,
                       const std::vector<ListedPicture>& pictures, unsigned threadCount,

@@ -97,3 +97,13 @@ void ReleaseDecodedEntries(std::vector<DecodedEntry>& results)
         ReleaseDecodedImage(result.Image);
     results.clear();
 }
+
+ListedPicture ListedPictureOf(const DecodedEntry& result)
+{
+    ListedPicture picture;
+    // the fill decodes every file to its end, but keeps the pixels of few
+    picture.Decoded = result.HasPicture();
+    picture.Width = result.Image.Width;
+    picture.Height = result.Image.Height;
+    return picture;
+}

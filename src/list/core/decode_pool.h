@@ -1,5 +1,6 @@
 // Reads the pictures and link status of icon entries on a pool of worker threads.
 #pragma once
+#include "audit/core/row_findings.h"
 #include "png/core/png_decode.h"
 #include "list/core/worker_threads.h"
 #include "scan/core/walker.h"
@@ -77,3 +78,5 @@ unsigned DefaultDecodeThreads();
 void DecodeAllEntries(const IconEntries& entries, bool linkStep, unsigned threadCount,
                       std::vector<DecodedEntry>& results, PixelKeeping keeping = PixelKeeping());
 void ReleaseDecodedEntries(std::vector<DecodedEntry>& results);
+// What the audit of the rows needs to know of a decoded entry.
+ListedPicture ListedPictureOf(const DecodedEntry& result);
