@@ -4,7 +4,7 @@
 #include "audit/core/row_findings.h"
 #include "audit/core/theme_check.h"
 #include "scan/core/walker.h"
-#include "audit/core/work_pool.h"
+#include "scan/core/work_pool.h"
 
 #include <algorithm>
 #include <chrono>

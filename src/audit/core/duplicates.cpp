@@ -2,7 +2,7 @@
 #include "audit/core/duplicates.h"
 
 #include "png/core/read_up_to.h"
-#include "audit/core/work_pool.h"
+#include "scan/core/work_pool.h"
 
 #include <algorithm>
 #include <cerrno>

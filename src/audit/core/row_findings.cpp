@@ -3,7 +3,7 @@
 
 #include "audit/core/duplicates.h"
 #include "audit/core/file_check.h"
-#include "audit/core/work_pool.h"
+#include "scan/core/work_pool.h"
 #include "scan/core/paths.h"
 
 #include <sys/stat.h>

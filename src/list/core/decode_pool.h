@@ -2,7 +2,7 @@
 #pragma once
 #include "audit/core/row_findings.h"
 #include "png/core/png_decode.h"
-#include "list/core/worker_threads.h"
+#include "scan/core/worker_threads.h"
 #include "scan/core/walker.h"
 
 #include <atomic>
@@ -71,7 +71,7 @@ private:
     WorkerThreads Workers;   // last: its threads use everything above
 };
 
-// The number of hardware threads, at least 1.
+// The cores the process may run on, at least 1.
 unsigned DefaultDecodeThreads();
 
 // Reads all entries at once; the caller releases the results.

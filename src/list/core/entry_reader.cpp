@@ -48,3 +48,12 @@ void ReadIconEntry(const IconEntry& entry, bool linkStep, DecodedEntry& result, 
         ReadLinkStatus(folderFd, entry.FileName, result);
     close(folderFd);
 }
+
+void ReadIconPicture(const IconEntry& entry, const PngReadRequest& request, DecodedEntry& result)
+{
+    int folderFd = OpenFolderPath(AT_FDCWD, entry.FolderPath, O_PATH);
+    if (folderFd < 0)
+        return;
+    ReadPngFileAt(folderFd, entry.FileName, request, result.Image, result.Identity);
+    close(folderFd);
+}
