@@ -101,7 +101,7 @@ double Most(const std::vector<double>& times)
 int main(int argc, char** argv)
 {
     std::string folder = argc > 1 ? argv[1] : "/usr/share/icons";
-    printf("cores: %u\nfolder: %s\n", std::thread::hardware_concurrency(), folder.c_str());
+    printf("cores: %u usable\nfolder: %s\n", UsableCores(), folder.c_str());
     IconEntries entries;
     std::vector<ListedPicture> listed;
     size_t rowsWithFindings = 0;
