@@ -2,11 +2,12 @@
 #include "audit/core/file_check.h"
 
 #include "audit/core/size_folder_rule.h"
-#include "png/core/png_decode.h"
+#include "png/core/png_diagnose.h"
 #include "png/core/read_up_to.h"
 #include "scan/core/link_target.h"
 #include "scan/core/paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -126,15 +127,16 @@ void AddPictureFindings(const std::string& path, const std::string& folderPath,
     }
 }
 
-// The hash of the first HashedPrefix bytes of an open regular file, read from its start
-// into prefix; the count read, or -1.
-ssize_t HashPrefix(int fd, unsigned char* prefix, FileCheck& check)
+// The hash of the first HashedPrefix bytes of an open regular file of size bytes, read
+// from its start into prefix; the count read, or -1.
+ssize_t HashPrefix(int fd, off_t size, std::vector<unsigned char>& prefix, FileCheck& check)
 {
+    prefix.resize(static_cast<size_t>(std::min<off_t>(size, static_cast<off_t>(HashedPrefix))));
     if (lseek(fd, 0, SEEK_SET) != 0)
         return -1;
-    ssize_t got = ReadUpTo(fd, prefix, HashedPrefix);
+    ssize_t got = ReadUpTo(fd, prefix.data(), prefix.size());
     if (got >= 0) {
-        check.Hash = ContentHash(prefix, static_cast<size_t>(got));
+        check.Hash = ContentHash(prefix.data(), static_cast<size_t>(got));
         check.Hashed = true;
     }
     return got;
@@ -153,25 +155,20 @@ void CheckContents(const std::string& path, const std::string& folderPath, bool 
         close(fd);
         return;
     }
-    PngDiagnosis diagnosis;
-    PngReadRequest request;
-    request.KeepLimit = 0;
-    request.Diagnosis = &diagnosis;
-    DecodedImage image;
     ssize_t hashed = -1;
     std::vector<unsigned char> prefix;
     if (compared && st.st_size <= DuplicateSizeLimit) {
-        prefix.resize(HashedPrefix);
-        hashed = HashPrefix(fd, prefix.data(), check);
+        hashed = HashPrefix(fd, st.st_size, prefix, check);
         check.Compared = hashed >= 0;
         check.Size = st.st_size;
         check.Device = st.st_dev;
         check.Inode = st.st_ino;
     }
+    PngDiagnosis diagnosis;
     if (hashed >= 0 && hashed == st.st_size)
-        ReadPngBytes(prefix.data(), static_cast<size_t>(hashed), request, image);
+        DiagnosePngBytes(prefix.data(), static_cast<size_t>(hashed), diagnosis);
     else
-        ReadPngFd(fd, st.st_size, request, image);
+        DiagnosePngFd(fd, st.st_size, diagnosis);
     close(fd);
     AddPictureFindings(path, folderPath, diagnosis, check);
 }
@@ -221,8 +218,8 @@ bool HashContents(const std::string& path, FileCheck& check)
     struct stat st;
     bool hashed = false;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= DuplicateSizeLimit) {
-        std::vector<unsigned char> prefix(HashedPrefix);
-        hashed = HashPrefix(fd, prefix.data(), check) >= 0;
+        std::vector<unsigned char> prefix;
+        hashed = HashPrefix(fd, st.st_size, prefix, check) >= 0;
     }
     close(fd);
     return hashed;

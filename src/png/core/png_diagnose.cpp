@@ -3,21 +3,33 @@
 
 #include <fcntl.h>
 
-void DiagnosePngBytes(const unsigned char* data, size_t size, PngDiagnosis& diagnosis)
+namespace {
+
+PngReadRequest DiagnosisRequest(PngDiagnosis& diagnosis)
 {
     PngReadRequest request;
     request.KeepLimit = 0;
     request.Diagnosis = &diagnosis;
+    return request;
+}
+
+} // namespace
+
+void DiagnosePngBytes(const unsigned char* data, size_t size, PngDiagnosis& diagnosis)
+{
     DecodedImage image;
-    ReadPngBytes(data, size, request, image);
+    ReadPngBytes(data, size, DiagnosisRequest(diagnosis), image);
+}
+
+void DiagnosePngFd(int fd, off_t size, PngDiagnosis& diagnosis)
+{
+    DecodedImage image;
+    ReadPngFd(fd, size, DiagnosisRequest(diagnosis), image);
 }
 
 void DiagnosePngFile(const std::string& path, PngDiagnosis& diagnosis)
 {
-    PngReadRequest request;
-    request.KeepLimit = 0;
-    request.Diagnosis = &diagnosis;
     DecodedImage image;
     FileIdentity identity;
-    ReadPngFileAt(AT_FDCWD, path, request, image, identity);
+    ReadPngFileAt(AT_FDCWD, path, DiagnosisRequest(diagnosis), image, identity);
 }

@@ -4,8 +4,11 @@
 
 #include <cstddef>
 #include <string>
+#include <sys/types.h>
 
 // One read, one row at a time, that keeps no pixels; safe to call from several threads at once.
 void DiagnosePngBytes(const unsigned char* data, size_t size, PngDiagnosis& diagnosis);
+// The same for a file open for reading, from its start; size is its size from fstat.
+void DiagnosePngFd(int fd, off_t size, PngDiagnosis& diagnosis);
 // The same for a file; a file that cannot be opened or read gives NotPng.
 void DiagnosePngFile(const std::string& path, PngDiagnosis& diagnosis);
