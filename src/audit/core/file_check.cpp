@@ -29,21 +29,6 @@ std::string CurrentFolder()
     return buffer.data();
 }
 
-std::string ReadLinkText(const std::string& path, size_t sizeGuess)
-{
-    std::string text(sizeGuess + 1, '\0');
-    for (;;) {
-        ssize_t length = readlink(path.c_str(), &text[0], text.size());
-        if (length < 0)
-            return std::string();
-        if (static_cast<size_t>(length) < text.size()) {
-            text.resize(static_cast<size_t>(length));
-            return text;
-        }
-        text.resize(text.size() * 2);
-    }
-}
-
 bool IsInside(const std::string& target, const std::string& absoluteRoot)
 {
     if (absoluteRoot == "/")
@@ -61,7 +46,7 @@ void Add(FileCheck& check, const std::string& path, FindingKind kind, const std:
 std::string CheckOwnText(const std::string& path, const IconEntry& entry, const AuditRoot& root,
                          size_t linkSize, FileCheck& check)
 {
-    std::string text = ReadLinkText(path, linkSize);
+    std::string text = ReadLinkTextAt(AT_FDCWD, path, linkSize);
     std::string linkFolder = root.Absolute + "/" + entry.FolderPath.substr(root.Start.size());
     std::string resolved = ResolveLinkTarget(linkFolder, text);
     if (!IsInside(resolved, root.Absolute))
