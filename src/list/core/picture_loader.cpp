@@ -19,6 +19,25 @@ bool Contains(const std::vector<size_t>& rows, size_t row)
     return std::find(rows.begin(), rows.end(), row) != rows.end();
 }
 
+// A picture whose file changed since the first pass, or that now decodes to another size
+// or kind, is not shown at all: the row keeps the size the first pass gave it. Such a
+// file is not read past its status, or its header when its identity was forged, and no
+// decode holds more pixels than the row's picture, bytes.
+bool ReadSamePicture(const PictureSource& source, size_t bytes, DecodedImage& image)
+{
+    PngReadRequest request;
+    request.KeepLimit = bytes;
+    request.ExpectedIdentity = &source.Identity;
+    request.ExpectedWidth = source.Width;
+    request.ExpectedHeight = source.Height;
+    DecodedEntry result;
+    ReadIconPicture(source.Entry, request, result);
+    image = result.Image;
+    result.Image = DecodedImage{};
+    return image.Pixels && result.Identity == source.Identity && image.Width == source.Width &&
+           image.Height == source.Height && image.HasAlpha == source.HasAlpha;
+}
+
 } // namespace
 
 PictureLoader::PictureLoader(std::vector<PictureSource> sources, size_t budgetBytes,
@@ -117,27 +136,14 @@ bool PictureLoader::TakeRequest(std::unique_lock<std::mutex>& hold, size_t& row,
     return true;
 }
 
-// A picture whose file changed since the first pass, or that now decodes to another size
-// or kind, is not shown at all: the row keeps the size the first pass gave it. Such a
-// file is not read past its status, or its header when its identity was forged, and no
-// decode holds more pixels than the row's picture.
 void PictureLoader::Load(size_t row)
 {
-    const PictureSource& source = RowSources[row];
-    PngReadRequest request;
-    request.KeepLimit = RowBytes(row);
-    request.ExpectedIdentity = &source.Identity;
-    request.ExpectedWidth = source.Width;
-    request.ExpectedHeight = source.Height;
-    DecodedEntry result;
-    ReadIconPicture(source.Entry, request, result);
-    bool same = result.Image.Pixels && result.Identity == source.Identity &&
-                result.Image.Width == source.Width && result.Image.Height == source.Height &&
-                result.Image.HasAlpha == source.HasAlpha;
+    DecodedImage image;
+    bool same = ReadSamePicture(RowSources[row], RowBytes(row), image);
     if (same)
-        Pictures.Insert(row, std::make_shared<const Picture>(result.Image));
+        Pictures.Insert(row, std::make_shared<const Picture>(image));
     else
-        ReleaseDecodedImage(result.Image);
+        ReleaseDecodedImage(image);
 
     bool wake;
     {
