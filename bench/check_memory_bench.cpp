@@ -1,6 +1,9 @@
 // Peak memory of glimmerbox --check on 200 pictures of 4096 x 4096, on all usable cores and
-// on two, beside another build of the program when one is given (the figure to compare).
+// on two, beside another build of the program when one is given (the figure to compare);
+// then of the window's audit for its tooltips on the same pictures, cut short.
 // Usage: check_memory_bench [OTHER_GLIMMERBOX]
+#include "audit/core/row_findings.h"
+#include "scan/core/walker.h"
 #include "scan/core/work_pool.h"
 #include "../tests/temp_tree.h"
 
@@ -36,15 +39,37 @@ std::string NumberChunk(int number)
     return chunk + crcBytes;
 }
 
-void MakeTree(TempTree& tree, size_t& diskBytes)
+// cut: each picture without its end chunk, so that it decodes to its last row and fails.
+void MakeTree(TempTree& tree, const std::string& folder, bool cut, size_t& diskBytes)
 {
     std::string picture = MakeCheckerPng(4096, 0);
+    if (cut)
+        picture.resize(picture.size() - 12);
     diskBytes = 0;
     for (int i = 0; i < Pictures; ++i) {
         std::string bytes = picture.substr(0, 33) + NumberChunk(i) + picture.substr(33);
-        tree.File("32x32/large/l" + std::to_string(i) + ".png", bytes);
+        tree.File(folder + "/large/l" + std::to_string(i) + ".png", bytes);
         diskBytes += bytes.size();
     }
+}
+
+// The peak resident size of a child that runs the rows' audit over folder, every row
+// checked in full as for files the fill found no picture in, in KiB; -1 when it failed.
+long RowFindingsPeakKiB(const std::string& folder)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        IconEntries entries;
+        ScanIconFiles(folder, "png", true, true, entries);
+        ListFindings findings;
+        FindListFindings(entries, folder, std::vector<ListedPicture>(), 0, findings);
+        _exit(findings.Rows.size() == entries.size() ? 0 : 1);
+    }
+    int status = 0;
+    struct rusage usage;
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
 }
 
 // The peak resident size of one run of binary --check folder, in KiB; -1 when it failed.
@@ -98,7 +123,7 @@ int main(int argc, char** argv)
     printf("cores: %u usable, %u on the machine\n", UsableCores(), std::thread::hardware_concurrency());
     TempTree tree;
     size_t diskBytes = 0;
-    MakeTree(tree, diskBytes);
+    MakeTree(tree, "32x32", false, diskBytes);
     std::string folder = tree / "32x32";
     printf("glimmerbox --check on %d pictures of 4096 x 4096 (%.1f MB on disk, %.0f MiB decoded each)\n",
            Pictures, diskBytes / 1e6, 4096.0 * 4096 * 3 / (1 << 20));
@@ -107,5 +132,12 @@ int main(int argc, char** argv)
         if (argc == 2)
             Measure("other", argv[1], folder, cores);
     }
+    MakeTree(tree, "cut", true, diskBytes);
+    std::vector<long> peaks;
+    for (int run = 0; run < Runs; ++run)
+        peaks.push_back(RowFindingsPeakKiB(tree / "cut/"));
+    std::sort(peaks.begin(), peaks.end());
+    printf("the rows' audit for the tooltips on the same pictures cut short, all cores: peak %.0f .. %.0f MiB\n",
+           peaks.front() / 1024.0, peaks.back() / 1024.0);
     return 0;
 }
