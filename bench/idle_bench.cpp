@@ -11,7 +11,7 @@
 // timer running) until idle, and the cores' time left idle between the start and idle (the
 // cores times the time to idle, less the time the program's threads ran). All of it once
 // on every core and once more on two (as under taskset -c 0,1).
-#include "list/core/png_decode.h"
+#include "png/core/png_decode.h"
 #include "scan/core/walker.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Tests of the icon rows: texts, raw bytes, link colour and pictures, without a display.
 #include "icon_row_reader.h"
 #include "list/icon_rows.h"
-#include "list/core/png_decode.h"
+#include "png/core/png_decode.h"
 #include "reference_look.h"
 #include "temp_tree.h"
 

@@ -1,8 +1,8 @@
 // The button pictures compiled into the program, and their decoding into pixbufs.
 #include "app/embedded_images.h"
 
-#include "app/picture_pixbuf.h"
-#include "list/core/png_decode.h"
+#include "app/widgets/picture_pixbuf.h"
+#include "png/core/png_decode.h"
 
 GdkPixbuf* DecodeEmbeddedPicture(const unsigned char* png, size_t size)
 {

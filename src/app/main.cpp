@@ -1,9 +1,9 @@
 // The program's entry point.
-#include "app/core/check_command.h"
+#include "audit/core/check_command.h"
 #include "app/command_line.h"
 #include "app/event_loop.h"
 #include "app/start_up.h"
-#include "scan/core/theme_check.h"
+#include "audit/core/theme_check.h"
 
 #include <clocale>
 
@@ -13,7 +13,7 @@ int main(int argc, char** argv)
     bool check = AsksForThemeCheck(argc, argv);
     CommandLine options;
     if (!ParseCommandLine(&argc, &argv, options))
-        return check ? ThemeCheckUsageStatus : 1;
+        return check ? ThemeCheckFailureStatus : 1;
     if (options.ShowVersion) {
         PrintVersion();
         return 0;

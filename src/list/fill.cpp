@@ -2,14 +2,14 @@
 #include "list/fill.h"
 
 #include "app/core/app_state.h"
-#include "app/main_window.h"
-#include "app/widget_ops.h"
-#include "app/widget_text.h"
+#include "app/widgets/main_widgets.h"
+#include "app/widgets/widget_ops.h"
+#include "app/widgets/widget_text.h"
+#include "audit/core/row_findings.h"
 #include "list/icon_list_view.h"
 #include "list/icon_rows.h"
 #include "list/icon_text_sizes.h"
 #include "list/prepared_fill.h"
-#include "list/core/row_findings.h"
 #include "list/core/sort_order.h"
 #include "scan/core/walker.h"
 

@@ -4,7 +4,7 @@
 #include "list/core/decode_pool.h"
 #include "list/icon_store.h"
 #include "list/shown_pictures.h"
-#include "list/core/row_findings.h"
+#include "audit/core/row_findings.h"
 #include "scan/core/walker.h"
 
 #include <gtk/gtk.h>

@@ -1,6 +1,6 @@
 // Reads one icon entry for its row: the picture, the file's identity and the link status.
 #pragma once
-#include "list/core/png_decode.h"
+#include "png/core/png_decode.h"
 #include "scan/core/walker.h"
 
 #include <cstddef>
@@ -14,3 +14,6 @@ struct DecodedEntry;
 // and checked to its end all the same.
 void ReadIconEntry(const IconEntry& entry, bool linkStep, DecodedEntry& result,
                    size_t keepLimit = KeepAllPixels);
+// The picture alone, read as request asks (no link step); result.Identity tells which file
+// was opened.
+void ReadIconPicture(const IconEntry& entry, const PngReadRequest& request, DecodedEntry& result);

@@ -2,9 +2,8 @@
 // stamps no longer hold.
 #include "list/core/entry_stamps.h"
 
-#include "list/core/decode_pool.h"
-#include "list/core/worker_threads.h"
 #include "scan/core/paths.h"
+#include "scan/core/work_pool.h"
 
 #include <cerrno>
 #include <climits>
@@ -13,17 +12,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-constexpr size_t ChunkEntries = 64;
-
-void ForEachEntry(size_t count, unsigned threadCount, const std::function<void(size_t)>& work)
-{
-    ForEachInChunks(count, ChunkEntries, threadCount ? threadCount : DefaultDecodeThreads(), work);
-}
-
-} // namespace
 
 EntryStamp StampEntry(const IconEntry& entry)
 {
@@ -51,7 +39,7 @@ std::vector<size_t> EntriesToReadAgain(const IconEntries& entries, const EntrySt
                                        unsigned threadCount)
 {
     std::vector<unsigned char> again(entries.size(), 0);
-    ForEachEntry(entries.size(), threadCount, [&](size_t i) {
+    RunOnWorkers(entries.size(), threadCount, [&](size_t i) {
         const EntryStamp& before = stamps.Stamps[i];
         EntryStamp now = StampEntry(entries[i]);
         again[i] = !SameFileStamp(now.Own, before.Own) || !SameFileStamp(now.Followed, before.Followed) ||

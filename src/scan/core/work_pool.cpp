@@ -1,46 +1,63 @@
-// Runs one procedure over the indexes of a list on all cores.
+// Work over the indexes of a list on the usable cores, handed out a few at a time.
 #include "scan/core/work_pool.h"
 
-#include <atomic>
-#include <system_error>
+#include "scan/core/worker_threads.h"
+
+#include <sched.h>
 #include <thread>
-#include <vector>
 
 namespace {
 
 // Files differ widely in size; small chunks keep the cores evenly busy to the end.
 constexpr size_t ChunkSize = 4;
 
-void TakeChunks(std::atomic<size_t>& nextChunk, size_t count, const std::function<void(size_t)>& work)
+} // namespace
+
+unsigned UsableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    unsigned count = std::thread::hardware_concurrency();
+    return count > 0 ? count : 1;
+}
+
+unsigned ThreadsForChunks(size_t count, size_t chunkSize, unsigned threadCount)
+{
+    if (threadCount == 0)
+        threadCount = UsableCores();
+    size_t chunks = (count + chunkSize - 1) / chunkSize;
+    return threadCount > chunks ? static_cast<unsigned>(chunks) : threadCount;
+}
+
+void TakeChunks(std::atomic<size_t>& nextChunk, size_t count, size_t chunkSize,
+                const std::function<bool(size_t first, size_t end)>& work)
 {
     for (;;) {
-        size_t first = nextChunk.fetch_add(1, std::memory_order_relaxed) * ChunkSize;
+        size_t first = nextChunk.fetch_add(1, std::memory_order_relaxed) * chunkSize;
         if (first >= count)
             return;
-        size_t end = first + ChunkSize < count ? first + ChunkSize : count;
-        for (size_t i = first; i < end; ++i)
-            work(i);
+        size_t end = first + chunkSize < count ? first + chunkSize : count;
+        if (!work(first, end))
+            return;
     }
 }
 
-} // namespace
-
 void RunOnWorkers(size_t count, unsigned threadCount, const std::function<void(size_t)>& work)
 {
-    if (threadCount == 0)
-        threadCount = std::thread::hardware_concurrency();
-    size_t chunks = (count + ChunkSize - 1) / ChunkSize;
-    if (threadCount > chunks)
-        threadCount = static_cast<unsigned>(chunks);
     std::atomic<size_t> nextChunk{0};
-    std::vector<std::thread> workers;
-    try {
-        for (unsigned i = 1; i < threadCount; ++i)
-            workers.emplace_back(TakeChunks, std::ref(nextChunk), count, std::cref(work));
-    } catch (const std::system_error&) {
-        // the threads that did start, and this one, share the rest
-    }
-    TakeChunks(nextChunk, count, work);
-    for (std::thread& worker : workers)
-        worker.join();
+    auto takeAll = [&] {
+        TakeChunks(nextChunk, count, ChunkSize, [&](size_t first, size_t end) {
+            for (size_t i = first; i < end; ++i)
+                work(i);
+            return true;
+        });
+    };
+    unsigned threads = ThreadsForChunks(count, ChunkSize, threadCount);
+    WorkerThreads workers;
+    // the threads that do start, and this one, share the rest
+    workers.Start(threads > 1 ? threads - 1 : 0, takeAll);
+    takeAll();
+    workers.Join();
 }

@@ -1,0 +1,40 @@
+// What the theme audit finds: one record per problem of one file, and its output line.
+#include "audit/core/check_findings.h"
+
+#include "audit/core/path_escape.h"
+
+#include <algorithm>
+#include <cstring>
+
+const char* FindingKindName(FindingKind kind)
+{
+    switch (kind) {
+    case FindingKind::DanglingLink: return "dangling-link";
+    case FindingKind::LinkLoop: return "link-loop";
+    case FindingKind::LinkOutside: return "link-outside";
+    case FindingKind::SpecialFile: return "special-file";
+    case FindingKind::NotPng: return "not-png";
+    case FindingKind::Damaged: return "damaged";
+    case FindingKind::TooLarge: return "too-large";
+    case FindingKind::SizeMismatch: return "size-mismatch";
+    case FindingKind::Duplicate: return "duplicate";
+    }
+    return "unknown";
+}
+
+void SortFindings(CheckFindings& findings)
+{
+    std::stable_sort(findings.begin(), findings.end(), [](const CheckFinding& a, const CheckFinding& b) {
+        // std::string compares as unsigned bytes (char_traits<char>::compare is memcmp)
+        int byPath = a.Path.compare(b.Path);
+        if (byPath != 0)
+            return byPath < 0;
+        return strcmp(FindingKindName(a.Kind), FindingKindName(b.Kind)) < 0;
+    });
+}
+
+std::string FindingLine(const CheckFinding& finding)
+{
+    return std::string(FindingKindName(finding.Kind)) + '\t' + EscapeBytes(finding.Path) + '\t' +
+           EscapeBytes(finding.Detail);
+}

@@ -1,0 +1,33 @@
+// The audit of one listed file: its links, its kind, its picture; all but duplicates.
+#pragma once
+#include "audit/core/audit_root.h"
+#include "audit/core/check_findings.h"
+#include "scan/core/walker.h"
+
+#include <cstdint>
+#include <string>
+#include <sys/types.h>
+
+// Regular files of at most this size take part in the duplicate search; a larger file
+// is no icon, and comparing two of them could take unbounded work.
+constexpr off_t DuplicateSizeLimit = 16 << 20;
+
+struct FileCheck {
+    CheckFindings Findings;
+    bool Compared = false;   // a regular file itself (not a link) that the duplicate search takes
+    off_t Size = 0;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+};
+
+// Checks one entry of a walk of root, whose folder is open at folderFd. Reads the file's
+// status and, for a regular file or a link to one, its contents; never opens anything else.
+void CheckIconFile(int folderFd, const IconEntry& entry, const AuditRoot& root, FileCheck& check);
+
+// The parts of CheckIconFile for a file whose picture is already known to decode:
+// whether the link's text leads outside root (linkSize: lstat's guess of its length),
+// whether the picture fits its size folder.
+void CheckLinkText(int folderFd, const IconEntry& entry, const AuditRoot& root, size_t linkSize,
+                   FileCheck& check);
+void CheckPictureSize(const IconEntry& entry, const AuditRoot& root, int width, int height,
+                      FileCheck& check);

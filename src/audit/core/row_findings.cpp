@@ -1,0 +1,61 @@
+// The theme audit's findings for the rows of the icon list, from the fill's own decoding.
+#include "audit/core/row_findings.h"
+
+#include "audit/core/duplicates.h"
+#include "audit/core/file_check.h"
+#include "audit/core/audit_root.h"
+#include "scan/core/work_pool.h"
+#include "scan/core/paths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+// A file that decoded needs no second decode: its links and its size say the rest. One
+// that did not, or that the fill did not decode (picture null), is checked in full.
+void CheckListedFile(const IconEntry& entry, const AuditRoot& root, const ListedPicture* picture,
+                     FileCheck& check)
+{
+    EntryFolder folder(root, entry);
+    if (folder.Fd < 0)
+        return;
+    if (!picture || !picture->Decoded) {
+        CheckIconFile(folder.Fd, entry, root, check);
+        return;
+    }
+    struct stat own;
+    if (fstatat(folder.Fd, entry.FileName.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
+        return;
+    if (S_ISLNK(own.st_mode))
+        CheckLinkText(folder.Fd, entry, root, static_cast<size_t>(own.st_size), check);
+    CheckPictureSize(entry, root, picture->Width, picture->Height, check);
+    if (S_ISREG(own.st_mode) && own.st_size <= DuplicateSizeLimit) {
+        check.Compared = true;
+        check.Size = own.st_size;
+        check.Device = own.st_dev;
+        check.Inode = own.st_ino;
+    }
+}
+
+} // namespace
+
+void FindListFindings(const IconEntries& entries, const std::string& folder,
+                      const std::vector<ListedPicture>& pictures, unsigned threadCount,
+                      ListFindings& findings)
+{
+    findings.Folder = EnsureTrailingSlash(folder);
+    findings.Rows.assign(entries.size(), CheckFindings());
+    AuditRoot root(folder);
+    std::vector<FileCheck> checks(entries.size());
+    RunOnWorkers(entries.size(), threadCount, [&](size_t i) {
+        CheckListedFile(entries[i], root, i < pictures.size() ? &pictures[i] : nullptr, checks[i]);
+    });
+    FindDuplicates(entries, root, checks, threadCount);
+    for (size_t i = 0; i < checks.size(); ++i) {
+        SortFindings(checks[i].Findings);
+        for (CheckFinding& finding : checks[i].Findings)
+            std::string().swap(finding.Path);
+        findings.Rows[i] = std::move(checks[i].Findings);
+    }
+}

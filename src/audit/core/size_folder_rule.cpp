@@ -1,0 +1,83 @@
+// Which picture size a size folder asks for: 32x32, 32x32@2x, 32 and 32@2x.
+#include "audit/core/size_folder_rule.h"
+
+#include <vector>
+
+namespace {
+
+// Nine digits at most, so N·S never overflows.
+constexpr size_t MaxDigits = 9;
+
+// Reads a positive decimal number at text[at], moving at past it; 0 when there is none.
+long long ReadNumber(const std::string& text, size_t& at)
+{
+    size_t start = at;
+    long long value = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < MaxDigits + 1) {
+        value = value * 10 + (text[at] - '0');
+        ++at;
+    }
+    if (at == start || at - start > MaxDigits)
+        return 0;
+    return value;
+}
+
+std::vector<std::string> FolderNamesOf(const std::string& folderPath)
+{
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start < folderPath.size()) {
+        size_t slash = folderPath.find('/', start);
+        if (slash == std::string::npos)
+            slash = folderPath.size();
+        if (slash > start)
+            names.push_back(folderPath.substr(start, slash - start));
+        start = slash + 1;
+    }
+    return names;
+}
+
+} // namespace
+
+long long SideNamedBy(const std::string& folderName)
+{
+    size_t at = 0;
+    long long side = ReadNumber(folderName, at);
+    if (side == 0)
+        return 0;
+    if (at < folderName.size() && folderName[at] == 'x') {
+        ++at;
+        if (ReadNumber(folderName, at) != side)
+            return 0;
+    }
+    long long scale = 1;
+    if (at < folderName.size() && folderName[at] == '@') {
+        ++at;
+        scale = ReadNumber(folderName, at);
+        if (scale == 0 || at >= folderName.size() || folderName[at] != 'x')
+            return 0;
+        ++at;
+    }
+    return at == folderName.size() ? side * scale : 0;
+}
+
+long long ExpectedPictureSide(const std::string& folderPath)
+{
+    std::vector<std::string> names = FolderNamesOf(folderPath);
+    for (size_t i = names.size(); i-- > 0;)
+        if (long long side = SideNamedBy(names[i]))
+            return side;
+    return 0;
+}
+
+bool IsSizeMismatch(const std::string& folderPath, int width, int height, long long& expected)
+{
+    expected = ExpectedPictureSide(folderPath);
+    if (expected == 0 || (width == expected && height == expected))
+        return false;
+    bool inAnimations = false;
+    for (const std::string& name : FolderNamesOf(folderPath))
+        inAnimations = inAnimations || name == "animations";
+    bool wholeFrames = width > 0 && height > 0 && width % expected == 0 && height % expected == 0;
+    return !(inAnimations && wholeFrames);
+}
