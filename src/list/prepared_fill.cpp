@@ -37,8 +37,8 @@ struct PreparedFill {
     bool Links = true;
     unsigned Generation = 0;
 
-    // written by the worker until Done; read by the GUI thread after joining it, or up to
-    // RowsReady while it runs
+    // written by the worker; read by the GUI thread once it has joined the worker, and the
+    // rows below RowsReady while it runs
     IconEntries Entries;
     ListedFolders Folders;
     timespec ListedAt = {};
