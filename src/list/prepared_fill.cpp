@@ -158,6 +158,8 @@ bool WriteReadyRows(PreparedFill& fill, gint64 until)
     while (fill.RowsWritten < ready) {
         size_t i = fill.RowsWritten++;
         AppendIconRow(fill.Store, fill.Entries[i], fill.Rows[i], static_cast<int>(i));
+        // the store holds the texts now; a row read again makes its own
+        fill.Rows[i] = IconRowTexts();
         if (fill.RowsWritten % 64 == 0 && g_get_monotonic_time() >= until)
             break;
     }
