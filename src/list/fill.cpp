@@ -23,10 +23,14 @@ void DetachIconStore()
     gtk_tree_view_set_model(GTK_TREE_VIEW(Ui.IconList), nullptr);
 }
 
+// GTK's automatic sizing only ever widens a column while rows come and go; asked afresh,
+// the automatically sized columns take the width the rows now in the list need, so a
+// folder of small pictures after one of large pictures gets a narrow Icon column.
 void AttachIconStore()
 {
     gtk_tree_view_set_model(GTK_TREE_VIEW(Ui.IconList), GTK_TREE_MODEL(Ui.IconStore));
     g_object_unref(Ui.IconStore);
+    gtk_tree_view_columns_autosize(GTK_TREE_VIEW(Ui.IconList));
 }
 
 // The theme audit's findings for the tooltips come from this same pass over the files.

@@ -14,6 +14,32 @@ std::string EnsureTrailingSlash(const std::string& path)
     return path + "/";
 }
 
+bool CanOpenFolder(const std::string& folder)
+{
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+std::string AbsoluteFolder(const std::string& currentFolder, const std::string& folder)
+{
+    std::string joined = !folder.empty() && folder[0] == '/' ? folder : currentFolder + "/" + folder;
+    std::string absolute = "/";
+    size_t start = 0;
+    while (start < joined.size()) {
+        size_t slash = joined.find('/', start);
+        if (slash == std::string::npos)
+            slash = joined.size();
+        std::string step = joined.substr(start, slash - start);
+        if (!step.empty() && step != ".")
+            absolute += step + "/";
+        start = slash + 1;
+    }
+    return absolute;
+}
+
 std::string ExtensionOf(const std::string& name)
 {
     size_t i = name.size();

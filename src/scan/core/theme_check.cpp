@@ -4,24 +4,14 @@
 #include "scan/core/duplicates.h"
 #include "scan/core/file_check.h"
 #include "scan/core/path_escape.h"
+#include "scan/core/paths.h"
 #include "scan/core/walker.h"
 #include "scan/core/work_pool.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
-
-bool CanOpenFolder(const std::string& folder)
-{
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    close(fd);
-    return true;
-}
 
 std::vector<std::string> PathsOf(const IconEntries& entries)
 {
