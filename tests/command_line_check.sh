@@ -38,5 +38,12 @@ check "-h"                0 $'^Usage:\n  glimmerbox .*--version' '^$' -- "$progr
 check "unknown option"    1 '^$' '^glimmerbox: Unknown option --no-such-option$' -- "$program" --no-such-option
 check "missing value"     1 '^$' '^glimmerbox: Missing argument for --display$' -- "$program" --display
 
+# a folder for the window is tried before the display is opened
+check "--help FOLDER"     0 $'^Usage:\n  glimmerbox \[OPTION…\] \[FOLDER\]' '^$' -- "$program" --help
+check "missing FOLDER"    2 '^$' '^glimmerbox: cannot read folder /no/such/folder: No such file or directory$' -- "$program" /no/such/folder
+check "FOLDER a file"     2 '^$' "^glimmerbox: cannot read folder $program: Not a directory\$" -- "$program" "$program"
+check "two FOLDERs"       2 '^$' '^glimmerbox: the window shows one FOLDER; --check takes more$' -- "$program" / /
+check "readable FOLDER"   1 '^$' '^glimmerbox: cannot open display: $' -- "$program" /
+
 [ "$failures" -eq 0 ] || exit 1
 echo "command line check passed"

@@ -19,7 +19,7 @@ GOptionContext* NewOptionContext(CommandLine& options, gchar**& folders)
         {"check", 0, 0, G_OPTION_ARG_NONE, &options.Check,
          "Check the PNG files below each FOLDER, print one line per problem, open no window",
          nullptr},
-        {G_OPTION_REMAINING, 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &folders, nullptr, "[FOLDER | --check FOLDER…]"},
+        {G_OPTION_REMAINING, 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &folders, nullptr, "[FOLDER] [--check FOLDER…]"},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
     };
     GOptionContext* context = g_option_context_new(nullptr);
