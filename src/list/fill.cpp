@@ -23,14 +23,24 @@ void DetachIconStore()
     gtk_tree_view_set_model(GTK_TREE_VIEW(Ui.IconList), nullptr);
 }
 
-// GTK's automatic sizing only ever widens a column while rows come and go; asked afresh,
-// the automatically sized columns take the width the rows now in the list need, so a
-// folder of small pictures after one of large pictures gets a narrow Icon column.
+// GTK's automatic sizing only ever widens a column while rows come and go, and
+// gtk_tree_view_columns_autosize passes the automatically sized columns by; measured
+// afresh, they take the width the rows now in the list need, so a folder of small
+// pictures after one of large pictures gets a narrow Icon column.
+void FitAutomaticColumns()
+{
+    GList* columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(Ui.IconList));
+    for (GList* column = columns; column; column = column->next)
+        if (gtk_tree_view_column_get_sizing(GTK_TREE_VIEW_COLUMN(column->data)) == GTK_TREE_VIEW_COLUMN_AUTOSIZE)
+            gtk_tree_view_column_queue_resize(GTK_TREE_VIEW_COLUMN(column->data));
+    g_list_free(columns);
+}
+
 void AttachIconStore()
 {
     gtk_tree_view_set_model(GTK_TREE_VIEW(Ui.IconList), GTK_TREE_MODEL(Ui.IconStore));
     g_object_unref(Ui.IconStore);
-    gtk_tree_view_columns_autosize(GTK_TREE_VIEW(Ui.IconList));
+    FitAutomaticColumns();
 }
 
 // The theme audit's findings for the tooltips come from this same pass over the files.
