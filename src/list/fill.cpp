@@ -36,11 +36,14 @@ void FitAutomaticColumns()
     g_list_free(columns);
 }
 
+// New rows are shown from the first. Left to itself, the view keeps the old offset in
+// pixels or not, depending on whether it knows the new rows' heights yet.
 void AttachIconStore()
 {
     gtk_tree_view_set_model(GTK_TREE_VIEW(Ui.IconList), GTK_TREE_MODEL(Ui.IconStore));
     g_object_unref(Ui.IconStore);
     FitAutomaticColumns();
+    gtk_tree_view_scroll_to_point(GTK_TREE_VIEW(Ui.IconList), -1, 0);
 }
 
 // The theme audit's findings for the tooltips come from this same pass over the files.
