@@ -147,9 +147,7 @@ TEST(DragTest, ARowDraggedOutGivesItsFileAsAUriAndItsPathAsText)
     TempTree tree;
     for (const Case& c : cases)
         tree.File("32x32/" + c.name, MakePng(24, 24));
-    OpenAppOn(tree.Root);
-    ASSERT_TRUE(WaitForIconCount());
-    ASSERT_TRUE(WaitForSteadyRows());
+    ASSERT_TRUE(OpenAppFilled(tree.Root));
     DropTarget target;
     ASSERT_GT(target.Width, 0) << "the drop target did not show";
     const std::vector<std::string> before = ListedNames();

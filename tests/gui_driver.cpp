@@ -289,6 +289,12 @@ bool WaitForSteadyRows()
     return false;
 }
 
+bool OpenAppFilled(const std::string& baseFolder)
+{
+    OpenAppOn(baseFolder);
+    return WaitForIconCount() && WaitForSteadyRows();
+}
+
 bool MenuShown()
 {
     return gtk_widget_get_mapped(Ui.IconPopupMenu) != FALSE;

@@ -65,5 +65,7 @@ GdkRectangle RowArea(int row);
 // be taking its size: true once the rows stand still.
 bool WaitForSteadyRows();
 bool MenuShown();
+// OpenAppOn, then until the start-up fill is done and its rows stand still.
+bool OpenAppFilled(const std::string& baseFolder);
 // The CLIPBOARD selection as xclip reads it, GTK kept running meanwhile.
 std::string ReadClipboard();

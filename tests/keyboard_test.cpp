@@ -65,12 +65,7 @@ struct KeyboardTest : ::testing::Test {
         Tree.File("32x32/target.png", MakePng(16, 16));
         Tree.Link("32x32/link.png", "target.png");
     }
-    void Open()
-    {
-        OpenAppOn(Tree.Root);
-        ASSERT_TRUE(WaitForIconCount());
-        ASSERT_TRUE(WaitForSteadyRows());
-    }
+    void Open() { ASSERT_TRUE(OpenAppFilled(Tree.Root)); }
     void TearDown() override { CloseApp(); }
 };
 

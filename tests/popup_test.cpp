@@ -98,12 +98,7 @@ bool OpenMenuOn(int row)
 
 struct PopupTest : ::testing::Test {
     TempTree Tree;
-    void Open()
-    {
-        OpenAppOn(Tree.Root);
-        ASSERT_TRUE(WaitForIconCount());
-        ASSERT_TRUE(WaitForSteadyRows());
-    }
+    void Open() { ASSERT_TRUE(OpenAppFilled(Tree.Root)); }
     void TearDown() override { CloseApp(); }
 };
 
@@ -279,9 +274,7 @@ const char* const CopyAndEndVariable = "GLIMMER_COPY_AND_END";
 // The program's part in a process of its own: copy the first row's path, then end.
 void CopyFirstRowAndEnd(const std::string& root)
 {
-    OpenAppOn(root);
-    ASSERT_TRUE(WaitForIconCount());
-    ASSERT_TRUE(WaitForSteadyRows());
+    ASSERT_TRUE(OpenAppFilled(root));
     ASSERT_TRUE(OpenMenuOn(0));
     MessageBoxWatch messages;
     ASSERT_TRUE(ChooseMenuItem(Ui.PathToClipboardItem));

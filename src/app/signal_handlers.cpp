@@ -167,26 +167,25 @@ void QueueKeyCommand(KeyCommandId command)
     QueueEvent(EventKind::KeyCommand, command, MainWindowId, WidgetEventType::None, 0);
 }
 
-// Runs before the window hands the key to the focused widget; a key the window answers
-// goes no further, any other goes on as usual.
-gboolean OnMainWindowKeyPress(GtkWidget*, GdkEventKey* event, gpointer)
+// A key with a command is queued and goes no further; any other goes on as usual.
+gboolean QueueKeyCommandOf(const GdkEventKey* event, KeyPlace place)
 {
-    KeyCommandId command =
-        KeyCommandOf(event->keyval, event->state & gtk_accelerator_get_default_mod_mask(), KeyPlace::Window);
+    KeyCommandId command = KeyCommandOf(event->keyval, event->state & gtk_accelerator_get_default_mod_mask(), place);
     if (command == NoKeyCommand)
         return FALSE;
     QueueKeyCommand(command);
     return TRUE;
 }
 
+// Runs before the window hands the key to the focused widget.
+gboolean OnMainWindowKeyPress(GtkWidget*, GdkEventKey* event, gpointer)
+{
+    return QueueKeyCommandOf(event, KeyPlace::Window);
+}
+
 gboolean OnIconListKeyPress(GtkWidget*, GdkEventKey* event, gpointer)
 {
-    KeyCommandId command =
-        KeyCommandOf(event->keyval, event->state & gtk_accelerator_get_default_mod_mask(), KeyPlace::IconList);
-    if (command == NoKeyCommand)
-        return FALSE;
-    QueueKeyCommand(command);
-    return TRUE;
+    return QueueKeyCommandOf(event, KeyPlace::IconList);
 }
 
 // GTK's own keys for a widget's menu, the Menu key and Shift+F10, raise this signal.
