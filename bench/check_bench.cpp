@@ -1,10 +1,10 @@
 // Measures glimmerbox --check, and what the window adds for its tooltips, against the walk
 // plus a parallel libpng decode of the same tree.
-#include "list/core/png_decode.h"
-#include "list/core/row_findings.h"
-#include "scan/core/theme_check.h"
+#include "png/core/png_decode.h"
+#include "audit/core/row_findings.h"
+#include "audit/core/theme_check.h"
 #include "scan/core/walker.h"
-#include "scan/core/work_pool.h"
+#include "audit/core/work_pool.h"
 
 #include <algorithm>
 #include <chrono>

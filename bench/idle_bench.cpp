@@ -7,7 +7,7 @@
 // The trees: the whole Oxygen theme as one size folder (a link to it), and four hard-linked
 // copies of it in one size folder. Each run starts the program (idle_probe, the program
 // with an idle probe) in its own look and in the stock cells' reference look.
-#include "list/core/png_decode.h"
+#include "png/core/png_decode.h"
 #include "scan/core/walker.h"
 
 #include <algorithm>

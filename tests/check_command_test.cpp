@@ -99,7 +99,9 @@ TEST(CheckCommand, ExitStatusesAndMessages)
          "glimmerbox: cannot read folder clean/32x32/a.png: Not a directory\n", false},
         {"no folder", {"--check"}, 2, "glimmerbox: --check needs at least one folder\n", false},
         {"wrong option", {"--check", "--no-such-option", "clean"}, 2,
-         "glimmerbox: Unknown option --no-such-option\n", false},
+         "glimmerbox: Unknown option --no-such-option\n"
+         "Run 'glimmerbox --help' to see a full list of available command line options.\n",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -27,7 +27,8 @@ check() {
     fi
 }
 
-check "no DISPLAY"        1 '^$' '^glimmerbox: cannot open display: $' -- "$program"
+check "no DISPLAY"        1 '^$' '^glimmerbox: cannot open display: DISPLAY is not set and no --display was given$' -- "$program"
+check "empty DISPLAY"     1 '^$' '^glimmerbox: cannot open display: DISPLAY is not set and no --display was given$' -- env DISPLAY= "$program"
 check "no server there"   1 '^$' '^glimmerbox: cannot open display: :987$' -- env DISPLAY=:987 "$program"
 check "--display"         1 '^$' '^glimmerbox: cannot open display: :986$' -- "$program" --display=:986
 check "--version"         0 "^Glimmerbox v${version//./\\.}$" '^$' -- "$program" --version
@@ -35,15 +36,20 @@ check "--version first"   0 "^Glimmerbox v${version//./\\.}$" '^$' -- "$program"
 # GTK's standard options are listed with the program's own
 check "--help"            0 $'^Usage:\n  glimmerbox .*--display=DISPLAY.*--g-fatal-warnings.*--version' '^$' -- "$program" --help
 check "-h"                0 $'^Usage:\n  glimmerbox .*--version' '^$' -- "$program" -h
-check "unknown option"    1 '^$' '^glimmerbox: Unknown option --no-such-option$' -- "$program" --no-such-option
-check "missing value"     1 '^$' '^glimmerbox: Missing argument for --display$' -- "$program" --display
+# GLib's message, then its usual pointer to --help
+to_help=$'\nRun \'glimmerbox --help\' to see a full list of available command line options\\.$'
+check "unknown option"    1 '^$' "^glimmerbox: Unknown option --no-such-option$to_help" -- "$program" --no-such-option
+check "missing value"     1 '^$' "^glimmerbox: Missing argument for --display$to_help" -- "$program" --display
+check "unknown beside --check" 2 '^$' "^glimmerbox: Unknown option --no-such-option$to_help" -- "$program" --check --no-such-option .
+# --check with its argument, its output format and its exit statuses
+check "--help on --check" 0 $'--check FOLDER….*KIND<TAB>PATH<TAB>DETAIL.*Exit status: 0 .* 1 .* 2 ' '^$' -- "$program" --help
 
 # a folder for the window is tried before the display is opened
-check "--help FOLDER"     0 $'^Usage:\n  glimmerbox \[OPTION…\] \[FOLDER\]' '^$' -- "$program" --help
+check "--help FOLDER"     0 $'^Usage:\n  glimmerbox \[OPTION…\] \[FOLDER\].*glimmerbox FOLDER\n  opens the window on FOLDER' '^$' -- "$program" --help
 check "missing FOLDER"    2 '^$' '^glimmerbox: cannot read folder /no/such/folder: No such file or directory$' -- "$program" /no/such/folder
 check "FOLDER a file"     2 '^$' "^glimmerbox: cannot read folder $program: Not a directory\$" -- "$program" "$program"
 check "two FOLDERs"       2 '^$' '^glimmerbox: the window shows one FOLDER; --check takes more$' -- "$program" / /
-check "readable FOLDER"   1 '^$' '^glimmerbox: cannot open display: $' -- "$program" /
+check "readable FOLDER"   1 '^$' '^glimmerbox: cannot open display: DISPLAY is not set' -- "$program" /
 
 [ "$failures" -eq 0 ] || exit 1
 echo "command line check passed"

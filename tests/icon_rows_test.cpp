@@ -1,7 +1,7 @@
 // Tests of the icon rows: texts, raw bytes, link colour and pictures, without a display.
 #include "app/core/app_state.h"
 #include "list/icon_rows.h"
-#include "list/core/png_decode.h"
+#include "png/core/png_decode.h"
 #include "temp_tree.h"
 
 #include <gtest/gtest.h>

@@ -66,7 +66,7 @@ else
     silent man_warnings "$page" || fail "man --warnings $page"
 fi
 
-for size in 48 256; do
+for size in 48 64 256; do
     icon=$datadir/icons/hicolor/${size}x${size}/apps/glimmerbox.png
     if [ ! -f "$icon" ]; then
         fail "$icon is missing"

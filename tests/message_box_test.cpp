@@ -366,9 +366,10 @@ TEST_F(AboutBoxTest, ShowsTheWorkingFoldersLogoElseTheInstalledIcon)
     const Case cases[] = {
         {"no logo file, nothing installed, Escape", NoFile, false, 0, EscapeKey},
         {"logo file, close button", GoodPicture, true, 64, CloseButton},
-        {"logo file gone again, installed icon, window manager", NoFile, true, 256, WindowManager},
+        // the installed 256 px icon, brought to the logo file's 64 px
+        {"logo file gone again, installed icon, window manager", NoFile, true, 64, WindowManager},
         {"a fifo named like the logo, nothing installed", Fifo, false, 0, EscapeKey},
-        {"a fifo named like the logo, installed icon", Fifo, true, 256, EscapeKey},
+        {"a fifo named like the logo, installed icon", Fifo, true, 64, EscapeKey},
         {"a logo larger than the decoder takes", TooLarge, false, 0, EscapeKey},
     };
     for (const Case& c : cases) {

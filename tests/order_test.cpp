@@ -1,5 +1,5 @@
 // The name rules of the icon list: sort order, search match, link targets.
-#include "list/core/link_target.h"
+#include "scan/core/link_target.h"
 #include "list/core/match_rule.h"
 #include "list/core/sort_order.h"
 

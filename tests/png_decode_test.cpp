@@ -1,5 +1,5 @@
 // Tests of the PNG decoder: the test suites, damaged data, refused sizes and odd files.
-#include "list/core/png_decode.h"
+#include "png/core/png_decode.h"
 #include "temp_tree.h"
 
 #include <gtest/gtest.h>

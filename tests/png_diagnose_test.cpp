@@ -1,6 +1,6 @@
 // Tests of the reasons given for PNG data that the list shows without a picture.
-#include "list/core/png_decode.h"
-#include "list/core/png_diagnose.h"
+#include "png/core/png_decode.h"
+#include "png/core/png_diagnose.h"
 #include "temp_tree.h"
 
 #include <gtest/gtest.h>

@@ -11,10 +11,10 @@
 namespace {
 
 // The logo file in the working folder comes first; started from the desktop menu the
-// program finds its own installed icon instead.
+// program finds its own installed icon instead, shown at the size of the logo file.
 constexpr const char* LogoFile = "Glimmerbox.png";
 constexpr const char* InstalledIconName = "glimmerbox";
-constexpr int InstalledIconSize = 256;
+constexpr int LogoSide = 64;
 
 void SetAboutTexts(GtkAboutDialog* about)
 {
@@ -26,18 +26,34 @@ void SetAboutTexts(GtkAboutDialog* about)
     gtk_about_dialog_set_website(about, "https://github.com/glimmerbox/glimmerbox");
 }
 
+// A theme without the logo's own size gives the nearest one it has; its longer side is
+// brought to the logo's. Takes the icon over.
+GdkPixbuf* ScaledToLogoSide(GdkPixbuf* icon)
+{
+    const int width = gdk_pixbuf_get_width(icon);
+    const int height = gdk_pixbuf_get_height(icon);
+    const int longer = width > height ? width : height;
+    if (longer == LogoSide)
+        return icon;
+    const int scaledWidth = width * LogoSide / longer > 0 ? width * LogoSide / longer : 1;
+    const int scaledHeight = height * LogoSide / longer > 0 ? height * LogoSide / longer : 1;
+    GdkPixbuf* scaled = gdk_pixbuf_scale_simple(icon, scaledWidth, scaledHeight, GDK_INTERP_HYPER);
+    g_object_unref(icon);
+    return scaled;
+}
+
 // The hicolor icon that the install puts in place, found where the icon theme looks
 // (the data folders of the desktop, so any install prefix).
 GdkPixbuf* LoadInstalledIcon()
 {
     GtkIconInfo* info = gtk_icon_theme_lookup_icon(gtk_icon_theme_get_default(), InstalledIconName,
-                                                   InstalledIconSize, GTK_ICON_LOOKUP_NO_SVG);
+                                                   LogoSide, GTK_ICON_LOOKUP_NO_SVG);
     if (!info)
         return nullptr;
     const gchar* file = gtk_icon_info_get_filename(info);
     GdkPixbuf* icon = file ? LoadPictureFile(file) : nullptr;
     gtk_icon_info_free(info);
-    return icon;
+    return icon ? ScaledToLogoSide(icon) : nullptr;
 }
 
 // Through the list's decoder: only a regular file is opened, and a picture beyond its

@@ -8,6 +8,14 @@
 
 namespace {
 
+const char CommandsDescription[] =
+    "glimmerbox FOLDER\n"
+    "  opens the window on FOLDER as its base folder. Exit status 2 when FOLDER cannot be read.\n"
+    "glimmerbox --check FOLDER…\n"
+    "  prints one line per problem found, KIND<TAB>PATH<TAB>DETAIL, sorted by path.\n"
+    "  Exit status: 0 when no problem was found, 1 when one was, 2 when a FOLDER cannot\n"
+    "  be read, the arguments are wrong or the report cannot be written.\n";
+
 // GTK's options form the main group, so that --help lists them beside the program's own;
 // the display is opened later, once it is known that the program needs one.
 GOptionContext* NewOptionContext(CommandLine& options, gchar**& folders)
@@ -17,13 +25,14 @@ GOptionContext* NewOptionContext(CommandLine& options, gchar**& folders)
         {"version", 0, 0, G_OPTION_ARG_NONE, &options.ShowVersion, "Show the program's version and exit",
          nullptr},
         {"check", 0, 0, G_OPTION_ARG_NONE, &options.Check,
-         "Check the PNG files below each FOLDER, print one line per problem, open no window",
+         "Check the PNG files below each FOLDER… and print one line per problem; opens no window",
          nullptr},
         {G_OPTION_REMAINING, 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &folders, nullptr, "[FOLDER] [--check FOLDER…]"},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
     };
     GOptionContext* context = g_option_context_new(nullptr);
     g_option_context_set_summary(context, "Lists the PNG icon files an icon theme holds.");
+    g_option_context_set_description(context, CommandsDescription);
     g_option_context_set_main_group(context, gtk_get_option_group(FALSE));
     g_option_context_add_main_entries(context, entries, nullptr);
     return context;
@@ -39,6 +48,8 @@ bool ParseCommandLine(int* argc, char*** argv, CommandLine& options)
     bool parsed = g_option_context_parse(context, argc, argv, &error);
     if (!parsed) {
         g_printerr("%s: %s\n", g_get_prgname(), error->message);
+        g_printerr("Run '%s --help' to see a full list of available command line options.\n",
+                   g_get_prgname());
         g_error_free(error);
     }
     for (gchar** folder = folders; folder && *folder; ++folder)

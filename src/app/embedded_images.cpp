@@ -2,7 +2,7 @@
 #include "app/embedded_images.h"
 
 #include "app/picture_pixbuf.h"
-#include "list/core/png_decode.h"
+#include "png/core/png_decode.h"
 
 GdkPixbuf* DecodeEmbeddedPicture(const unsigned char* png, size_t size)
 {

@@ -1,10 +1,10 @@
 // The program's entry point.
-#include "app/core/check_command.h"
-#include "app/core/folder_argument.h"
 #include "app/command_line.h"
+#include "app/core/folder_argument.h"
 #include "app/event_loop.h"
 #include "app/start_up.h"
-#include "scan/core/theme_check.h"
+#include "audit/core/check_command.h"
+#include "audit/core/theme_check.h"
 
 #include <clocale>
 #include <glib.h>

@@ -1,6 +1,6 @@
 // Decoded pictures as pixbufs, and picture files read through the bounded PNG decoder.
 #pragma once
-#include "list/core/png_decode.h"
+#include "png/core/png_decode.h"
 
 #include <gtk/gtk.h>
 #include <string>

@@ -12,14 +12,20 @@
 
 namespace {
 
-// GTK's own wording, with the name given by --display or else DISPLAY.
+// GTK's own wording, with the name given by --display or else DISPLAY; where neither names
+// a display, that is the cause.
 void ReportNoDisplay()
 {
     const gchar* name = gdk_get_display_arg_name();
-    if (!name)
+    if (!name || !*name)
         name = g_getenv("DISPLAY");
     const gchar* program = g_get_prgname();
-    g_printerr("%s: cannot open display: %s\n", program ? program : "glimmerbox", name ? name : "");
+    if (!program)
+        program = "glimmerbox";
+    if (name && *name)
+        g_printerr("%s: cannot open display: %s\n", program, name);
+    else
+        g_printerr("%s: cannot open display: DISPLAY is not set and no --display was given\n", program);
 }
 
 } // namespace

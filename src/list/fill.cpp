@@ -7,7 +7,7 @@
 #include "app/widget_text.h"
 #include "list/icon_rows.h"
 #include "list/icon_text_sizes.h"
-#include "list/core/row_findings.h"
+#include "audit/core/row_findings.h"
 #include "list/core/sort_order.h"
 #include "scan/core/walker.h"
 

@@ -1,6 +1,6 @@
 // The icon list's tooltip: the problems the theme audit found in a row's file, in words.
 #pragma once
-#include "scan/core/check_findings.h"
+#include "audit/core/check_findings.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // pictures of the rows on screen, held under a budget and decoded again on demand.
 #pragma once
 #include "list/icon_store.h"
-#include "list/core/row_findings.h"
+#include "audit/core/row_findings.h"
 #include "scan/core/walker.h"
 
 #include <gtk/gtk.h>

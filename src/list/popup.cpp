@@ -7,7 +7,7 @@
 #include "list/icon_selection.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
-#include "list/core/link_target.h"
+#include "scan/core/link_target.h"
 #include "list/search.h"
 
 #include <gtk/gtk.h>

@@ -1,7 +1,7 @@
 // Fuzz target for the name rules: the extension rule, the sort order, the search match,
 // the lexical resolution of link targets and the visible stand-ins of shown names.
 #include "app/core/stand_ins.h"
-#include "list/core/link_target.h"
+#include "scan/core/link_target.h"
 #include "list/core/match_rule.h"
 #include "list/core/sort_order.h"
 #include "scan/core/paths.h"

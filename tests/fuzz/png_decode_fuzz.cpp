@@ -1,5 +1,5 @@
 // Fuzz target for the PNG decoder: any bytes give a bounded picture or none, and leak nothing.
-#include "list/core/png_decode.h"
+#include "png/core/png_decode.h"
 
 #include <cstdint>
 #include <cstdlib>

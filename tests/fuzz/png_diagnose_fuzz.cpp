@@ -1,7 +1,7 @@
 // Fuzz target for the reasons of the audit: any bytes get the list's own verdict, and a
 // file without a picture always gets a reason.
-#include "list/core/png_decode.h"
-#include "list/core/png_diagnose.h"
+#include "png/core/png_decode.h"
+#include "png/core/png_diagnose.h"
 
 #include <cstdint>
 #include <cstdlib>

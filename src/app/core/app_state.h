@@ -1,6 +1,6 @@
 // The program's global state record, cleared at start.
 #pragma once
-#include "list/core/row_findings.h"
+#include "audit/core/row_findings.h"
 #include "scan/core/walker.h"
 
 #include <string>

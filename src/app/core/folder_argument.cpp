@@ -1,7 +1,7 @@
 // The folder the window opens on when one is given: glimmerbox [FOLDER].
 #include "app/core/folder_argument.h"
 
-#include "scan/core/path_escape.h"
+#include "audit/core/path_escape.h"
 #include "scan/core/paths.h"
 
 #include <cerrno>

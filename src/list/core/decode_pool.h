@@ -1,6 +1,6 @@
 // Reads the pictures and link status of icon entries on a pool of worker threads.
 #pragma once
-#include "list/core/png_decode.h"
+#include "png/core/png_decode.h"
 #include "list/core/worker_threads.h"
 #include "scan/core/walker.h"
 

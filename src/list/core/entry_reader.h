@@ -1,6 +1,6 @@
 // Reads one icon entry for its row: the picture, the file's identity and the link status.
 #pragma once
-#include "list/core/png_decode.h"
+#include "png/core/png_decode.h"
 #include "scan/core/walker.h"
 
 #include <cstddef>

@@ -1,6 +1,6 @@
 // Decoded pictures held under a fixed budget of bytes, the least recently drawn put out first.
 #pragma once
-#include "list/core/png_decode.h"
+#include "png/core/png_decode.h"
 
 #include <cstddef>
 #include <list>

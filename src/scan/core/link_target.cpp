@@ -1,5 +1,5 @@
 // Link targets: the file a link names, and the file part the search looks for.
-#include "list/core/link_target.h"
+#include "scan/core/link_target.h"
 
 #include <vector>
 

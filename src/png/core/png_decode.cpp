@@ -1,5 +1,5 @@
 // PNG decoding with libpng into plain 8-bit RGB or RGBA buffers, silent on every error.
-#include "list/core/png_decode.h"
+#include "png/core/png_decode.h"
 
 #include <png.h>
 

@@ -1,6 +1,6 @@
 // The audit of one listed file: its links, its kind, its picture; all but duplicates.
 #pragma once
-#include "scan/core/check_findings.h"
+#include "audit/core/check_findings.h"
 #include "scan/core/walker.h"
 
 #include <cstdint>

@@ -1,12 +1,12 @@
 // The theme audit: every problem of every PNG file below the folders, for scripts and CI.
-#include "scan/core/theme_check.h"
+#include "audit/core/theme_check.h"
 
-#include "scan/core/duplicates.h"
-#include "scan/core/file_check.h"
-#include "scan/core/path_escape.h"
+#include "audit/core/duplicates.h"
+#include "audit/core/file_check.h"
+#include "audit/core/path_escape.h"
 #include "scan/core/paths.h"
 #include "scan/core/walker.h"
-#include "scan/core/work_pool.h"
+#include "audit/core/work_pool.h"
 
 #include <cerrno>
 #include <cstring>

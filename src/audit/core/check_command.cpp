@@ -1,5 +1,5 @@
 // The theme audit from the command line: glimmerbox --check FOLDER...
-#include "app/core/check_command.h"
+#include "audit/core/check_command.h"
 
 #include <cstring>
 

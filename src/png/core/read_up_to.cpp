@@ -1,5 +1,5 @@
 // Reading a file in blocks of a known size.
-#include "scan/core/read_up_to.h"
+#include "png/core/read_up_to.h"
 
 #include <cerrno>
 #include <unistd.h>

@@ -1,11 +1,11 @@
 // The audit of one listed file: its links, its kind, its picture; all but duplicates.
-#include "scan/core/file_check.h"
+#include "audit/core/file_check.h"
 
-#include "list/core/link_target.h"
-#include "list/core/png_diagnose.h"
+#include "scan/core/link_target.h"
+#include "png/core/png_diagnose.h"
 #include "scan/core/paths.h"
-#include "scan/core/read_up_to.h"
-#include "scan/core/size_folder_rule.h"
+#include "png/core/read_up_to.h"
+#include "audit/core/size_folder_rule.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The theme audit: every problem of every PNG file below the folders, for scripts and CI.
 #pragma once
-#include "scan/core/check_findings.h"
+#include "audit/core/check_findings.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 // The theme audit's findings for the rows of the icon list, from the fill's own decoding.
 #pragma once
 #include "list/core/decode_pool.h"
-#include "scan/core/check_findings.h"
+#include "audit/core/check_findings.h"
 #include "scan/core/walker.h"
 
 #include <string>

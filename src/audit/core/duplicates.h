@@ -1,6 +1,6 @@
 // The duplicate search of the audit: equal size first, then equal hash, then equal bytes.
 #pragma once
-#include "scan/core/file_check.h"
+#include "audit/core/file_check.h"
 
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
 // Which picture size a size folder asks for: 32x32, 32x32@2x, 32 and 32@2x.
-#include "scan/core/size_folder_rule.h"
+#include "audit/core/size_folder_rule.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // Runs one procedure over the indexes of a list on all cores.
-#include "scan/core/work_pool.h"
+#include "audit/core/work_pool.h"
 
 #include <atomic>
 #include <system_error>

@@ -1,8 +1,8 @@
 // The duplicate search of the audit: equal size first, then equal hash, then equal bytes.
-#include "scan/core/duplicates.h"
+#include "audit/core/duplicates.h"
 
-#include "scan/core/read_up_to.h"
-#include "scan/core/work_pool.h"
+#include "png/core/read_up_to.h"
+#include "audit/core/work_pool.h"
 
 #include <algorithm>
 #include <cerrno>

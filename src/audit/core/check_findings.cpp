@@ -1,7 +1,7 @@
 // What the theme audit finds: one record per problem of one file, and its output line.
-#include "scan/core/check_findings.h"
+#include "audit/core/check_findings.h"
 
-#include "scan/core/path_escape.h"
+#include "audit/core/path_escape.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
 // The theme audit's findings for the rows of the icon list, from the fill's own decoding.
-#include "list/core/row_findings.h"
+#include "audit/core/row_findings.h"
 
-#include "scan/core/duplicates.h"
-#include "scan/core/file_check.h"
+#include "audit/core/duplicates.h"
+#include "audit/core/file_check.h"
 #include "scan/core/paths.h"
-#include "scan/core/work_pool.h"
+#include "audit/core/work_pool.h"
 
 #include <sys/stat.h>
 #include <unordered_map>

@@ -1,5 +1,5 @@
 // Paths and link texts written on one line of the audit's output, recoverable exactly.
-#include "scan/core/path_escape.h"
+#include "audit/core/path_escape.h"
 
 namespace {
 

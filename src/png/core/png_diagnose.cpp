@@ -1,7 +1,7 @@
 // Why a PNG file gives no picture: the list's decoder decides, a second read says why.
-#include "list/core/png_diagnose.h"
+#include "png/core/png_diagnose.h"
 
-#include "list/core/png_decode.h"
+#include "png/core/png_decode.h"
 
 #include <png.h>
 
