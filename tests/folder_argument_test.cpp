@@ -13,7 +13,11 @@ struct ErrorText {
     char* Text = nullptr;
     size_t Size = 0;
     FILE* Stream = open_memstream(&Text, &Size);
-    ~ErrorText() { free(Text); }
+    ~ErrorText()
+    {
+        fclose(Stream);
+        free(Text);
+    }
     std::string Read()
     {
         fflush(Stream);
