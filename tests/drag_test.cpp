@@ -87,7 +87,7 @@ std::string Unescaped(const std::string& escaped)
 // A point on row in root coordinates.
 void RowOnScreen(int row, int& x, int& y)
 {
-    GdkRectangle area = RowArea(row >= 0 ? row : IconRowCount() - 1);
+    GdkRectangle area = IconRowArea(row >= 0 ? row : IconRowCount() - 1);
     int originX = 0;
     int originY = 0;
     gdk_window_get_origin(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(Ui.IconList)), &originX, &originY);

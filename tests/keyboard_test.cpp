@@ -105,7 +105,7 @@ TEST_F(KeyboardTest, MenuKeysOpenThePopupMenuAtTheSelectedRow)
         EXPECT_EQ(menu.Items, items);
         EXPECT_EQ(menu.Highlighted, "Path in Clipboard");
         // at the row: its top edge at the row's bottom edge, at the list's left edge
-        GdkRectangle row = RowArea(c.selected);
+        GdkRectangle row = IconRowArea(c.selected);
         int binX = 0, binY = 0, menuX = 0, menuY = 0;
         gdk_window_get_origin(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(Ui.IconList)), &binX, &binY);
         gdk_window_get_origin(GTK_MENU(Ui.IconPopupMenu)->toplevel->window, &menuX, &menuY);

@@ -31,17 +31,12 @@ int NextClickX()
 // A point on a row, or below the last row for row -1, in the list view's own coordinates.
 void RowPoint(int row, int& x, int& y)
 {
-    GdkRectangle area = RowArea(row >= 0 ? row : IconRowCount() - 1);
-    int binY = row >= 0 ? area.y + area.height / 2 : area.y + area.height + 60;
-    gtk_tree_view_convert_bin_window_to_widget_coords(GTK_TREE_VIEW(Ui.IconList), NextClickX(), binY, &x, &y);
+    IconRowPoint(row, NextClickX(), x, y);
 }
 
 void ClickRow(int row, int button)
 {
-    int x = 0;
-    int y = 0;
-    RowPoint(row, x, y);
-    ClickWidget(Ui.IconList, x, y, button);
+    ClickIconRow(row, NextClickX(), button);
 }
 
 // The menu takes a click only once it has been open for a while by the clock of the

@@ -6,6 +6,7 @@
 #include "app/widget_text.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
+#include "list/shown_pictures.h"
 
 #include <string>
 
@@ -40,7 +41,9 @@ bool FirstButtonHeld()
 // The row's picture as it is drawn; GTK's own drag picture where the row has none held.
 void SetDragPicture(GdkDragContext* context, GtkTreeModel* model, GtkTreeIter* iter)
 {
-    GdkPixbuf* picture = IconRowPicture(model, iter);
+    int row = -1;
+    gtk_tree_model_get(model, iter, IconRowColumn, &row, -1);
+    GdkPixbuf* picture = HeldIconPicture(row);
     if (!picture) {
         gtk_drag_set_icon_default(context);
         return;

@@ -3,11 +3,12 @@
 
 #include "audit/core/duplicates.h"
 #include "audit/core/file_check.h"
+#include "audit/core/audit_root.h"
 #include "scan/core/paths.h"
 #include "audit/core/work_pool.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <unordered_map>
 
 namespace {
 
@@ -16,36 +17,25 @@ namespace {
 void CheckListedFile(const IconEntry& entry, const AuditRoot& root, const ListedPicture* picture,
                      FileCheck& check)
 {
+    EntryFolder folder(root, entry);
+    if (folder.Fd < 0)
+        return;
     if (!picture || !picture->Decoded) {
-        CheckIconFile(entry, root, check);
+        CheckIconFile(folder.Fd, entry, root, check);
         return;
     }
     struct stat own;
-    if (lstat((entry.FolderPath + entry.FileName).c_str(), &own) != 0)
+    if (fstatat(folder.Fd, entry.FileName.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
         return;
     if (S_ISLNK(own.st_mode))
-        CheckLinkText(entry, root, static_cast<size_t>(own.st_size), check);
-    CheckPictureSize(entry, picture->Width, picture->Height, check);
+        CheckLinkText(folder.Fd, entry, root, static_cast<size_t>(own.st_size), check);
+    CheckPictureSize(entry, root, picture->Width, picture->Height, check);
     if (S_ISREG(own.st_mode) && own.st_size <= DuplicateSizeLimit) {
         check.Compared = true;
         check.Size = own.st_size;
         check.Device = own.st_dev;
         check.Inode = own.st_ino;
     }
-}
-
-// Only a file whose size another file shares can have a duplicate.
-std::vector<size_t> FilesToHash(const std::vector<FileCheck>& checks)
-{
-    std::unordered_map<off_t, size_t> filesOfSize;
-    for (const FileCheck& check : checks)
-        if (check.Compared)
-            ++filesOfSize[check.Size];
-    std::vector<size_t> toHash;
-    for (size_t i = 0; i < checks.size(); ++i)
-        if (checks[i].Compared && !checks[i].Hashed && filesOfSize[checks[i].Size] > 1)
-            toHash.push_back(i);
-    return toHash;
 }
 
 } // namespace
@@ -66,22 +56,12 @@ void FindListFindings(const IconEntries& entries, const std::string& folder,
 {
     findings.Folder = EnsureTrailingSlash(folder);
     findings.Rows.assign(entries.size(), CheckFindings());
-    AuditRoot root = MakeAuditRoot(folder);
+    AuditRoot root(folder);
     std::vector<FileCheck> checks(entries.size());
-    std::vector<std::string> paths;
-    paths.reserve(entries.size());
-    for (const IconEntry& entry : entries)
-        paths.push_back(entry.FolderPath + entry.FileName);
     RunOnWorkers(entries.size(), threadCount, [&](size_t i) {
         CheckListedFile(entries[i], root, i < pictures.size() ? &pictures[i] : nullptr, checks[i]);
     });
-    std::vector<size_t> toHash = FilesToHash(checks);
-    RunOnWorkers(toHash.size(), threadCount, [&](size_t i) {
-        size_t index = toHash[i];
-        if (!HashContents(paths[index], checks[index]))
-            checks[index].Compared = false;
-    });
-    FindDuplicates(paths, checks, threadCount);
+    FindDuplicates(entries, root, checks, threadCount);
     for (size_t i = 0; i < checks.size(); ++i) {
         SortFindings(checks[i].Findings);
         for (CheckFinding& finding : checks[i].Findings)

@@ -1,18 +1,28 @@
 // The theme audit: every problem of every PNG file below the folders, for scripts and CI.
 #pragma once
 #include "audit/core/check_findings.h"
+#include "audit/core/folder_place.h"
 
 #include <cstdio>
 #include <string>
+#include <unordered_set>
 #include <vector>
+
+// The folders whose files an audit has checked, so that no file is checked twice.
+using CheckedFolders = std::unordered_set<FolderId, FolderIdHash>;
 
 // Walks folder as the list does (recursively, links included) and appends one finding
 // per problem of every file found, in no particular order. Files are checked on
 // threadCount threads (0: all cores); only one file's contents and picture are held per
 // thread at a time. False, with errno set, when folder cannot be opened as a folder.
 bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckFindings& findings);
+// The same, leaving out the files of checkedFolders, and adding the folders it checked.
+bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckedFolders& checkedFolders,
+                      CheckFindings& findings);
 // The command: checks each folder and writes the sorted lines KIND<TAB>PATH<TAB>DETAIL to
-// out. Returns the exit status: 0 nothing found, 1 something found, 2 no folder given, a
-// folder that cannot be read (then nothing is checked) or output that cannot be written;
-// the reason for 2 goes to err as one line.
+// out. A file below several of the folders is reported once, under the outermost of
+// them as it was spelled (the first given, among equal ones). Returns the exit status:
+// 0 nothing found, 1 something found, 2 no folder given, a folder that cannot be read
+// (then nothing is checked) or output that cannot be written; the reason for 2 goes to
+// err as one line.
 int RunThemeCheck(const std::vector<std::string>& folders, FILE* out, FILE* err);

@@ -87,12 +87,6 @@ void PictureLoader::TakeDelivered(std::vector<size_t>& arrived, std::vector<size
     WakeSent = false;
 }
 
-bool PictureLoader::Busy() const
-{
-    std::lock_guard<std::mutex> hold(Lock);
-    return !Queue.empty() || !Loading.empty();
-}
-
 bool PictureLoader::TakeRequest(std::unique_lock<std::mutex>& hold, size_t& row, size_t& bytes)
 {
     size_t limit = Pictures.Budget() / LoadingBudgetDivisor;

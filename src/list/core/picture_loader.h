@@ -39,8 +39,6 @@ public:
     // The rows whose decoding ended since the last call: arrived now have their picture
     // in the cache; gone no longer match what the first pass saw and show no picture.
     void TakeDelivered(std::vector<size_t>& arrived, std::vector<size_t>& gone);
-    // True while a row is queued or being decoded.
-    bool Busy() const;
 
 private:
     void Work();

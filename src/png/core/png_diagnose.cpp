@@ -222,9 +222,9 @@ bool ReadSignature(int fd, unsigned char* signature)
     return true;
 }
 
-void DiagnoseFileFailure(const std::string& path, PngDiagnosis& diagnosis)
+void DiagnoseFileFailure(int folderFd, const std::string& name, PngDiagnosis& diagnosis)
 {
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    int fd = openat(folderFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     struct stat st;
     unsigned char signature[SignatureSize];
     if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !ReadSignature(fd, signature) ||
@@ -263,10 +263,16 @@ void DiagnosePngBytes(const unsigned char* data, size_t size, PngDiagnosis& diag
     DiagnoseFailure(source, diagnosis);
 }
 
-void DiagnosePngFile(const std::string& path, PngDiagnosis& diagnosis)
+void DiagnosePngFileAt(int folderFd, const std::string& name, PngDiagnosis& diagnosis)
 {
     DecodedImage image;
-    TakeVerdict(DecodePngFile(path, image), image, diagnosis);
+    FileIdentity identity;
+    TakeVerdict(DecodePngFileAt(folderFd, name, image, identity), image, diagnosis);
     if (diagnosis.Verdict != PngVerdict::Picture)
-        DiagnoseFileFailure(path, diagnosis);
+        DiagnoseFileFailure(folderFd, name, diagnosis);
+}
+
+void DiagnosePngFile(const std::string& path, PngDiagnosis& diagnosis)
+{
+    DiagnosePngFileAt(AT_FDCWD, path, diagnosis);
 }

@@ -24,3 +24,5 @@ void DiagnosePngBytes(const unsigned char* data, size_t size, PngDiagnosis& diag
 // The same for a file, with DecodePngFile's verdict; a file that cannot be opened or
 // read gives NotPng.
 void DiagnosePngFile(const std::string& path, PngDiagnosis& diagnosis);
+// The same for the file name relative to folderFd (AT_FDCWD: the working folder).
+void DiagnosePngFileAt(int folderFd, const std::string& name, PngDiagnosis& diagnosis);

@@ -2,6 +2,7 @@
 #include "scan/core/paths.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,9 +15,14 @@ std::string EnsureTrailingSlash(const std::string& path)
     return path + "/";
 }
 
+// A folder of any length, as the walk opens it; the empty name is no folder.
 bool CanOpenFolder(const std::string& folder)
 {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    int fd = OpenFolderPath(AT_FDCWD, folder, O_RDONLY);
     if (fd < 0)
         return false;
     close(fd);
