@@ -4,7 +4,7 @@
 #include "app/core/app_state.h"
 #include "app/core/event_queue.h"
 #include "app/main_window.h"
-#include "app/widget_ops.h"
+#include "app/widgets/widget_ops.h"
 #include "gui_fixture.h"
 #include "list/icon_selection.h"
 #include "list/icon_store.h"

@@ -11,7 +11,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -235,6 +238,38 @@ TEST(PictureLoader, AFileChangedSinceTheFirstPassShowsNoPicture)
     ASSERT_TRUE(WaitForDelivered(loader, 0, arrived, gone));
     EXPECT_TRUE(arrived.empty());
     EXPECT_TRUE(gone.empty());
+}
+
+// A file replaced after the fill by a far larger picture of the same name, and one whose
+// header was rewritten in place with its time of change put back: neither is decoded to
+// its end, and neither shows a picture.
+TEST(PictureLoader, AChangedFileIsNotDecodedToItsEnd)
+{
+    LoaderTree tree(3);
+    const std::string larger = MakeCheckerPng(MaxPictureSide, 0, 0);
+    ASSERT_GT(larger.size(), 2u << 20);
+    std::remove((tree.Tree / "p0.png").c_str());
+    tree.Tree.File("p0.png", larger);
+    const std::string forgedPath = tree.Tree / "p1.png";
+    struct stat before;
+    ASSERT_EQ(stat(forgedPath.c_str(), &before), 0);
+    std::string forged = WithHeaderSize(MakePng(16 + 1, 8), MaxPictureSide, MaxPictureSide);
+    int fd = open(forgedPath.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, forged.data(), forged.size(), 0), static_cast<ssize_t>(forged.size()));
+    close(fd);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, forgedPath.c_str(), times, 0), 0);
+
+    unsigned long long readBefore = BytesReadSoFar();
+    PictureLoader loader(tree.Sources, 256u << 20, 2, nullptr);
+    loader.Show(0, 2);
+    std::vector<size_t> arrived, gone;
+    ASSERT_TRUE(WaitForDelivered(loader, 3, arrived, gone));
+    EXPECT_LT(BytesReadSoFar() - readBefore, 64u << 10);
+    std::sort(gone.begin(), gone.end());
+    EXPECT_EQ(arrived, (std::vector<size_t>{2}));
+    EXPECT_EQ(gone, (std::vector<size_t>{0, 1}));
 }
 
 // Scrolling through many pictures under a small budget: the held pixels stay within the

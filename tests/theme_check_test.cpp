@@ -1,5 +1,6 @@
 // Tests of the theme audit: its rules, and its whole output over a tree of every kind.
 #include "audit/core/row_findings.h"
+#include "list/core/decode_pool.h"
 #include "app/core/stand_ins.h"
 #include "audit/core/check_findings.h"
 #include "audit/core/content_hash.h"
@@ -322,6 +323,43 @@ TEST(ThemeCheck, ListRowsGetTheSameFindings)
     for (const CheckFinding& finding : fromRows)
         got += FindingLine(finding) + "\n";
     EXPECT_EQ(got, expected);
+}
+
+// About 840 KB of 70,000 empty private chunks before the pixel data: more chunks than any
+// picture needs. The list shows the file without a picture and the audit says why, both
+// from the one reader, so that they cannot disagree.
+TEST(ThemeCheck, TheListAndTheAuditAgreeOnAFileOfTooManyChunks)
+{
+    std::string good = MakePng(32, 32);
+    size_t idat = FindChunk(good, "IDAT");
+    std::string empty("\0\0\0\0prIv\0\0\0\0", 12);
+    PutBigEndian(empty, 8, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>("prIv"), 4)));
+    std::string crowded = good.substr(0, idat);
+    for (int i = 0; i < 70000; ++i)
+        crowded += empty;
+    crowded += good.substr(idat);
+    EXPECT_GT(crowded.size(), 800000u);
+    TempTree tree;
+    tree.File("32x32/apps/crowded.png", crowded);
+
+    IconEntries entries;
+    ScanIconFiles(tree / "32x32/", "png", true, true, entries);
+    ASSERT_EQ(entries.size(), 1u);
+    std::vector<DecodedEntry> decoded;
+    DecodeAllEntries(entries, true, 1, decoded);
+    EXPECT_FALSE(decoded[0].HasPicture());
+    std::vector<ListedPicture> pictures = {ListedPictureOf(decoded[0])};
+    ReleaseDecodedEntries(decoded);
+
+    const std::string expected = "damaged\t" + tree.Root + "32x32/apps/crowded.png\tmore chunks than any picture needs\n";
+    EXPECT_EQ(Check({tree / "32x32"}).Out, expected);
+    ListFindings rows;
+    FindListFindings(entries, tree / "32x32/", pictures, 1, rows);
+    ASSERT_EQ(rows.Rows.size(), 1u);
+    ASSERT_EQ(rows.Rows[0].size(), 1u);
+    CheckFinding finding = rows.Rows[0][0];
+    finding.Path = entries[0].FolderPath + entries[0].FileName;
+    EXPECT_EQ(FindingLine(finding) + "\n", expected);
 }
 
 TEST(ThemeCheck, CleanTreeSaysNothing)

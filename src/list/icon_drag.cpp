@@ -2,8 +2,8 @@
 // under the pointer.
 #include "list/icon_drag.h"
 
-#include "app/main_window.h"
-#include "app/widget_text.h"
+#include "app/widgets/main_widgets.h"
+#include "app/widgets/widget_text.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
 #include "list/shown_pictures.h"

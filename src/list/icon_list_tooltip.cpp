@@ -2,8 +2,9 @@
 #include "list/icon_list_tooltip.h"
 
 #include "app/core/app_state.h"
-#include "app/main_window.h"
-#include "app/widget_text.h"
+#include "app/widgets/main_widgets.h"
+#include "app/widgets/widget_text.h"
+#include "png/core/png_limits.h"
 
 #include <cstdio>
 #include <gtk/gtk.h>
@@ -41,7 +42,7 @@ std::string TooLargeText(const std::string& detail)
     if (sscanf(detail.c_str(), "%dx%d", &width, &height) != 2)
         return ProgramTextToUtf8("Picture too large: " + detail);
     return ProgramTextToUtf8("Picture is ") + ShownSize(width, height) +
-           ProgramTextToUtf8(", larger than ") + ShownSize(4096, 4096);
+           ProgramTextToUtf8(", larger than ") + ShownSize(MaxPictureSide, MaxPictureSide);
 }
 
 std::string FindingText(const CheckFinding& finding, const std::string& folder)

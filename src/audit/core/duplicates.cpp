@@ -2,8 +2,8 @@
 #include "audit/core/duplicates.h"
 
 #include "audit/core/content_hash.h"
-#include "audit/core/work_pool.h"
 #include "png/core/read_up_to.h"
+#include "scan/core/work_pool.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,35 +1,16 @@
 // The audit of one listed file: its links, its kind, its picture; all but duplicates.
 #include "audit/core/file_check.h"
 
-#include "scan/core/link_target.h"
-#include "png/core/png_diagnose.h"
 #include "audit/core/size_folder_rule.h"
+#include "png/core/png_diagnose.h"
+#include "scan/core/link_target.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
-
-// Files up to this size are read whole and diagnosed from memory; larger ones are streamed.
-constexpr off_t WholeReadLimit = 16 << 20;
-
-std::string ReadLinkText(int folderFd, const std::string& name, size_t sizeGuess)
-{
-    std::string text(sizeGuess + 1, '\0');
-    for (;;) {
-        ssize_t length = readlinkat(folderFd, name.c_str(), &text[0], text.size());
-        if (length < 0)
-            return std::string();
-        if (static_cast<size_t>(length) < text.size()) {
-            text.resize(static_cast<size_t>(length));
-            return text;
-        }
-        text.resize(text.size() * 2);
-    }
-}
 
 bool IsInside(const std::string& target, const std::string& absoluteRoot)
 {
@@ -49,7 +30,7 @@ std::string CheckOwnText(int folderFd, const IconEntry& entry, const AuditRoot& 
                          FileCheck& check)
 {
     std::string path = entry.FolderPath + entry.FileName;
-    std::string text = ReadLinkText(folderFd, entry.FileName, linkSize);
+    std::string text = ReadLinkTextAt(folderFd, entry.FileName, linkSize);
     std::string resolved = ResolveLinkTarget(AbsoluteFolderOf(root, entry), text);
     if (!IsInside(resolved, root.Absolute))
         Add(check, path, FindingKind::LinkOutside, resolved);
@@ -79,24 +60,6 @@ const char* SpecialKindOf(mode_t mode)
     if (S_ISBLK(mode)) return "block device";
     if (S_ISSOCK(mode)) return "socket";
     return nullptr;
-}
-
-// False on a read error; a file that shrank meanwhile gives what it still holds.
-bool ReadWhole(int fd, std::vector<unsigned char>& bytes)
-{
-    size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t part = read(fd, bytes.data() + got, bytes.size() - got);
-        if (part < 0 && errno == EINTR)
-            continue;
-        if (part < 0)
-            return false;
-        if (part == 0)
-            break;
-        got += static_cast<size_t>(part);
-    }
-    bytes.resize(got);
-    return true;
 }
 
 std::string SizeText(int width, int height)
@@ -134,8 +97,8 @@ void AddPictureFindings(const IconEntry& entry, const AuditRoot& root, const Png
     }
 }
 
-// Reads the contents once, for the picture's verdict; the duplicate search reads them
-// again only where another file has the same size.
+// Reads the contents once, for the picture's verdict, through the reader with no pixels
+// kept; the duplicate search reads them again only where another file has the same size.
 void CheckContents(int folderFd, const IconEntry& entry, const AuditRoot& root, bool compared,
                    FileCheck& check)
 {
@@ -148,17 +111,8 @@ void CheckContents(int folderFd, const IconEntry& entry, const AuditRoot& root, 
         return;
     }
     PngDiagnosis diagnosis;
-    if (st.st_size <= WholeReadLimit) {
-        std::vector<unsigned char> bytes(static_cast<size_t>(st.st_size));
-        bool read = ReadWhole(fd, bytes);
-        close(fd);
-        if (!read)
-            return;
-        DiagnosePngBytes(bytes.data(), bytes.size(), diagnosis);
-    } else {
-        close(fd);
-        DiagnosePngFileAt(folderFd, entry.FileName, diagnosis);
-    }
+    DiagnosePngFd(fd, st.st_size, diagnosis);
+    close(fd);
     if (compared && st.st_size <= DuplicateSizeLimit) {
         check.Compared = true;
         check.Size = st.st_size;

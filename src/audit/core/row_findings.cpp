@@ -4,8 +4,8 @@
 #include "audit/core/duplicates.h"
 #include "audit/core/file_check.h"
 #include "audit/core/audit_root.h"
+#include "scan/core/work_pool.h"
 #include "scan/core/paths.h"
-#include "audit/core/work_pool.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,16 +39,6 @@ void CheckListedFile(const IconEntry& entry, const AuditRoot& root, const Listed
 }
 
 } // namespace
-
-ListedPicture ListedPictureOf(const DecodedEntry& result)
-{
-    ListedPicture picture;
-    // the fill decodes every file to its end, but keeps the pixels of few
-    picture.Decoded = result.HasPicture();
-    picture.Width = result.Image.Width;
-    picture.Height = result.Image.Height;
-    return picture;
-}
 
 void FindListFindings(const IconEntries& entries, const std::string& folder,
                       const std::vector<ListedPicture>& pictures, unsigned threadCount,

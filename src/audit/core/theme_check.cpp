@@ -2,13 +2,14 @@
 #include "audit/core/theme_check.h"
 
 #include "audit/core/audit_root.h"
+#include "audit/core/check_command.h"
 #include "audit/core/duplicates.h"
 #include "audit/core/file_check.h"
 #include "audit/core/folder_place.h"
 #include "audit/core/path_escape.h"
 #include "scan/core/paths.h"
 #include "scan/core/walker.h"
-#include "audit/core/work_pool.h"
+#include "scan/core/work_pool.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -93,13 +94,13 @@ int RunThemeCheck(const std::vector<std::string>& folders, FILE* out, FILE* err)
 {
     if (folders.empty()) {
         fprintf(err, "glimmerbox: --check needs at least one folder\n");
-        return 2;
+        return ThemeCheckFailureStatus;
     }
     // Every folder is tried first, so that a wrong argument stops the run before any output.
     for (const std::string& folder : folders) {
         if (!CanOpenFolder(folder)) {
             fprintf(err, "glimmerbox: cannot read folder %s: %s\n", EscapeBytes(folder).c_str(), strerror(errno));
-            return 2;
+            return ThemeCheckFailureStatus;
         }
     }
     CheckFindings findings;
@@ -107,13 +108,13 @@ int RunThemeCheck(const std::vector<std::string>& folders, FILE* out, FILE* err)
     for (const std::string& folder : OutermostFirst(folders)) {
         if (!CheckThemeFolder(folder, 0, checkedFolders, findings)) {
             fprintf(err, "glimmerbox: cannot read folder %s: %s\n", EscapeBytes(folder).c_str(), strerror(errno));
-            return 2;
+            return ThemeCheckFailureStatus;
         }
     }
     SortFindings(findings);
     if (!WriteFindings(findings, out)) {
         fprintf(err, "glimmerbox: cannot write the findings: %s\n", strerror(errno));
-        return 2;
+        return ThemeCheckFailureStatus;
     }
     return findings.empty() ? 0 : 1;
 }

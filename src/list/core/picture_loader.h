@@ -2,7 +2,7 @@
 #pragma once
 #include "list/core/decode_pool.h"
 #include "list/core/pixel_cache.h"
-#include "list/core/worker_threads.h"
+#include "scan/core/worker_threads.h"
 #include "scan/core/walker.h"
 
 #include <condition_variable>
@@ -45,6 +45,7 @@ private:
     bool TakeRequest(std::unique_lock<std::mutex>& hold, size_t& row, size_t& bytes);
     bool Queueable(size_t row) const;
     size_t RowBytes(size_t row) const;
+    size_t InFlightBytes(size_t row) const;
     void Load(size_t row);
 
     const std::vector<PictureSource> RowSources;
