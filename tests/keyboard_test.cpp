@@ -11,6 +11,7 @@
 #include "temp_tree.h"
 
 #include <csignal>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <utility>
@@ -226,18 +227,35 @@ struct ProgramWindow {
         while (!Window.empty() && (Window.back() == '\n' || Window.back() == ' '))
             Window.pop_back();
     }
-    // The exit status once the program has ended within timeoutMs; -1 when it had not,
-    // and it is stopped.
+    // The exit status once the program has ended within timeoutMs; -1 when it has not.
     int Wait(int timeoutMs)
     {
         gint64 deadline = g_get_monotonic_time() + gint64(timeoutMs) * 1000;
         int status = 0;
-        while (g_get_monotonic_time() < deadline) {
+        do {
             if (waitpid(Pid, &status, WNOHANG) == Pid) {
                 Pid = 0;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
             }
             ProcessGtk(20);
+        } while (g_get_monotonic_time() < deadline);
+        return -1;
+    }
+    // Ends the program as a user does: Return on a note still open (a slow machine may show
+    // it only after the first Return went to the window), then Ctrl+Q on the window.
+    int QuitByKeys(int timeoutMs)
+    {
+        gint64 deadline = g_get_monotonic_time() + gint64(timeoutMs) * 1000;
+        while (g_get_monotonic_time() < deadline) {
+            std::istringstream windows(RunCommand("xdotool search --onlyvisible --pid " + std::to_string(Pid) +
+                                                  " --name '^Glimmerbox$' 2>/dev/null"));
+            for (std::string id; windows >> id;)
+                if (id != Window)
+                    RunCommand("xdotool windowactivate --sync " + id + " key Return 2>/dev/null");
+            RunCommand("xdotool windowactivate --sync " + Window + " key ctrl+q 2>/dev/null");
+            int status = Wait(1000);
+            if (status >= 0)
+                return status;
         }
         return -1;
     }
@@ -280,7 +298,6 @@ TEST(FolderArgument, TheWindowOpensOnTheFolderGiven)
             copied = ReadClipboard();
         }
         EXPECT_EQ(copied, c.copied);
-        RunCommand("xdotool windowactivate --sync " + program.Window + " key ctrl+q");
-        EXPECT_EQ(program.Wait(10000), 0);
+        EXPECT_EQ(program.QuitByKeys(20000), 0);
     }
 }
