@@ -7,5 +7,7 @@ void CreateIconList();
 // update itself once for every row; Attach gives it Ui.IconStore again.
 void DetachIconStore();
 void AttachIconStore();
+// The view shows Ui.IconStore, new rows from the first, its automatic columns fitted to them.
+void ShowIconStoreFromTop();
 // After the tooltips: the first two columns fit their contents and cannot be resized.
 void SetIconListSizing();

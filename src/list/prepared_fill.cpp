@@ -257,7 +257,7 @@ void ShowStartupStore(PreparedFill& fill)
     GtkListStore* old = Ui.IconStore;
     Ui.IconStore = fill.Store;
     fill.Store = nullptr;
-    gtk_tree_view_set_model(GTK_TREE_VIEW(Ui.IconList), GTK_TREE_MODEL(Ui.IconStore));
+    ShowIconStoreFromTop();
     // shown by no view now, the old store goes at once, without a signal for each row
     ReleaseIconRows(old);
     g_object_unref(old);
