@@ -19,7 +19,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options.Check)
-        return RunThemeCheck(options.Folders, stdout, stderr);
+        return RunThemeCheck(options.Folders, options.Ignore, stdout, stderr);
     if (!StartUp(&argc, &argv))
         return 1;
     RunEventLoop();

@@ -5,10 +5,14 @@
 #include "png/core/png_diagnose.h"
 #include "scan/core/paths.h"
 #include "png/core/read_up_to.h"
+#include "audit/core/link_chain.h"
+#include "audit/core/link_text_file.h"
 #include "audit/core/size_folder_rule.h"
+#include "audit/core/theme_layout.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -60,30 +64,49 @@ void Add(FileCheck& check, const std::string& path, FindingKind kind, const std:
     check.Findings.push_back(CheckFinding{path, kind, detail});
 }
 
+std::string LinkFolderOf(const IconEntry& entry, const AuditRoot& root)
+{
+    return root.Absolute + "/" + entry.FolderPath.substr(root.Start.size());
+}
+
 // The link's text, after adding link-outside when it leads out of root.
 std::string CheckOwnText(const std::string& path, const IconEntry& entry, const AuditRoot& root,
                          size_t linkSize, FileCheck& check)
 {
     std::string text = ReadLinkText(path, linkSize);
-    std::string linkFolder = root.Absolute + "/" + entry.FolderPath.substr(root.Start.size());
+    std::string linkFolder = LinkFolderOf(entry, root);
     std::string resolved = ResolveLinkTarget(linkFolder, text);
     if (!IsInside(resolved, root.Absolute))
         Add(check, path, FindingKind::LinkOutside, resolved);
     return text;
 }
 
-// False when the link leads to nothing that can be looked at further.
+// False when the link leads to nothing that can be looked at further; text receives the
+// link's own text.
 bool CheckLink(const std::string& path, const IconEntry& entry, const AuditRoot& root,
-               const struct stat& own, struct stat& target, FileCheck& check)
+               const struct stat& own, struct stat& target, std::string& text, FileCheck& check)
 {
-    std::string text = CheckOwnText(path, entry, root, static_cast<size_t>(own.st_size), check);
+    text = CheckOwnText(path, entry, root, static_cast<size_t>(own.st_size), check);
     if (stat(path.c_str(), &target) == 0)
         return true;
     if (errno == ELOOP)
         Add(check, path, FindingKind::LinkLoop, text);
     else if (errno == ENOENT || errno == ENOTDIR)
         Add(check, path, FindingKind::DanglingLink, text);
+    else
+        Add(check, path, FindingKind::Unreadable, strerror(errno));
     return false;
+}
+
+// The findings from first on are the target's: they say which file the link leads to.
+void NameLinkTarget(FileCheck& check, size_t first, const IconEntry& entry, const AuditRoot& root,
+                    const std::string& text)
+{
+    if (text.empty() || first == check.Findings.size())
+        return;
+    std::string target = FinalLinkTarget(LinkFolderOf(entry, root), text);
+    for (size_t i = first; i < check.Findings.size(); ++i)
+        check.Findings[i].Detail += ", through the link to " + target;
 }
 
 const char* SpecialKindOf(mode_t mode)
@@ -119,42 +142,64 @@ std::string SizeText(int width, int height)
     return std::to_string(width) + "x" + std::to_string(height);
 }
 
-void AddSizeMismatch(const std::string& path, const std::string& folderPath, int width, int height,
-                     FileCheck& check)
+// A folder that index.theme lists asks for what lookup serves from it; any other, for
+// what its name says.
+void AddSizeMismatch(const std::string& path, const std::string& folderPath, const AuditRoot& root,
+                     int width, int height, FileCheck& check)
 {
-    long long expected = 0;
-    if (IsSizeMismatch(folderPath, width, height, expected))
-        Add(check, path, FindingKind::SizeMismatch,
-            SizeText(width, height) + ", expected " + std::to_string(expected) + "x" + std::to_string(expected));
+    SideRange sides = ListedSides(root.Themes, folderPath);
+    bool mismatch = false;
+    if (sides.High > 0) {
+        mismatch = IsOutsideSides(folderPath, sides, width, height);
+    } else {
+        long long expected = 0;
+        mismatch = IsSizeMismatch(folderPath, width, height, expected);
+        sides = SideRange{expected, expected, expected};
+    }
+    if (mismatch)
+        Add(check, path, FindingKind::SizeMismatch, SizeText(width, height) + ", expected " + SidesText(sides));
 }
 
-void AddPictureFindings(const std::string& path, const std::string& folderPath,
-                        const PngDiagnosis& diagnosis, FileCheck& check)
+std::string NotPngText(const unsigned char* bytes, size_t size)
 {
-    std::string size = SizeText(diagnosis.Width, diagnosis.Height);
+    std::string target;
+    if (bytes && IsLinkSavedAsText(bytes, size, target))
+        return "a link saved as a text file: " + target;
+    return "no PNG signature";
+}
+
+// bytes: the whole contents when they were read whole, else nullptr.
+void AddPictureFindings(const std::string& path, const std::string& folderPath, const AuditRoot& root,
+                        const PngDiagnosis& diagnosis, const unsigned char* bytes, size_t size,
+                        FileCheck& check)
+{
+    std::string sizeText = SizeText(diagnosis.Width, diagnosis.Height);
     switch (diagnosis.Verdict) {
     case PngVerdict::NotPng:
-        Add(check, path, FindingKind::NotPng, "no PNG signature");
+        Add(check, path, FindingKind::NotPng, NotPngText(bytes, size));
         break;
     case PngVerdict::Damaged:
         Add(check, path, FindingKind::Damaged, diagnosis.Reason);
         break;
     case PngVerdict::TooLarge:
-        Add(check, path, FindingKind::TooLarge, size);
+        Add(check, path, FindingKind::TooLarge, sizeText);
         break;
     case PngVerdict::Picture:
-        AddSizeMismatch(path, folderPath, diagnosis.Width, diagnosis.Height, check);
+        AddSizeMismatch(path, folderPath, root, diagnosis.Width, diagnosis.Height, check);
         break;
     }
 }
 
 // Reads the contents once: the picture's verdict and, for the duplicate search, the hash.
-void CheckContents(const std::string& path, const std::string& folderPath, bool compared,
-                   FileCheck& check)
+void CheckContents(const std::string& path, const std::string& folderPath, const AuditRoot& root,
+                   bool compared, FileCheck& check)
 {
     int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    if (fd < 0) {
+        if (errno != ENOENT)   // else gone since the walk
+            Add(check, path, FindingKind::Unreadable, strerror(errno));
         return;
+    }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
@@ -164,9 +209,12 @@ void CheckContents(const std::string& path, const std::string& folderPath, bool 
     if (st.st_size <= WholeReadLimit) {
         std::vector<unsigned char> bytes(static_cast<size_t>(st.st_size));
         bool read = ReadWhole(fd, bytes);
+        int error = errno;
         close(fd);
-        if (!read)
+        if (!read) {
+            Add(check, path, FindingKind::Unreadable, strerror(error));
             return;
+        }
         DiagnosePngBytes(bytes.data(), bytes.size(), diagnosis);
         if (compared && st.st_size <= DuplicateSizeLimit) {
             check.Compared = true;
@@ -176,11 +224,12 @@ void CheckContents(const std::string& path, const std::string& folderPath, bool 
             check.Hash = ContentHash(bytes.data(), bytes.size());
             check.Hashed = true;
         }
-    } else {
-        close(fd);
-        DiagnosePngFile(path, diagnosis);
+        AddPictureFindings(path, folderPath, root, diagnosis, bytes.data(), bytes.size(), check);
+        return;
     }
-    AddPictureFindings(path, folderPath, diagnosis, check);
+    close(fd);
+    DiagnosePngFile(path, diagnosis);
+    AddPictureFindings(path, folderPath, root, diagnosis, nullptr, 0, check);
 }
 
 } // namespace
@@ -200,24 +249,34 @@ void CheckIconFile(const IconEntry& entry, const AuditRoot& root, FileCheck& che
     if (lstat(path.c_str(), &own) != 0)
         return; // gone since the walk
     struct stat target = own;
-    if (S_ISLNK(own.st_mode) && !CheckLink(path, entry, root, own, target, check))
-        return;
-    if (const char* special = SpecialKindOf(target.st_mode)) {
-        Add(check, path, FindingKind::SpecialFile, special);
+    std::string linkText;
+    bool isLink = S_ISLNK(own.st_mode);
+    if (isLink && !CheckLink(path, entry, root, own, target, linkText, check)) {
+        if (!check.Findings.empty() && check.Findings.back().Kind == FindingKind::Unreadable)
+            NameLinkTarget(check, check.Findings.size() - 1, entry, root, linkText);
         return;
     }
-    if (S_ISREG(target.st_mode))
-        CheckContents(path, entry.FolderPath, S_ISREG(own.st_mode), check);
+    size_t first = check.Findings.size();
+    if (const char* special = SpecialKindOf(target.st_mode))
+        Add(check, path, FindingKind::SpecialFile, special);
+    else if (S_ISREG(target.st_mode))
+        CheckContents(path, entry.FolderPath, root, S_ISREG(own.st_mode), check);
+    if (isLink)
+        NameLinkTarget(check, first, entry, root, linkText);
 }
 
-void CheckLinkText(const IconEntry& entry, const AuditRoot& root, size_t linkSize, FileCheck& check)
+std::string CheckLinkText(const IconEntry& entry, const AuditRoot& root, size_t linkSize, FileCheck& check)
 {
-    CheckOwnText(entry.FolderPath + entry.FileName, entry, root, linkSize, check);
+    return CheckOwnText(entry.FolderPath + entry.FileName, entry, root, linkSize, check);
 }
 
-void CheckPictureSize(const IconEntry& entry, int width, int height, FileCheck& check)
+void CheckPictureSize(const IconEntry& entry, const AuditRoot& root, int width, int height,
+                      const std::string& linkText, FileCheck& check)
 {
-    AddSizeMismatch(entry.FolderPath + entry.FileName, entry.FolderPath, width, height, check);
+    size_t first = check.Findings.size();
+    AddSizeMismatch(entry.FolderPath + entry.FileName, entry.FolderPath, root, width, height, check);
+    if (!linkText.empty())
+        NameLinkTarget(check, first, entry, root, linkText);
 }
 
 bool HashContents(const std::string& path, FileCheck& check)

@@ -23,9 +23,10 @@ void CheckListedFile(const IconEntry& entry, const AuditRoot& root, const Listed
     struct stat own;
     if (lstat((entry.FolderPath + entry.FileName).c_str(), &own) != 0)
         return;
+    std::string linkText;
     if (S_ISLNK(own.st_mode))
-        CheckLinkText(entry, root, static_cast<size_t>(own.st_size), check);
-    CheckPictureSize(entry, picture->Width, picture->Height, check);
+        linkText = CheckLinkText(entry, root, static_cast<size_t>(own.st_size), check);
+    CheckPictureSize(entry, root, picture->Width, picture->Height, linkText, check);
     if (S_ISREG(own.st_mode) && own.st_size <= DuplicateSizeLimit) {
         check.Compared = true;
         check.Size = own.st_size;

@@ -3,6 +3,7 @@
 
 #include "scan/core/paths.h"
 
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -31,7 +32,14 @@ struct WalkRules {
     const std::string& ExtensionList;
     bool Recurse;
     bool WithLinks;
+    WalkFailures* Failures;   // nullptr: the window's walk, which says nothing
 };
+
+void NoteFailure(const WalkRules& rules, const std::string& path, int error)
+{
+    if (rules.Failures)
+        rules.Failures->push_back(WalkFailure{path, error});
+}
 
 bool IsDotOrDotDot(const char* name)
 {
@@ -153,10 +161,14 @@ bool TakeNext(std::vector<FolderLevel>& levels, int& fd, std::string& path, cons
     }
     // a folder swapped for a link since the listing is never followed
     int childFd = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (childFd < 0)
+    if (childFd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP)
+            NoteFailure(rules, path + std::string(name, nameLength), errno);
         return true;
+    }
     FolderLevel child;
     if (!ListFolder(childFd, rules, child)) {
+        NoteFailure(rules, path + std::string(name, nameLength), errno);
         close(childFd);
         return true;
     }
@@ -180,8 +192,10 @@ void Walk(int startFd, std::string& path, const WalkRules& rules, IconEntries& e
 {
     std::vector<FolderLevel> levels(1);
     levels[0].PathLength = path.size();
-    if (!ListFolder(startFd, rules, levels[0]))
+    if (!ListFolder(startFd, rules, levels[0])) {
+        NoteFailure(rules, path.substr(0, path.size() - 1), errno);
         return;
+    }
     int fd = fcntl(startFd, F_DUPFD_CLOEXEC, 0);
     while (fd >= 0) {
         if (TakeNext(levels, fd, path, rules, entries))
@@ -199,12 +213,15 @@ void Walk(int startFd, std::string& path, const WalkRules& rules, IconEntries& e
 } // namespace
 
 void ScanIconFiles(const std::string& folder, const std::string& extensionList, bool recurse,
-                   bool withLinks, IconEntries& entries)
+                   bool withLinks, IconEntries& entries, WalkFailures* failures)
 {
     std::string path = EnsureTrailingSlash(folder);
     int startFd = OpenFolderPath(AT_FDCWD, path, O_RDONLY);
-    if (startFd < 0)
+    if (startFd < 0) {
+        if (failures)
+            failures->push_back(WalkFailure{folder, errno});
         return;
-    Walk(startFd, path, WalkRules{extensionList, recurse, withLinks}, entries);
+    }
+    Walk(startFd, path, WalkRules{extensionList, recurse, withLinks, failures}, entries);
     close(startFd);
 }
