@@ -43,6 +43,7 @@ check "missing value"     1 '^$' "^glimmerbox: Missing argument for --display$to
 check "unknown beside --check" 2 '^$' "^glimmerbox: Unknown option --no-such-option$to_help" -- "$program" --check --no-such-option .
 # --check with its argument, its output format and its exit statuses
 check "--help on --check" 0 $'--check FOLDER….*KIND<TAB>PATH<TAB>DETAIL.*Exit status: 0 .* 1 .* 2 ' '^$' -- "$program" --help
+check "--help on --ignore" 0 $'  --ignore=KIND\\[,KIND…\\] .*--check FOLDER….*summary line follows on standard error' '^$' -- "$program" --help
 
 [ "$failures" -eq 0 ] || exit 1
 echo "command line check passed"

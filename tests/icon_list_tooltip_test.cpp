@@ -24,6 +24,18 @@ TEST(IconListTooltipText, NamesEachProblemInWords)
         {FindingKind::SizeMismatch, "24x24, expected 32x32", "Picture is 24 \u00D7 24 in a 32 \u00D7 32 folder"},
         {FindingKind::Duplicate, "/t/32x32/apps/edit-copy.png", "Same bytes as \u2026/apps/edit-copy.png"},
         {FindingKind::Duplicate, "/elsewhere/a\nb.png", "Same bytes as /elsewhere/a\u240Ab.png"},
+        {FindingKind::SizeMismatch, "40x40, expected 14x14 to 18x18, through the link to ../../48x48/a.png",
+         "Picture is 40 \u00D7 40 in a folder of 14 \u00D7 14 to 18 \u00D7 18, through the link to ../../48x48/a.png"},
+        {FindingKind::NotPng, "a link saved as a text file: ../../16x16/apps/a.png",
+         "Not a PNG file but a link saved as a text file: ../../16x16/apps/a.png"},
+        {FindingKind::BadName, "\" \" is not an ASCII letter, digit or one of -_.+@",
+         "Name that icon lookup and its cache cannot take: \" \" is not an ASCII letter, digit or one of -_.+@"},
+        {FindingKind::Shadowed, "/t/32x32/apps/x.png", "Never shown: icon lookup takes \u2026/apps/x.png first"},
+        {FindingKind::RasterInScalable, "PNG in a Scalable folder",
+         "PNG picture in a folder that index.theme declares Scalable"},
+        {FindingKind::Unreadable, "Permission denied", "Cannot be read: Permission denied"},
+        {FindingKind::Unreadable, "Permission denied, through the link to ../b.png",
+         "Cannot be read: Permission denied, through the link to ../b.png"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RowProblemsText({CheckFinding{"/t/32x32/apps/x.png", c.kind, c.detail}}, folder), c.text);
@@ -107,7 +119,8 @@ TEST_F(IconListTooltipTest, RowsWithProblemsSayWhichAndOthersHaveNone)
     EXPECT_EQ(TooltipOfRow(1, 5000), "Dangling link: ../nowhere/none.png does not exist");
     EXPECT_EQ(TooltipOfRow(2, 5000), "Picture is 24 \u00D7 24 in a 32 \u00D7 32 folder");
     EXPECT_EQ(TooltipOfRow(3, 5000), "Link leads outside the listed folder: " + Tree.Root +
-                                         "outside/small.png\nPicture is 24 \u00D7 24 in a 32 \u00D7 32 folder");
+                                         "outside/small.png\nPicture is 24 \u00D7 24 in a 32 \u00D7 32 folder, "
+                                         "through the link to " + Tree.Root + "outside/small.png");
     EXPECT_EQ(TooltipOfRow(4, 5000), "Same bytes as \u2026/apps/a.png");
     // 20 ms is the delay asked for; far more than that passes without a tooltip
     EXPECT_EQ(TooltipOfRow(0, 500), "");

@@ -25,7 +25,7 @@ GOptionContext* NewOptionContext(CommandLine& options, gchar**& folders, gchar**
         {"version", 0, 0, G_OPTION_ARG_NONE, &options.ShowVersion, "Show the program's version and exit",
          nullptr},
         {"check", 0, 0, G_OPTION_ARG_NONE, &options.Check,
-         "Check the PNG files below each FOLDER… and print one line per problem; opens no window",
+         "Check the PNG files and icon themes below each FOLDER… and print one line per problem; opens no window",
          nullptr},
         {"ignore", 0, 0, G_OPTION_ARG_STRING_ARRAY, &ignore,
          "With --check: leave the problems of these kinds out of the report and the exit status",

@@ -3,6 +3,8 @@
 
 #include "audit/core/duplicates.h"
 #include "audit/core/file_check.h"
+#include "audit/core/theme_findings.h"
+#include "audit/core/theme_layout.h"
 #include "scan/core/paths.h"
 #include "audit/core/work_pool.h"
 
@@ -68,6 +70,10 @@ void FindListFindings(const IconEntries& entries, const std::string& folder,
     findings.Folder = EnsureTrailingSlash(folder);
     findings.Rows.assign(entries.size(), CheckFindings());
     AuditRoot root = MakeAuditRoot(folder);
+    ThemeLayout layout;
+    FindThemes(root.Start, root.Absolute, ThemeFoldersAbove(entries, root.Start), layout);
+    PlaceFolders(entries, layout);
+    root.Themes = &layout;
     std::vector<FileCheck> checks(entries.size());
     std::vector<std::string> paths;
     paths.reserve(entries.size());
@@ -83,7 +89,11 @@ void FindListFindings(const IconEntries& entries, const std::string& folder,
             checks[index].Compared = false;
     });
     FindDuplicates(paths, checks, threadCount);
+    std::vector<CheckFindings> themeFindings(entries.size());
+    FindThemeFileFindings(layout, entries, themeFindings);
     for (size_t i = 0; i < checks.size(); ++i) {
+        CheckFindings& found = checks[i].Findings;
+        found.insert(found.end(), themeFindings[i].begin(), themeFindings[i].end());
         SortFindings(checks[i].Findings);
         for (CheckFinding& finding : checks[i].Findings)
             std::string().swap(finding.Path);
