@@ -126,4 +126,27 @@ TEST_F(IconListTooltipTest, RowsWithProblemsSayWhichAndOthersHaveNone)
     EXPECT_EQ(TooltipOfRow(0, 500), "");
 }
 
+// Rows of a theme: the theme's index lies above the listed size folder, as when the base
+// folder is the theme's own.
+TEST_F(IconListTooltipTest, RowsOfAThemeSayWhatLookupMakesOfThem)
+{
+    Tree.File("index.theme", "[Icon Theme]\nDirectories=32x32/apps,32x32/places,32x32/vector\n"
+                             "[32x32/apps]\nSize=32\nType=Fixed\n[32x32/places]\nSize=32\nType=Fixed\n"
+                             "[32x32/vector]\nSize=32\nType=Scalable\nMinSize=16\nMaxSize=256\n");
+    Tree.File("32x32/apps/b.png", MakePng(32, 32));
+    Tree.File("32x32/places/b.png", MakeCheckerPng(32, 0));
+    Tree.File("32x32/apps/c (copy).png", MakeCheckerPng(32, 1));
+    Tree.File("32x32/vector/d.png", MakeCheckerPng(64, 0));
+    OpenAppOn(Tree.Root);
+    g_object_set(gtk_widget_get_settings(Ui.MainWindow), "gtk-tooltip-timeout", 20, nullptr);
+    ASSERT_TRUE(WaitForIconCount());
+    ASSERT_EQ(IconRowCount(), 4);
+    int places = RowText(0, IconPathColumn).find("places") != std::string::npos ? 0 : 1;
+    EXPECT_EQ(TooltipOfRow(places, 5000), "Never shown: icon lookup takes \u2026/apps/b.png first");
+    EXPECT_EQ(TooltipOfRow(2, 5000), "Name that icon lookup and its cache cannot take: \" \", \"(\" and \")\" "
+                                     "are not an ASCII letter, digit or one of -_.+@");
+    EXPECT_EQ(TooltipOfRow(3, 5000), "PNG picture in a folder that index.theme declares Scalable");
+    EXPECT_EQ(TooltipOfRow(1 - places, 500), "");
+}
+
 } // namespace
