@@ -307,4 +307,26 @@ TEST(ThemeLookup, UnreadableFilesAndFoldersAreReported)
               "glimmerbox: 4 PNG files, 5 problems: 5 unreadable\n");
 }
 
+std::string SourceFile(const std::string& path)
+{
+    FILE* file = fopen((std::string(GLIMMER_SOURCE_DIR) + "/" + path).c_str(), "r");
+    return file ? ReadBack(file) : std::string();
+}
+
+// Every kind is told in the manual page (as a tagged paragraph) and in the README's tables.
+TEST(ThemeLookup, ManualPageAndReadmeNameEveryKind)
+{
+    std::string manual = SourceFile("resources/glimmerbox.1.in");
+    std::string readme = SourceFile("README.md");
+    ASSERT_FALSE(manual.empty());
+    for (int i = 0; i < FindingKindCount; ++i) {
+        std::string kind = FindingKindName(static_cast<FindingKind>(i));
+        std::string roff;
+        for (char c : kind)
+            roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(manual.find(".TP\n.B " + roff + "\n"), std::string::npos) << kind;
+        EXPECT_NE(readme.find("| `" + kind + "` |"), std::string::npos) << kind;
+    }
+}
+
 } // namespace
