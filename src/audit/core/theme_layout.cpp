@@ -26,8 +26,13 @@ AuditTheme ReadTheme(const std::string& folder)
         return theme;
     }
     theme.Rules = ReadThemeRules(ReadThemeIndex(text));
-    for (size_t i = 0; i < theme.Rules.Folders.size(); ++i)
-        theme.Listed.emplace(theme.Rules.Folders[i].Name, i);
+    // lookup joins the name to the theme's folder, so "16x16/apps/" is 16x16/apps
+    for (size_t i = 0; i < theme.Rules.Folders.size(); ++i) {
+        std::string name = theme.Rules.Folders[i].Name;
+        while (name.size() > 1 && name.back() == '/')
+            name.pop_back();
+        theme.Listed.emplace(name, i);
+    }
     return theme;
 }
 
