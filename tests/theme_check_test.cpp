@@ -105,6 +105,8 @@ TEST(ThemeCheckRules, NearestSizeFolderAndSpriteSheets)
         {"/t/32x32/apps/", 32, 31, true, 32},
         {"/t/32x32@2x/apps/", 64, 64, false, 64},
         {"/t/32x32@2x/apps/", 32, 32, true, 64},
+        {"/t/16x16@2/apps/", 8, 8, true, 32},
+        {"/t/16x16@2/apps/", 32, 32, false, 32},
         {"/t/apps/48/", 48, 48, false, 48},
         {"/t/16x16/sub/22x22/", 22, 22, false, 22},     // the nearest one counts
         {"/t/scalable/apps/", 100, 7, false, 0},

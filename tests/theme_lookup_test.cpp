@@ -247,6 +247,21 @@ TEST(ThemeLookup, ReportsEveryKindOfTheThemeAndNothingElse)
                        "2 unlisted-folder\n");
 }
 
+// A folder inside a theme is judged by the theme above it: its listed sizes, the folders
+// it leaves out, and the files of other folders that come first; its index and cache are
+// not the folder's to report.
+TEST(ThemeLookup, AFolderInsideAThemeIsJudgedByTheThemeAboveIt)
+{
+    LookupTree lookup;
+    const std::string theme = lookup.Theme + "/";
+    CheckRun run = Check({theme + "16x16/places", theme + "16x16@2/apps", theme + "8x8"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out,
+        "shadowed\t" + theme + "16x16/places/a.png\t" + theme + "16x16/apps/a.png\n"
+        "size-mismatch\t" + theme + "16x16@2/apps/small.png\t8x8, expected 32x32\n"
+        "unlisted-folder\t" + theme + "8x8/apps\t" + theme + "index.theme\n");
+}
+
 // The audit run by an unprivileged user: a child process that gives up root first, when
 // it has it, and hands back the status and both outputs.
 std::string CheckUnprivileged(const std::vector<std::string>& folders)

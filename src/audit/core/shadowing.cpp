@@ -4,6 +4,8 @@
 
 #include "audit/core/icon_name_rule.h"
 
+#include <set>
+#include <tuple>
 #include <unordered_map>
 
 namespace {
@@ -11,82 +13,108 @@ namespace {
 // Folders of one type, size, scale and range serve the same requests, so the first of
 // them always wins; a Scalable folder of Size 128 beside a Fixed one of 128 does not hide
 // it, since it serves other sizes too.
+using FolderKey = std::tuple<int, int, long long, long long, long long, long long>;
+
+FolderKey KeyOf(int theme, const ListedFolder& folder)
+{
+    SideRange sides = SidesOf(folder);
+    return FolderKey{theme, static_cast<int>(folder.Type), folder.Size, folder.Scale, sides.Low, sides.High};
+}
+
 struct IconKey {
-    int Theme;
-    FolderType Type;
-    long long Size;
-    long long Scale;
-    long long Low;
-    long long High;
+    FolderKey Folder;
     std::string Name;
-    bool operator==(const IconKey& other) const
-    {
-        return Theme == other.Theme && Type == other.Type && Size == other.Size && Scale == other.Scale &&
-               Low == other.Low && High == other.High && Name == other.Name;
-    }
+    bool operator==(const IconKey& other) const { return Folder == other.Folder && Name == other.Name; }
 };
 
 struct IconKeyHash {
     size_t operator()(const IconKey& key) const
     {
-        size_t numbers = static_cast<size_t>(key.Size) * 31 + static_cast<size_t>(key.Scale) * 7 +
-                         static_cast<size_t>(key.Low) * 131 + static_cast<size_t>(key.High);
-        return std::hash<std::string>()(key.Name) ^ numbers ^ (static_cast<size_t>(key.Theme) << 16);
+        size_t numbers = static_cast<size_t>(std::get<2>(key.Folder)) * 31 +
+                         static_cast<size_t>(std::get<3>(key.Folder)) * 7 +
+                         static_cast<size_t>(std::get<4>(key.Folder)) * 131 +
+                         static_cast<size_t>(std::get<5>(key.Folder)) +
+                         (static_cast<size_t>(std::get<0>(key.Folder)) << 16);
+        return std::hash<std::string>()(key.Name) ^ numbers;
     }
 };
 
-// Where a folder stands in its theme's Directories.
-size_t ListedOrder(const ThemeLayout& layout, const FolderPlace& place)
-{
-    const AuditTheme& theme = layout.Themes[static_cast<size_t>(place.Theme)];
-    return static_cast<size_t>(place.Listed - theme.Rules.Folders.data());
-}
+// The file lookup returns for one name: the first in Directories, and within one folder
+// PNG before SVG before XPM.
+struct Returned {
+    size_t Order;
+    int Rank;
+    std::string Path;
+};
 
-// Within one folder lookup takes PNG before SVG before XPM.
 int SuffixRank(const std::string& fileName)
 {
     std::string suffix = fileName.substr(fileName.size() - 4);
     return suffix == ".png" ? 0 : suffix == ".svg" ? 1 : 2;
 }
 
-bool ComesFirst(const ThemeLayout& layout, const IconEntries& files, const std::vector<const FolderPlace*>& places,
-                size_t candidate, size_t current)
+size_t ListedOrder(const AuditTheme& theme, const ListedFolder& folder)
 {
-    if (places[candidate] != places[current])
-        return ListedOrder(layout, *places[candidate]) < ListedOrder(layout, *places[current]);
-    return SuffixRank(files[candidate].FileName) < SuffixRank(files[current].FileName);
+    return static_cast<size_t>(&folder - theme.Rules.Folders.data());
+}
+
+bool Takes(const FolderPlace* place)
+{
+    return place && place->Listed && place->Listed->Usable;
+}
+
+// Lists every folder of the theme that serves what one of the files' folders serves, as
+// lookup lists it: the files of the walk may miss some (the .svg files beside the window's
+// rows, the folders of a theme outside the audited folder).
+void ListServingFolders(const ThemeLayout& layout, const std::set<FolderKey>& needed,
+                        std::unordered_map<IconKey, Returned, IconKeyHash>& returned)
+{
+    for (size_t t = 0; t < layout.Themes.size(); ++t) {
+        const AuditTheme& theme = layout.Themes[t];
+        for (const ListedFolder& folder : theme.Rules.Folders) {
+            if (!folder.Usable)
+                continue;
+            FolderKey key = KeyOf(static_cast<int>(t), folder);
+            if (!needed.count(key))
+                continue;
+            IconEntries files;
+            ScanIconFiles(theme.Folder + folder.Name, "png;svg;xpm", false, true, files);
+            for (const IconEntry& file : files) {
+                std::string name = IconNameOf(file.FileName);
+                if (name.empty())
+                    continue;
+                Returned candidate{ListedOrder(theme, folder), SuffixRank(file.FileName), file.FolderPath + file.FileName};
+                auto found = returned.emplace(IconKey{key, name}, candidate);
+                const Returned& best = found.first->second;
+                if (!found.second && std::tie(candidate.Order, candidate.Rank) < std::tie(best.Order, best.Rank))
+                    found.first->second = candidate;
+            }
+        }
+    }
 }
 
 } // namespace
 
 void FindShadowedFiles(const ThemeLayout& layout, const IconEntries& files, std::vector<CheckFindings>& perFile)
 {
-    // the file lookup returns for each name, size and scale: the one of the first folder
-    std::unordered_map<IconKey, size_t, IconKeyHash> returned;
-    std::vector<const FolderPlace*> places(files.size(), nullptr);
-    std::vector<IconKey> keys(files.size());
+    std::set<FolderKey> needed;
+    for (const IconEntry& file : files) {
+        const FolderPlace* place = PlaceOf(layout, file.FolderPath);
+        if (Takes(place) && !IconNameOf(file.FileName).empty())
+            needed.insert(KeyOf(place->Theme, *place->Listed));
+    }
+    std::unordered_map<IconKey, Returned, IconKeyHash> returned;
+    ListServingFolders(layout, needed, returned);
     for (size_t i = 0; i < files.size(); ++i) {
         const FolderPlace* place = PlaceOf(layout, files[i].FolderPath);
-        if (!place || !place->Listed || !place->Listed->Usable)
-            continue;
         std::string name = IconNameOf(files[i].FileName);
-        if (name.empty())
+        if (!Takes(place) || name.empty())
             continue;
-        places[i] = place;
-        const ListedFolder& listed = *place->Listed;
-        SideRange sides = SidesOf(listed);
-        keys[i] = IconKey{place->Theme, listed.Type, listed.Size, listed.Scale, sides.Low, sides.High, name};
-        auto found = returned.emplace(keys[i], i);
-        if (!found.second && ComesFirst(layout, files, places, i, found.first->second))
-            found.first->second = i;
-    }
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (!places[i])
-            continue;
-        size_t winner = returned[keys[i]];
-        if (places[winner] == places[i])
-            continue;   // the same folder: one icon in other formats
+        const AuditTheme& theme = layout.Themes[static_cast<size_t>(place->Theme)];
+        auto found = returned.find(IconKey{KeyOf(place->Theme, *place->Listed), name});
+        if (found == returned.end() || found->second.Order == ListedOrder(theme, *place->Listed))
+            continue;   // returned, or one icon of its own folder in another format
         perFile[i].push_back(CheckFinding{files[i].FolderPath + files[i].FileName, FindingKind::Shadowed,
-                                          files[winner].FolderPath + files[winner].FileName});
+                                          found->second.Path});
     }
 }
