@@ -61,7 +61,8 @@ std::vector<std::string> InheritsOf(const std::string& themeFolder)
     std::string text;
     if (!ReadIndexFile(themeFolder + "index.theme", text))
         return {};
-    const std::string* inherits = FindIndexKey(ReadThemeIndex(text), "Icon Theme", "Inherits");
+    ThemeIndex index = ReadThemeIndex(text);
+    const std::string* inherits = FindIndexKey(index, "Icon Theme", "Inherits");
     return inherits ? IndexList(*inherits) : std::vector<std::string>();
 }
 
