@@ -4,7 +4,7 @@
 #include "audit/core/row_findings.h"
 #include "audit/core/theme_check.h"
 #include "scan/core/walker.h"
-#include "audit/core/work_pool.h"
+#include "scan/core/work_pool.h"
 
 #include <algorithm>
 #include <chrono>
@@ -101,7 +101,7 @@ double Most(const std::vector<double>& times)
 int main(int argc, char** argv)
 {
     std::string folder = argc > 1 ? argv[1] : "/usr/share/icons";
-    printf("cores: %u\nfolder: %s\n", std::thread::hardware_concurrency(), folder.c_str());
+    printf("cores: %u usable\nfolder: %s\n", UsableCores(), folder.c_str());
     IconEntries entries;
     std::vector<ListedPicture> listed;
     size_t rowsWithFindings = 0;

@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "app/start_up.h"
 #include "list/icon_rows.h"
+#include "../tests/reference_look.h"
 
 #include <algorithm>
 #include <clocale>
@@ -53,12 +54,6 @@ bool FillDone()
            !WindowTimerRunning(StartupFillTimer) && !WindowTimerRunning(RescanTimer);
 }
 
-void DispatchNext()
-{
-    App.CurrentEvent = static_cast<int>(WaitForEvent());
-    DispatchEvent();
-}
-
 // The program's own loop until a lowest-priority idle has run after the fill with nothing
 // left queued; false after timeoutMs.
 bool RunUntilIdle(int timeoutMs)
@@ -68,13 +63,13 @@ bool RunUntilIdle(int timeoutMs)
     bool idle = false;
     while (!idle && MonotonicNs() < deadline) {
         if (!FillDone() || !EventQueue.empty()) {
-            DispatchNext();
+            RunOneEvent();
             continue;
         }
         IdleSeen = false;
         g_idle_add_full(G_PRIORITY_LOW, OnLowestIdle, nullptr, nullptr);
         while (!IdleSeen)
-            DispatchNext();
+            RunOneEvent();
         if (!EventQueue.empty())
             continue;
         // the drawing requests are done once the server has answered
@@ -149,12 +144,13 @@ int main(int argc, char** argv)
             base = argv[i];
     }
     ClearAppState();
-    App.ReferenceLook = reference;
     setlocale(LC_ALL, "");
     int gtkArgc = 1;
     if (base.empty() || !gtk_init_check(&gtkArgc, &argv))
         return 1;
     OpenOnBaseFolder(base);
+    if (reference)
+        UseReferenceLook();
     if (!RunUntilIdle(60000)) {
         printf("no idle\n");
         return 1;

@@ -13,6 +13,8 @@
 #include "list/icon_rows.h"
 #include "scan/core/size_folders.h"
 #include "scan/core/walker.h"
+#include "../tests/proc_status.h"
+#include "../tests/reference_look.h"
 #include "../tests/temp_tree.h"
 
 #include <algorithm>
@@ -41,17 +43,6 @@ double Now()
     return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
 }
 
-long StatusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    size_t length = strlen(field);
-    while (std::getline(status, line))
-        if (line.compare(0, length, field) == 0 && line[length] == ':')
-            return std::atol(line.c_str() + length + 1);
-    return 0;
-}
-
 // Every row listed and sized (GTK has nothing left to do), the rows in view drawn.
 bool WindowIdle()
 {
@@ -71,10 +62,8 @@ bool RunUntilIdle()
 {
     guint waker = g_timeout_add(1000, KeepWaking, nullptr);
     double deadline = Now() + 60;
-    while (!WindowIdle() && Now() < deadline) {
-        App.CurrentEvent = static_cast<int>(WaitForEvent());
-        DispatchEvent();
-    }
+    while (!WindowIdle() && Now() < deadline)
+        RunOneEvent();
     g_source_remove(waker);
     bool idle = WindowIdle();
     if (!idle)
@@ -88,31 +77,32 @@ bool RunUntilIdle()
 int RunWindow(const std::string& base, int rescans, bool reference)
 {
     ClearAppState();
-    App.ReferenceLook = reference;
     setlocale(LC_ALL, "");
     int argc = 0;
     char** argv = nullptr;
     if (!gtk_init_check(&argc, &argv))
         return 1;
     OpenOnBaseFolder(base);
+    if (reference)
+        UseReferenceLook();
     if (!RunUntilIdle())
         return 1;
     double idle = Now();
-    long peak = StatusKiB("VmHWM");
-    long first = StatusKiB("VmRSS");
+    long peak = StatusKilobytes("VmHWM:");
+    long first = StatusKilobytes("VmRSS:");
     long last = first;
     for (int i = 0; i < rescans; ++i) {
         RescanIconList(WithoutTrailingSlashes(App.SizeFolder));
         if (!RunUntilIdle())
             return 1;
         if (i == 0)
-            first = StatusKiB("VmRSS");
+            first = StatusKilobytes("VmRSS:");
         if (getenv("GLIMMER_BENCH_TRACE"))
-            fprintf(stderr, "rescan %d: VmRSS %ld KiB\n", i + 1, StatusKiB("VmRSS"));
-        last = StatusKiB("VmRSS");
+            fprintf(stderr, "rescan %d: VmRSS %ld KiB\n", i + 1, StatusKilobytes("VmRSS:"));
+        last = StatusKilobytes("VmRSS:");
     }
     int rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(Ui.IconStore), nullptr);
-    printf("RESULT %.6f %ld %ld %ld %ld %d\n", idle, peak, first, last, StatusKiB("VmHWM"), rows);
+    printf("RESULT %.6f %ld %ld %ld %ld %d\n", idle, peak, first, last, StatusKilobytes("VmHWM:"), rows);
     fflush(stdout);
     ReleaseResources();
     return 0;

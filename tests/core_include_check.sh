@@ -10,7 +10,7 @@ while IFS= read -r -d '' file; do
         header=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]([^>"]*)[>"].*/\1/' <<<"$line")
         case "$line" in
         *'"'*)
-            [[ "$header" =~ ^(app|scan|list|audit|png)/core/ ]] || [[ "$header" == program_version.h ]] && continue
+            [[ "$header" =~ ^[a-z]+/core/ ]] || [[ "$header" == program_version.h ]] && continue
             ;;
         *)
             [[ "$header" =~ ^(gtk|gdk|gdk-pixbuf)/ ]] || continue

@@ -95,8 +95,7 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs)
     gint64 deadline = g_get_monotonic_time() + gint64(timeoutMs) * 1000;
     bool reached = done();
     while (!reached && g_get_monotonic_time() < deadline) {
-        App.CurrentEvent = static_cast<int>(WaitForEvent());
-        DispatchEvent();
+        RunOneEvent();
         reached = done();
     }
     g_source_remove(waker);
@@ -177,6 +176,30 @@ void ClickWidget(GtkWidget* widget, int x, int y, int button)
     PressWidget(widget, x, y, button);
     ProcessGtk(20);
     ReleaseWidget(widget, x, y, button);
+}
+
+GdkRectangle IconRowArea(int row)
+{
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    GdkRectangle area;
+    gtk_tree_view_get_background_area(GTK_TREE_VIEW(Ui.IconList), path, nullptr, &area);
+    gtk_tree_path_free(path);
+    return area;
+}
+
+void IconRowPoint(int row, int binX, int& x, int& y)
+{
+    GdkRectangle area = IconRowArea(row >= 0 ? row : IconRowCount() - 1);
+    int binY = row >= 0 ? area.y + area.height / 2 : area.y + area.height + 60;
+    gtk_tree_view_convert_bin_window_to_widget_coords(GTK_TREE_VIEW(Ui.IconList), binX, binY, &x, &y);
+}
+
+void ClickIconRow(int row, int binX, int button)
+{
+    int x = 0;
+    int y = 0;
+    IconRowPoint(row, binX, x, y);
+    ClickWidget(Ui.IconList, x, y, button);
 }
 
 void ClickWidgetMiddle(GtkWidget* widget)

@@ -42,6 +42,12 @@ void PressKey(GtkWidget* focusTarget, guint keyval);
 // A key pressed and released on a window that has the focus already, such as a dialog
 // waiting in its own loop.
 void SendKey(GtkWidget* window, guint keyval);
+// The background area of a row of the icon list, in its bin window's coordinates.
+GdkRectangle IconRowArea(int row);
+// A point at binX on a row's middle, or 60 pixels below the last row for row -1, in the
+// icon list's own coordinates; and a click there.
+void IconRowPoint(int row, int binX, int& x, int& y);
+void ClickIconRow(int row, int binX, int button = 1);
 // Click on an entry's icon (primary: left end, secondary: right end).
 void ClickEntryIcon(GtkWidget* entry, GtkEntryIconPosition icon, int button = 1);
 

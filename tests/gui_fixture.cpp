@@ -23,13 +23,3 @@ struct DisplayEnvironment : ::testing::Environment {
 ::testing::Environment* const Display = ::testing::AddGlobalTestEnvironment(new DisplayEnvironment);
 
 } // namespace
-
-long StatusKilobytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + strlen(field));
-    return -1;
-}

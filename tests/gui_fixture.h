@@ -3,6 +3,4 @@
 #pragma once
 #include "dialog_driver.h"
 #include "gui_driver.h"
-
-// A field of /proc/self/status such as "VmRSS:", in KiB; -1 when it is not there.
-long StatusKilobytes(const char* field);
+#include "proc_status.h"

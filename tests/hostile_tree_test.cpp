@@ -6,6 +6,7 @@
 #include "app/event_loop.h"
 #include "app/main_window.h"
 #include "gui_fixture.h"
+#include "icon_row_reader.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
 #include "scan/core/walker.h"
@@ -286,12 +287,8 @@ struct ShownRow {
 
 ShownRow ReadRow(GtkTreeModel* model, GtkTreeIter* iter)
 {
-    ShownRow row;
-    row.Shown = IconRowText(model, iter, IconNameColumn);
-    row.Link = IconRowText(model, iter, IconLinkColumn);
-    row.Colour = IconRowText(model, iter, IconColourColumn);
-    IconRowPictureSize(model, iter, row.Width, row.Height);
-    return row;
+    IconRowRead read = ReadIconRow(model, iter);
+    return {read.Name, read.Link, read.Colour, read.Width, read.Height};
 }
 
 // Every row by its size-folder-relative path, from the bytes the row keeps.

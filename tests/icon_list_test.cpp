@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "app/widget_ops.h"
 #include "gui_fixture.h"
+#include "icon_row_reader.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
 #include "temp_tree.h"
@@ -29,15 +30,8 @@ struct Row {
 
 Row RowAt(int index)
 {
-    Row row;
-    GtkTreeIter iter;
-    gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(Ui.IconStore), &iter, nullptr, index);
-    IconRowPictureSize(GTK_TREE_MODEL(Ui.IconStore), &iter, row.width, row.height);
-    row.name = RowText(index, IconNameColumn);
-    row.path = RowText(index, IconPathColumn);
-    row.link = RowText(index, IconLinkColumn);
-    row.colour = RowText(index, IconColourColumn);
-    return row;
+    IconRowRead read = ReadIconRow(GTK_TREE_MODEL(Ui.IconStore), index);
+    return {read.Name, read.Path, read.Link, read.Colour, read.Width, read.Height};
 }
 
 std::vector<std::string> RowNames()

@@ -1,7 +1,8 @@
 // Tests of the icon rows: texts, raw bytes, link colour and pictures, without a display.
-#include "app/core/app_state.h"
+#include "icon_row_reader.h"
 #include "list/icon_rows.h"
 #include "png/core/png_decode.h"
+#include "reference_look.h"
 #include "temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -20,35 +21,22 @@ struct Row {
     bool HasColour = false;
 };
 
-std::string TakeString(gchar* text)
-{
-    std::string copy = text ? text : "";
-    g_free(text);
-    return copy;
-}
-
 // The caller unrefs Row.Picture.
 Row ReadRow(GtkListStore* store, int index)
 {
-    GtkTreeIter iter;
     Row row;
-    if (!gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store), &iter, nullptr, index)) {
-        ADD_FAILURE() << "no row " << index;
-        return row;
-    }
-    gchar *name, *path, *link, *colour, *rawName, *rawPath, *rawLink;
-    row.Picture = IconRowPicture(GTK_TREE_MODEL(store), &iter);
-    gtk_tree_model_get(GTK_TREE_MODEL(store), &iter, IconNameColumn, &name, IconPathColumn, &path, IconLinkColumn, &link,
-                       IconColourColumn, &colour, IconRawNameColumn, &rawName,
-                       IconRawPathColumn, &rawPath, IconRawLinkColumn, &rawLink, -1);
-    row.HasColour = colour != nullptr;
-    row.Name = TakeString(name);
-    row.Path = TakeString(path);
-    row.Link = TakeString(link);
-    row.Colour = TakeString(colour);
-    row.RawName = TakeString(rawName);
-    row.RawPath = TakeString(rawPath);
-    row.RawLink = TakeString(rawLink);
+    IconRowRead read = ReadIconRow(GTK_TREE_MODEL(store), index);
+    GtkTreeIter iter;
+    if (gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store), &iter, nullptr, index))
+        row.Picture = IconRowPicture(GTK_TREE_MODEL(store), &iter);
+    row.Name = read.Name;
+    row.Path = read.Path;
+    row.Link = read.Link;
+    row.Colour = read.Colour;
+    row.RawName = read.RawName;
+    row.RawPath = read.RawPath;
+    row.RawLink = read.RawLink;
+    row.HasColour = read.HasColour;
     return row;
 }
 
@@ -66,8 +54,9 @@ struct IconRowsTest : ::testing::TestWithParam<bool> {
 
     IconRowsTest()
     {
-        App.ReferenceLook = GetParam();
         Store = NewIconStore();
+        if (GetParam())
+            GiveRowsWholePictures(Store);
         Tree.CopyFrom("actions/big.png", TestData + "/testpngs/rgb-alpha-8.png");
         Tree.File("actions/broken.png", "not a picture");
         Tree.CopyFrom("actions/caf\xe9.png", TestData + "/pngsuite/basn2c08.png");
@@ -81,7 +70,6 @@ struct IconRowsTest : ::testing::TestWithParam<bool> {
     ~IconRowsTest() override
     {
         g_object_unref(Store);
-        App.ReferenceLook = false;
     }
 };
 

@@ -11,6 +11,13 @@
 
 namespace {
 
+// As the program would press its own toggle: muted, like its other changes.
+void SetToggleActiveMuted(GtkWidget* toggle, bool active)
+{
+    EventMute mute;
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(toggle), active);
+}
+
 struct MainWindowTest : ::testing::Test {
     TempTree Tree;
     void SetUp() override

@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "gui_fixture.h"
+#include "program_version.h"
 #include "temp_tree.h"
 
 #include <fstream>
@@ -317,7 +318,7 @@ GtkWidget* ImageShowing(GtkWidget* widget, GdkPixbuf* picture)
 void ExpectAboutTexts(GtkAboutDialog* about)
 {
     EXPECT_STREQ(gtk_about_dialog_get_program_name(about), "Glimmerbox");
-    EXPECT_STREQ(gtk_about_dialog_get_version(about), "v0.14");
+    EXPECT_EQ(std::string(gtk_about_dialog_get_version(about)), std::string("v") + ProgramVersion);
     EXPECT_STREQ(gtk_about_dialog_get_copyright(about), "Copyright (c) 2026 The Glimmerbox developers");
     EXPECT_STREQ(gtk_about_dialog_get_comments(about), "Lists icon-folders & subfolders\nA Brindle-Tool");
     EXPECT_EQ(std::string(gtk_about_dialog_get_license(about)), FileText(GLIMMER_SOURCE_DIR "/LICENSE"));

@@ -5,6 +5,7 @@
 #include "app/main_window.h"
 #include "gui_fixture.h"
 #include "sanitizer_build.h"
+#include "icon_row_reader.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
 #include "temp_tree.h"

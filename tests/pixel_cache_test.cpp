@@ -11,7 +11,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -51,7 +54,7 @@ TEST(PixelCache, TheLeastRecentlyDrawnGoFirst)
     EXPECT_EQ(cache.HeldBytes(), 300u);
     cache.Insert(3, MakeStrip(10));      // the same row again replaces its picture
     EXPECT_EQ(cache.HeldBytes(), 240u);
-    EXPECT_EQ(cache.HeldCount(), 2u);
+    EXPECT_EQ(HeldRows(cache, 5).size(), 2u);
     EXPECT_EQ(cache.Find(1), nullptr);
 }
 
@@ -119,7 +122,7 @@ TEST(PixelCache, ManyThreadsKeepTheBudget)
     stop.store(true);
     drawer.join();
     EXPECT_LE(cache.HeldBytes(), Budget + 6 * 400);
-    EXPECT_EQ(cache.HeldBytes(), cache.HeldCount() * 400);
+    EXPECT_EQ(cache.HeldBytes(), HeldRows(cache, 500).size() * 400);
 }
 
 // A tree of pictures of known sizes and what the first pass saw of them.
@@ -151,11 +154,35 @@ struct LoaderTree {
     }
 };
 
-bool WaitUntilIdle(PictureLoader& loader)
+// Until count rows have been delivered since the last call, arrived or gone; what was
+// delivered is in arrived and gone, as TakeDelivered gives it.
+bool WaitForDelivered(PictureLoader& loader, size_t count, std::vector<size_t>& arrived, std::vector<size_t>& gone)
 {
-    for (int i = 0; i < 10000 && loader.Busy(); ++i)
+    arrived.clear();
+    gone.clear();
+    for (int i = 0; i < 10000 && arrived.size() + gone.size() < count; ++i) {
+        std::vector<size_t> newlyArrived, newlyGone;
+        loader.TakeDelivered(newlyArrived, newlyGone);
+        arrived.insert(arrived.end(), newlyArrived.begin(), newlyArrived.end());
+        gone.insert(gone.end(), newlyGone.begin(), newlyGone.end());
+        if (arrived.size() + gone.size() < count)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return arrived.size() + gone.size() >= count;
+}
+
+// Until the rows first to last are all held.
+bool WaitForHeld(PictureLoader& loader, size_t first, size_t last)
+{
+    auto held = [&] {
+        for (size_t row = first; row <= last; ++row)
+            if (!loader.Cache().Holds(row))
+                return false;
+        return true;
+    };
+    for (int i = 0; i < 10000 && !held(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    return !loader.Busy();
+    return held();
 }
 
 TEST(PictureLoader, RowsOnScreenAndAroundThemArriveWithTheirPixels)
@@ -164,9 +191,8 @@ TEST(PictureLoader, RowsOnScreenAndAroundThemArriveWithTheirPixels)
     std::atomic<int> wakes{0};
     PictureLoader loader(tree.Sources, 64u << 20, 3, [&] { ++wakes; });
     loader.Show(10, 14);
-    ASSERT_TRUE(WaitUntilIdle(loader));
     std::vector<size_t> arrived, gone;
-    loader.TakeDelivered(arrived, gone);
+    ASSERT_TRUE(WaitForDelivered(loader, 15, arrived, gone));
     EXPECT_GE(wakes.load(), 1);
     EXPECT_TRUE(gone.empty());
     // five on screen, and as many again on each side
@@ -184,13 +210,11 @@ TEST(PictureLoader, RowsOnScreenAndAroundThemArriveWithTheirPixels)
     }
     // what is held is not fetched again; a row without a picture never is
     loader.Show(38, 40);
-    ASSERT_TRUE(WaitUntilIdle(loader));
-    loader.TakeDelivered(arrived, gone);
+    ASSERT_TRUE(WaitForDelivered(loader, 5, arrived, gone));
     std::sort(arrived.begin(), arrived.end());
     EXPECT_EQ(arrived, (std::vector<size_t>{35, 36, 37, 38, 39}));
     loader.Show(12, 13);
-    ASSERT_TRUE(WaitUntilIdle(loader));
-    loader.TakeDelivered(arrived, gone);
+    ASSERT_TRUE(WaitForDelivered(loader, 0, arrived, gone));
     EXPECT_TRUE(arrived.empty());
 }
 
@@ -203,19 +227,49 @@ TEST(PictureLoader, AFileChangedSinceTheFirstPassShowsNoPicture)
     tree.Tree.File("p3.png", MakePng(16 + 3, 8));            // same picture, new file
     PictureLoader loader(tree.Sources, 64u << 20, 2, nullptr);
     loader.Show(0, 5);
-    ASSERT_TRUE(WaitUntilIdle(loader));
     std::vector<size_t> arrived, gone;
-    loader.TakeDelivered(arrived, gone);
+    ASSERT_TRUE(WaitForDelivered(loader, 6, arrived, gone));
     std::sort(arrived.begin(), arrived.end());
     std::sort(gone.begin(), gone.end());
     EXPECT_EQ(arrived, (std::vector<size_t>{0, 4, 5}));
     EXPECT_EQ(gone, (std::vector<size_t>{1, 2, 3}));
     EXPECT_EQ(loader.Cache().Find(1), nullptr);
     loader.Show(0, 5);   // a gone row is not fetched again
-    ASSERT_TRUE(WaitUntilIdle(loader));
-    loader.TakeDelivered(arrived, gone);
+    ASSERT_TRUE(WaitForDelivered(loader, 0, arrived, gone));
     EXPECT_TRUE(arrived.empty());
     EXPECT_TRUE(gone.empty());
+}
+
+// A file replaced after the fill by a far larger picture of the same name, and one whose
+// header was rewritten in place with its time of change put back: neither is decoded to
+// its end, and neither shows a picture.
+TEST(PictureLoader, AChangedFileIsNotDecodedToItsEnd)
+{
+    LoaderTree tree(3);
+    const std::string larger = MakeCheckerPng(MaxPictureSide, 0, 0);
+    ASSERT_GT(larger.size(), 2u << 20);
+    std::remove((tree.Tree / "p0.png").c_str());
+    tree.Tree.File("p0.png", larger);
+    const std::string forgedPath = tree.Tree / "p1.png";
+    struct stat before;
+    ASSERT_EQ(stat(forgedPath.c_str(), &before), 0);
+    std::string forged = WithHeaderSize(MakePng(16 + 1, 8), MaxPictureSide, MaxPictureSide);
+    int fd = open(forgedPath.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, forged.data(), forged.size(), 0), static_cast<ssize_t>(forged.size()));
+    close(fd);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, forgedPath.c_str(), times, 0), 0);
+
+    unsigned long long readBefore = BytesReadSoFar();
+    PictureLoader loader(tree.Sources, 256u << 20, 2, nullptr);
+    loader.Show(0, 2);
+    std::vector<size_t> arrived, gone;
+    ASSERT_TRUE(WaitForDelivered(loader, 3, arrived, gone));
+    EXPECT_LT(BytesReadSoFar() - readBefore, 64u << 10);
+    std::sort(gone.begin(), gone.end());
+    EXPECT_EQ(arrived, (std::vector<size_t>{2}));
+    EXPECT_EQ(gone, (std::vector<size_t>{0, 1}));
 }
 
 // Scrolling through many pictures under a small budget: the held pixels stay within the
@@ -228,7 +282,7 @@ TEST(PictureLoader, ScrollingKeepsTheBudgetAndLeavingJoins)
         PictureLoader loader(tree.Sources, budget, 4, nullptr);
         for (size_t first = 0; first < 190; first += 7) {
             loader.Show(first, first + 4);
-            ASSERT_TRUE(WaitUntilIdle(loader));
+            ASSERT_TRUE(WaitForHeld(loader, first, first + 4));
             for (size_t row = first; row <= first + 4; ++row)
                 EXPECT_TRUE(loader.Cache().Holds(row)) << row;
             EXPECT_LE(loader.Cache().HeldBytes(), budget + 5 * PictureBytes(20, 8, true));

@@ -28,21 +28,12 @@ int NextClickX()
     return 40 + 20 * (turn++ % 4);
 }
 
-GdkRectangle RowArea(int row)
-{
-    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
-    GdkRectangle area;
-    gtk_tree_view_get_background_area(GTK_TREE_VIEW(Ui.IconList), path, nullptr, &area);
-    gtk_tree_path_free(path);
-    return area;
-}
-
 // After a fill the list view lays its rows out when GTK is idle, and the window may still
 // be taking its size: clicks wait until the rows stand still.
 bool WaitForSteadyRows()
 {
     auto sample = [] {
-        GdkRectangle area = RowArea(IconRowCount() - 1);
+        GdkRectangle area = IconRowArea(IconRowCount() - 1);
         int x = 0;
         int y = 0;
         gdk_window_get_origin(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(Ui.IconList)), &x, &y);
@@ -63,17 +54,12 @@ bool WaitForSteadyRows()
 // A point on a row, or below the last row for row -1, in the list view's own coordinates.
 void RowPoint(int row, int& x, int& y)
 {
-    GdkRectangle area = RowArea(row >= 0 ? row : IconRowCount() - 1);
-    int binY = row >= 0 ? area.y + area.height / 2 : area.y + area.height + 60;
-    gtk_tree_view_convert_bin_window_to_widget_coords(GTK_TREE_VIEW(Ui.IconList), NextClickX(), binY, &x, &y);
+    IconRowPoint(row, NextClickX(), x, y);
 }
 
 void ClickRow(int row, int button)
 {
-    int x = 0;
-    int y = 0;
-    RowPoint(row, x, y);
-    ClickWidget(Ui.IconList, x, y, button);
+    ClickIconRow(row, NextClickX(), button);
 }
 
 bool MenuShown()

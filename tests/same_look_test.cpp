@@ -9,6 +9,7 @@
 #include "gui_fixture.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
+#include "reference_look.h"
 
 #include <algorithm>
 #include <cstring>
@@ -69,8 +70,9 @@ void OpenInLook(const std::string& baseFolder, bool reference)
     ClearAppState();
     EventQueue.clear();
     EventMuteDepth = 0;
-    App.ReferenceLook = reference;
     OpenOnBaseFolder(baseFolder);
+    if (reference)
+        UseReferenceLook();
 }
 
 // The window's own area, without the window manager's frame.

@@ -137,16 +137,7 @@ std::string SelectedName()
 void ClickRow(int row)
 {
     static int turn = 0;
-    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
-    GdkRectangle area;
-    gtk_tree_view_get_background_area(GTK_TREE_VIEW(Ui.IconList), path, nullptr, &area);
-    gtk_tree_path_free(path);
-    int x = 0;
-    int y = 0;
-    int binX = 40 + 20 * (turn++ % 2);   // apart, as for the find icon below
-    int binY = area.y + area.height / 2;
-    gtk_tree_view_convert_bin_window_to_widget_coords(GTK_TREE_VIEW(Ui.IconList), binX, binY, &x, &y);
-    ClickWidget(Ui.IconList, x, y);
+    ClickIconRow(row, 40 + 20 * (turn++ % 2));   // apart, as for the find icon below
 }
 
 // The fixture's clicks carry no time stamp, so GDK takes two clicks of one button within a

@@ -27,8 +27,9 @@ struct TempTree {
 // A small valid RGBA PNG of the given size, as bytes.
 std::string MakePng(int width, int height);
 // A 1-bit grey PNG of side x side pixels in a checker pattern (shade picks which colour
-// comes first): a few KiB on disk, side * side * 3 bytes once decoded.
-std::string MakeCheckerPng(int side, int shade);
+// comes first): a few KiB on disk, side * side * 3 bytes once decoded. With level 0 the
+// pixel data is stored uncompressed: about side * side / 8 bytes on disk.
+std::string MakeCheckerPng(int side, int shade, int level = 9);
 
 // Editing PNG bytes: the big-endian numbers of its chunks, where a chunk of a given type
 // starts (its length field, or npos), and its CRC made right again after a change inside it,

@@ -1,12 +1,15 @@
 // Tests of the theme audit: its rules, and its whole output over a tree of every kind.
-#include "list/core/decode_pool.h"
 #include "audit/core/row_findings.h"
+#include "list/core/decode_pool.h"
+#include "app/core/stand_ins.h"
 #include "audit/core/check_findings.h"
+#include "audit/core/content_hash.h"
 #include "scan/core/link_target.h"
 #include "audit/core/file_check.h"
 #include "audit/core/path_escape.h"
 #include "audit/core/size_folder_rule.h"
 #include "audit/core/theme_check.h"
+#include "check_run.h"
 #include "scan/core/walker.h"
 #include "temp_tree.h"
 
@@ -40,29 +43,17 @@ TEST(ThemeCheckRules, EscapesWhatIsNotPrintableUtf8)
         {"surrogate \xed\xa0\x80", "surrogate \\xED\\xA0\\x80"},
         {"cut \xe2\x80", "cut \\xE2\\x80"},
         {"above U+10FFFF \xf4\x90\x80\x80", "above U+10FFFF \\xF4\\x90\\x80\\x80"},
+        // what breaks or reorders a line, by its code point; its neighbours as they are
+        {"line\xe2\x80\xa8sep", "line\\u2028sep"},
+        {"para\xe2\x80\xa9sep", "para\\u2029sep"},
+        {"gnp.\xe2\x80\xae" "exe", "gnp.\\u202Eexe"},
+        {"zero\xe2\x80\x8b" "width \xef\xbb\xbf" "bom", "zero\\u200Bwidth \\uFEFFbom"},
+        {"\xd8\x9c \xe2\x81\xa6 \xe2\x81\xa9 \xe2\x80\x8f", "\\u061C \\u2066 \\u2069 \\u200F"},
+        {"\xe2\x80\xa7 \xe2\x80\xaf \xe2\x80\x8a \xe2\x81\xaa", "\xe2\x80\xa7 \xe2\x80\xaf \xe2\x80\x8a \xe2\x81\xaa"},
+        {"\\u2028", "\\\\u2028"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(EscapeBytes(c.bytes), c.escaped);
-}
-
-// What a script reading the output would do.
-std::string Unescaped(const std::string& text)
-{
-    std::string bytes;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '\\') {
-            bytes += text[i];
-            continue;
-        }
-        char code = text[++i];
-        if (code == 'x') {
-            bytes += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-            i += 2;
-        } else {
-            bytes += code == 't' ? '\t' : code == 'n' ? '\n' : code == 'r' ? '\r' : code;
-        }
-    }
-    return bytes;
 }
 
 TEST(ThemeCheckRules, EscapedBytesComeBackExactlyOnOneLine)
@@ -80,6 +71,64 @@ TEST(ThemeCheckRules, EscapedBytesComeBackExactlyOnOneLine)
         EXPECT_EQ(escaped.find_first_of("\t\n\r", 0), std::string::npos);
         EXPECT_EQ(Unescaped(escaped), bytes);
     }
+}
+
+// Names made of pieces that an escape could get wrong: every line break a reader may
+// split at (the line and paragraph separators, NEL), a right-to-left override, text that
+// looks like an escape, cut-off sequences.
+TEST(ThemeCheckRules, LineBreakingCharactersComeBackExactlyFromOneLine)
+{
+    const std::string pieces[] = {"\xe2\x80\xa8", "\xe2\x80\xa9", "\xc2\x85", "\xe2\x80\xae", "\xef\xbb\xbf",
+                                  "\xe2\x80\x8b", "\xd8\x9c", "\\u", "u2028", "\xe2\x80", "\xe2", "a", "\x0b\x0c"};
+    std::mt19937 random(20);
+    for (int sample = 0; sample < 2000; ++sample) {
+        std::string bytes;
+        for (int i = 0, length = 1 + static_cast<int>(random() % 12); i < length; ++i)
+            bytes += pieces[random() % (sizeof pieces / sizeof pieces[0])];
+        std::string escaped = EscapeBytes(bytes);
+        for (const char* lineBreak : {"\n", "\r", "\x0b", "\x0c", "\xc2\x85", "\xe2\x80\xa8", "\xe2\x80\xa9", "\xe2\x80\xae"})
+            EXPECT_EQ(escaped.find(lineBreak), std::string::npos) << escaped;
+        EXPECT_EQ(Unescaped(escaped), bytes) << escaped;
+    }
+}
+
+// The audit writes as codes exactly the characters the window shows as codes.
+TEST(ThemeCheckRules, EscapesTheCharactersTheWindowShowsAsCodes)
+{
+    for (uint32_t point = 0xA0; point < 0x10000; ++point) {
+        if (point >= 0xD800 && point <= 0xDFFF)
+            continue;
+        bool shownAsCode = StandInFor(point).rfind("<U+", 0) == 0;
+        bool escapedAsCode = EscapeBytes(Utf8Of(point)).rfind("\\u", 0) == 0;
+        EXPECT_EQ(escapedAsCode, shownAsCode) << std::hex << point;
+    }
+}
+
+TEST(ThemeCheckRules, ContentHashIsSipHashInAnyPieces)
+{
+    const uint64_t key[2] = {0x0706050403020100ull, 0x0f0e0d0c0b0a0908ull};
+    unsigned char message[64];
+    for (unsigned i = 0; i < sizeof message; ++i)
+        message[i] = static_cast<unsigned char>(i);
+    // the reference vectors of SipHash-2-4 for the messages 00, 00 01, ... of these lengths
+    struct Case { size_t length; uint64_t hash; };
+    const Case cases[] = {{0, 0x726fdb47dd0e0e31ull}, {15, 0xa129ca6149be45e5ull}};
+    for (const Case& c : cases) {
+        for (size_t split = 0; split <= c.length; ++split) {
+            ContentHasher hasher(key);
+            hasher.Add(message, split);
+            hasher.Add(message + split, c.length - split);
+            EXPECT_EQ(hasher.Finish(), c.hash) << c.length << " split at " << split;
+        }
+    }
+    ContentHasher whole(key), inBytes(key);
+    whole.Add(message, sizeof message);
+    for (unsigned char byte : message)
+        inBytes.Add(&byte, 1);
+    EXPECT_EQ(inBytes.Finish(), whole.Finish());
+    ContentHasher ownKey;
+    ownKey.Add(message, sizeof message);
+    EXPECT_NE(ownKey.Finish(), whole.Finish()) << "each run draws its own key";
 }
 
 TEST(ThemeCheckRules, SizeFolderNames)
@@ -164,35 +213,6 @@ void MakeSocket(const std::string& path)
     close(fd);
 }
 
-struct CheckRun {
-    int Status;
-    std::string Out;
-    std::string Err;
-};
-
-std::string ReadBack(FILE* file)
-{
-    std::string text;
-    rewind(file);
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    fclose(file);
-    return text;
-}
-
-CheckRun Check(const std::vector<std::string>& folders)
-{
-    FILE* out = tmpfile();
-    FILE* err = tmpfile();
-    CheckRun run;
-    run.Status = RunThemeCheck(folders, out, err);
-    run.Out = ReadBack(out);
-    run.Err = ReadBack(err);
-    return run;
-}
-
 // One case of every kind, and beside them files that must not be reported.
 struct KindsTree {
     TempTree Tree;
@@ -269,12 +289,7 @@ TEST(ThemeCheck, ListRowsGetTheSameFindings)
     IconEntries entries;
     ScanIconFiles(folder, "png", true, true, entries);
     std::reverse(entries.begin(), entries.end());
-    std::vector<DecodedEntry> decoded;
-    DecodeAllEntries(entries, true, 3, decoded);
-    std::vector<ListedPicture> pictures;
-    for (const DecodedEntry& result : decoded)
-        pictures.push_back(ListedPictureOf(result));
-    ReleaseDecodedEntries(decoded);
+    std::vector<ListedPicture> pictures = PicturesOfFill(entries);
 
     ListFindings rows;
     FindListFindings(entries, folder, pictures, 3, rows);
@@ -313,6 +328,43 @@ TEST(ThemeCheck, ListRowsGetTheSameFindings)
     for (const CheckFinding& finding : fromRows)
         got += FindingLine(finding) + "\n";
     EXPECT_EQ(got, expected);
+}
+
+// About 840 KB of 70,000 empty private chunks before the pixel data: more chunks than any
+// picture needs. The list shows the file without a picture and the audit says why, both
+// from the one reader, so that they cannot disagree.
+TEST(ThemeCheck, TheListAndTheAuditAgreeOnAFileOfTooManyChunks)
+{
+    std::string good = MakePng(32, 32);
+    size_t idat = FindChunk(good, "IDAT");
+    std::string empty("\0\0\0\0prIv\0\0\0\0", 12);
+    PutBigEndian(empty, 8, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>("prIv"), 4)));
+    std::string crowded = good.substr(0, idat);
+    for (int i = 0; i < 70000; ++i)
+        crowded += empty;
+    crowded += good.substr(idat);
+    EXPECT_GT(crowded.size(), 800000u);
+    TempTree tree;
+    tree.File("32x32/apps/crowded.png", crowded);
+
+    IconEntries entries;
+    ScanIconFiles(tree / "32x32/", "png", true, true, entries);
+    ASSERT_EQ(entries.size(), 1u);
+    std::vector<DecodedEntry> decoded;
+    DecodeAllEntries(entries, true, 1, decoded);
+    EXPECT_FALSE(decoded[0].HasPicture());
+    std::vector<ListedPicture> pictures = {ListedPictureOf(decoded[0])};
+    ReleaseDecodedEntries(decoded);
+
+    const std::string expected = "damaged\t" + tree.Root + "32x32/apps/crowded.png\tmore chunks than any picture needs\n";
+    EXPECT_EQ(Check({tree / "32x32"}).Out, expected);
+    ListFindings rows;
+    FindListFindings(entries, tree / "32x32/", pictures, 1, rows);
+    ASSERT_EQ(rows.Rows.size(), 1u);
+    ASSERT_EQ(rows.Rows[0].size(), 1u);
+    CheckFinding finding = rows.Rows[0][0];
+    finding.Path = entries[0].FolderPath + entries[0].FileName;
+    EXPECT_EQ(FindingLine(finding) + "\n", expected);
 }
 
 TEST(ThemeCheck, CleanTreeSaysNothing)
@@ -358,8 +410,8 @@ TEST(ThemeCheck, DuplicatesNameTheEarliestOfEqualBytesInTheirOwnFolder)
     tree.File("one/16x16/sub/a.png", a);
     tree.File("one/16x16/sub/b.png", b);
     tree.File("two/16x16/a.png", a);
-    // equal in size and in the hashed first bytes, told apart by comparing them whole
-    std::string start(HashedPrefix, 'x');
+    // equal in size and in their first 64 KiB, told apart by what follows
+    std::string start(64u << 10, 'x');
     tree.File("one/big/1.png", start + "A");
     tree.File("one/big/2.png", start + "B");
     tree.File("one/big/3.png", start + "A");

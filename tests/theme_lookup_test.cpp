@@ -5,6 +5,7 @@
 #include "audit/core/link_text_file.h"
 #include "audit/core/theme_check.h"
 #include "audit/core/theme_parents.h"
+#include "check_run.h"
 #include "temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
+#include <iterator>
 #include <grp.h>
 #include <string>
 #include <sys/stat.h>
@@ -19,35 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct CheckRun {
-    int Status;
-    std::string Out;
-    std::string Err;
-};
-
-std::string ReadBack(FILE* file)
-{
-    std::string text;
-    rewind(file);
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    fclose(file);
-    return text;
-}
-
-CheckRun Check(const std::vector<std::string>& folders)
-{
-    FILE* out = tmpfile();
-    FILE* err = tmpfile();
-    CheckRun run;
-    run.Status = RunThemeCheck(folders, out, err);
-    run.Out = ReadBack(out);
-    run.Err = ReadBack(err);
-    return run;
-}
 
 // Parents are looked for beside the theme and in the user's and the system's folders;
 // the tests keep the latter empty.
@@ -324,8 +298,8 @@ TEST(ThemeLookup, UnreadableFilesAndFoldersAreReported)
 
 std::string SourceFile(const std::string& path)
 {
-    FILE* file = fopen((std::string(GLIMMER_SOURCE_DIR) + "/" + path).c_str(), "r");
-    return file ? ReadBack(file) : std::string();
+    std::ifstream in(std::string(GLIMMER_SOURCE_DIR) + "/" + path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // Every kind is told in the manual page (as a tagged paragraph) and in the README's tables.

@@ -2,7 +2,6 @@
 #include "app/core/app_state.h"
 #include "app/core/utf8_buffer.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -12,13 +11,15 @@ TEST(ToUtf8Buffer, ConvertsEachByteAsLatin1)
     EXPECT_EQ(App.Utf8Buffer, ascii);
     EXPECT_EQ(strlen(ascii) + 1, 15u);
     EXPECT_STREQ(ascii, "Find next item");
-    free(ascii);
+    ReleaseUtf8Buffer(ascii);
+    EXPECT_EQ(App.Utf8Buffer, nullptr) << "no address of a released block is kept";
 
     char* accented = ToUtf8Buffer("caf\xe9!");
     EXPECT_STREQ(accented, "caf\xc3\xa9!");
-    free(accented);
+    ReleaseUtf8Buffer(accented);
 
     char* empty = ToUtf8Buffer("");
     EXPECT_STREQ(empty, "");
-    free(empty);
+    ReleaseUtf8Buffer(empty);
+    EXPECT_EQ(App.Utf8Buffer, nullptr);
 }

@@ -1,6 +1,7 @@
 // The icon-file walker on small real trees.
 #include "scan/core/paths.h"
 #include "scan/core/walker.h"
+#include "proc_status.h"
 #include "temp_tree.h"
 
 #include <climits>
@@ -46,17 +47,6 @@ std::vector<std::string> Listing(const std::string& folder)
         names.push_back(entry->d_name);
     closedir(dir);
     return names;
-}
-
-// Peak and current resident memory of this process, in kB.
-long StatusKilobytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stol(line.substr(strlen(field)));
-    return -1;
 }
 
 struct WalkJob {

@@ -56,7 +56,7 @@ GdkPixbuf* LoadInstalledIcon()
     return icon ? ScaledToLogoSide(icon) : nullptr;
 }
 
-// Through the list's decoder: only a regular file is opened, and a picture beyond its
+// Through the PNG reader: only a regular file is opened, and a picture beyond its
 // bounds (a huge one, a fifo) gives no logo rather than exhausting memory or blocking.
 GdkPixbuf* LoadAboutLogo()
 {

@@ -30,12 +30,16 @@ EventKind WaitForEvent()
     return EventKind::None;
 }
 
+void RunOneEvent()
+{
+    App.CurrentEvent = static_cast<int>(WaitForEvent());
+    DispatchEvent();
+}
+
 void RunEventLoop()
 {
-    while (!App.QuitRequested) {
-        App.CurrentEvent = static_cast<int>(WaitForEvent());
-        DispatchEvent();
-    }
+    while (!App.QuitRequested)
+        RunOneEvent();
 }
 
 void StartWindowTimer(WindowTimer timer, int periodMs)

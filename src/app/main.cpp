@@ -13,7 +13,7 @@ int main(int argc, char** argv)
     bool check = AsksForThemeCheck(argc, argv);
     CommandLine options;
     if (!ParseCommandLine(&argc, &argv, options))
-        return check ? ThemeCheckUsageStatus : 1;
+        return check ? ThemeCheckFailureStatus : 1;
     if (options.ShowVersion) {
         PrintVersion();
         return 0;

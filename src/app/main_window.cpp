@@ -9,19 +9,18 @@
 #include "list/icon_list_tooltip.h"
 #include "list/icon_list_view.h"
 
-#include <cstdlib>
 #include <string>
 
 MainWidgets Ui;
 
 namespace {
 
-void PlaceWidget(GtkWidget* widget, int x, int y, int width, int height)
-{
-    gtk_widget_set_size_request(widget, width, height);
-    gtk_fixed_put(GTK_FIXED(Ui.FixedArea), widget, x, y);
-    gtk_widget_show(widget);
-}
+// The widget of each row of WidgetPlaces.
+GtkWidget* MainWidgets::* const PlacedMembers[PlacedWidgetCount] = {
+    &MainWidgets::PathLabel,  &MainWidgets::PathEntry,  &MainWidgets::SizeLabel,
+    &MainWidgets::SizeComboBox, &MainWidgets::LinkToggle, &MainWidgets::SearchEntry,
+    &MainWidgets::HelpButton, &MainWidgets::AboutButton, &MainWidgets::IconListScroll,
+};
 
 void SetTooltip(GtkWidget* widget, const char* programText)
 {
@@ -63,12 +62,12 @@ void CreateMainWindow()
     Ui.MainWindow = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(Ui.MainWindow), ProgramTextToUtf8("Glimmerbox").c_str());
     gtk_window_set_position(GTK_WINDOW(Ui.MainWindow), GTK_WIN_POS_NONE);
-    gtk_window_move(GTK_WINDOW(Ui.MainWindow), 200, 200);
-    gtk_window_set_default_size(GTK_WINDOW(Ui.MainWindow), 800, 600);
+    gtk_window_move(GTK_WINDOW(Ui.MainWindow), WindowFirstX, WindowFirstY);
+    gtk_window_set_default_size(GTK_WINDOW(Ui.MainWindow), WindowFirstWidth, WindowFirstHeight);
     gtk_window_set_resizable(GTK_WINDOW(Ui.MainWindow), TRUE);
     GdkGeometry geometry = {};
-    geometry.min_width = 800;
-    geometry.min_height = 300;
+    geometry.min_width = WindowMinWidth;
+    geometry.min_height = WindowMinHeight;
     gtk_window_set_geometry_hints(GTK_WINDOW(Ui.MainWindow), nullptr, &geometry, GDK_HINT_MIN_SIZE);
 
     GtkWidget* box = gtk_vbox_new(FALSE, 0);
@@ -86,11 +85,11 @@ void CreateMainWindow()
 void CreatePathWidgets()
 {
     Ui.PathLabel = CreateLabel("Image-Path: ");
-    PlaceWidget(Ui.PathLabel, 8, 10, 70, 20);
+    PlaceWidget(Ui.PathLabel, PathLabelPlace);
     Ui.PathEntry = gtk_entry_new();
     gtk_entry_set_text(GTK_ENTRY(Ui.PathEntry), "path");
     gtk_editable_set_editable(GTK_EDITABLE(Ui.PathEntry), FALSE);
-    PlaceWidget(Ui.PathEntry, 80, 5, 350, 25);
+    PlaceWidget(Ui.PathEntry, PathEntryPlace);
 }
 
 void CreateSearchEntry()
@@ -105,13 +104,13 @@ void CreateSearchEntry()
         gtk_entry_set_icon_sensitive(entry, icon, TRUE);
     }
     ConnectEntrySignals(Ui.SearchEntry, SearchEntryId);
-    PlaceWidget(Ui.SearchEntry, 600, 5, 135, 25);
+    PlaceWidget(Ui.SearchEntry, SearchEntryPlace);
 }
 
 void CreateSizeWidgets()
 {
     Ui.SizeLabel = CreateLabel("-Size: ");
-    PlaceWidget(Ui.SizeLabel, 428, 10, 40, 20);
+    PlaceWidget(Ui.SizeLabel, SizeLabelPlace);
     Ui.SizeCombo = gtk_combo_box_new_text();
     gtk_combo_box_set_focus_on_click(GTK_COMBO_BOX(Ui.SizeCombo), FALSE);
     Ui.SizeComboBox = gtk_event_box_new();
@@ -119,7 +118,7 @@ void CreateSizeWidgets()
     gtk_container_add(GTK_CONTAINER(Ui.SizeComboBox), Ui.SizeCombo);
     gtk_widget_show(Ui.SizeCombo);
     ConnectComboSignals();
-    PlaceWidget(Ui.SizeComboBox, 470, 3, 100, 28);
+    PlaceWidget(Ui.SizeComboBox, SizeComboPlace);
 }
 
 void CreateLinkToggle()
@@ -132,7 +131,7 @@ void CreateLinkToggle()
     gtk_button_set_focus_on_click(GTK_BUTTON(Ui.LinkToggle), FALSE);
     SetAccessibleName(Ui.LinkToggle, "Show symbolic links");
     ConnectButtonSignals(Ui.LinkToggle, LinkToggleId);
-    PlaceWidget(Ui.LinkToggle, 571, 3, 28, 28);
+    PlaceWidget(Ui.LinkToggle, LinkTogglePlace);
 }
 
 void GivePathEntryItsIcon()
@@ -150,13 +149,13 @@ void CreateButtons()
     if (Ui.HelpButton) {
         SetAccessibleName(Ui.HelpButton, "Help");
         ConnectButtonSignals(Ui.HelpButton, HelpButtonId);
-        PlaceWidget(Ui.HelpButton, 737, 3, 28, 28);
+        PlaceWidget(Ui.HelpButton, HelpButtonPlace);
     }
     Ui.AboutButton = CreateImageButton(gtk_button_new(), AboutButtonPng, AboutButtonPngSize);
     if (Ui.AboutButton) {
         SetAccessibleName(Ui.AboutButton, "About");
         ConnectButtonSignals(Ui.AboutButton, AboutButtonId);
-        PlaceWidget(Ui.AboutButton, 767, 3, 28, 28);
+        PlaceWidget(Ui.AboutButton, AboutButtonPlace);
     }
 }
 
@@ -166,7 +165,7 @@ void SetSearchIconTooltip(GtkEntryIconPosition icon, const char* programText)
     if (!utf8)
         return;
     gtk_entry_set_icon_tooltip_text(GTK_ENTRY(Ui.SearchEntry), icon, utf8);
-    free(utf8);
+    ReleaseUtf8Buffer(utf8);
 }
 
 void SetTooltips()
@@ -230,16 +229,28 @@ void CreateIconPopupMenu()
     gtk_widget_set_sensitive(Ui.SelectLinkTargetItem, FALSE);
 }
 
+void PlaceWidget(GtkWidget* widget, PlacedWidget where)
+{
+    WidgetPlace place = WidgetPlaces[where];
+    gtk_widget_set_size_request(widget, place.Width, place.Height);
+    gtk_fixed_put(GTK_FIXED(Ui.FixedArea), widget, place.X, place.Y);
+    gtk_widget_show(widget);
+}
+
+// Only what follows the window's size is touched: the others keep their places.
 void RelayoutMainWindow()
 {
-    int width = Ui.LastWidth;
-    int height = Ui.LastHeight;
-    if (Ui.IconListScroll)
-        gtk_widget_set_size_request(Ui.IconListScroll, width - 10, height - 65);
-    if (Ui.HelpButton)
-        gtk_fixed_move(GTK_FIXED(Ui.FixedArea), Ui.HelpButton, width - 63, 3);
-    if (Ui.AboutButton)
-        gtk_fixed_move(GTK_FIXED(Ui.FixedArea), Ui.AboutButton, width - 33, 3);
+    for (int i = 0; i < PlacedWidgetCount; ++i) {
+        PlacedWidget where = static_cast<PlacedWidget>(i);
+        GtkWidget* widget = Ui.*PlacedMembers[i];
+        WidgetPlace place = PlaceIn(where, Ui.LastWidth, Ui.LastHeight);
+        if (!widget || place.Follows == PlaceFollows::Nothing)
+            continue;
+        if (place.Follows == PlaceFollows::Size)
+            gtk_widget_set_size_request(widget, place.Width, place.Height);
+        else
+            gtk_fixed_move(GTK_FIXED(Ui.FixedArea), widget, place.X, place.Y);
+    }
 }
 
 void SetStatusText(const char* programText)

@@ -1,5 +1,7 @@
 // The main window, its widgets and their layout.
 #pragma once
+#include "app/core/window_layout.h"
+
 #include <gtk/gtk.h>
 
 struct MainWidgets {
@@ -21,16 +23,19 @@ struct MainWidgets {
     GtkWidget* IconPopupMenu = nullptr;
     GtkWidget* PathToClipboardItem = nullptr;
     GtkWidget* SelectLinkTargetItem = nullptr;
-    int LastWidth = 800;                  // the size last reported by the window system
-    int LastHeight = 600;
-    int LastX = 200;
-    int LastY = 200;
+    int LastWidth = WindowFirstWidth;     // the size last reported by the window system
+    int LastHeight = WindowFirstHeight;
+    int LastX = WindowFirstX;
+    int LastY = WindowFirstY;
 };
 
 extern MainWidgets Ui;
 
 void OpenMainWindow();
 void CreateIconPopupMenu();
+// Puts a new widget in its place of the window's first size, and shows it.
+void PlaceWidget(GtkWidget* widget, PlacedWidget where);
+// Moves and sizes what follows the window's size to Ui.LastWidth and Ui.LastHeight.
 void RelayoutMainWindow();
 void SetStatusText(const char* programText);
 // LinkToggle pressed; a missing toggle counts as released.

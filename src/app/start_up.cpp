@@ -4,8 +4,8 @@
 #include "app/core/app_state.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
+#include "list/fill.h"
 #include "scan/core/paths.h"
-#include "scan/core/walker.h"
 
 #include <clocale>
 #include <gtk/gtk.h>
@@ -37,13 +37,12 @@ std::string DefaultBaseFolder()
 
 void OpenOnBaseFolder(const std::string& baseFolder)
 {
-    App.IconEntries.clear();
     App.SizeFolders.clear();
     App.BaseFolder = baseFolder;
     App.SizeFolder = DefaultSizeFolder;
     OpenMainWindow();
     CreateIconPopupMenu();
-    ScanIconFiles(App.BaseFolder + App.SizeFolder, "png", true, LinksWanted(), App.IconEntries);
+    ScanChosenSizeFolder();
     SetStatusText("Wait - search icon ...");
     StartWindowTimer(StartupFillTimer, 100);
 }

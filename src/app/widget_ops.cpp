@@ -20,12 +20,6 @@ void SetComboActiveMuted(GtkWidget* combo, int index)
     gtk_combo_box_set_active(GTK_COMBO_BOX(combo), index);
 }
 
-void SetToggleActiveMuted(GtkWidget* toggle, bool active)
-{
-    EventMute mute;
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(toggle), active);
-}
-
 std::string EntryText(GtkWidget* entry)
 {
     return gtk_entry_get_text(GTK_ENTRY(entry));

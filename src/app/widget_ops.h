@@ -5,7 +5,6 @@
 
 void SetEntryTextMuted(GtkWidget* entry, const std::string& utf8);
 void SetComboActiveMuted(GtkWidget* combo, int index);
-void SetToggleActiveMuted(GtkWidget* toggle, bool active);
 // The entry's text as GTK holds it, in UTF-8. The search compares it with the names as the
 // list shows them, which are UTF-8 too; decoded into one byte a character, a name with
 // letters beyond Latin-1 could not be found.

@@ -65,11 +65,16 @@ void FillIconList()
     ShowIconCount();
 }
 
+void ScanChosenSizeFolder()
+{
+    App.IconEntries.clear();
+    ScanIconFiles(App.BaseFolder + App.SizeFolder, "png", true, LinksWanted(), App.IconEntries);
+}
+
 void RescanIconList(const std::string& sizeFolder)
 {
     App.SizeFolder = sizeFolder + "/";
     ClearIconList();
-    App.IconEntries.clear();
-    ScanIconFiles(App.BaseFolder + App.SizeFolder, "png", true, LinksWanted(), App.IconEntries);
+    ScanChosenSizeFolder();
     FillIconList();
 }

@@ -4,6 +4,7 @@
 #include "app/core/app_state.h"
 #include "app/main_window.h"
 #include "app/widget_text.h"
+#include "png/core/png_limits.h"
 
 #include <cstdio>
 #include <gtk/gtk.h>
@@ -56,7 +57,7 @@ std::string TooLargeText(const std::string& detail)
     if (sscanf(detail.c_str(), "%dx%d", &width, &height) != 2)
         return ProgramTextToUtf8("Picture too large: " + detail);
     return ProgramTextToUtf8("Picture is ") + ShownSize(width, height) +
-           ProgramTextToUtf8(", larger than ") + ShownSize(4096, 4096);
+           ProgramTextToUtf8(", larger than ") + ShownSize(MaxPictureSide, MaxPictureSide);
 }
 
 std::string KindText(FindingKind kind, const std::string& detail, const std::string& folder)

@@ -1,7 +1,6 @@
 // The list view of icons: its columns and cells, over the icon store.
 #include "list/icon_list_view.h"
 
-#include "app/core/app_state.h"
 #include "app/main_window.h"
 #include "app/widget_text.h"
 #include "list/icon_rows.h"
@@ -12,30 +11,19 @@
 namespace {
 
 // GTK's own text cell lays out the text of every row to size it; ours answers from the
-// sizes measured once per distinct text, and draws alike. The reference look keeps the
-// stock cells, to compare against.
-GtkCellRenderer* AddTextCell(GtkTreeViewColumn* column, int textColumn, gboolean expand)
+// sizes measured once per distinct text, and draws alike.
+void AddTextCell(GtkTreeViewColumn* column, int textColumn, gboolean expand)
 {
-    if (!App.ReferenceLook)
-        return PackSizedTextCell(column, expand, textColumn, IconColourColumn);
-    GtkCellRenderer* cell = gtk_cell_renderer_text_new();
-    gtk_tree_view_column_pack_start(column, cell, expand);
-    // text, never markup: a file named <b>x.png shows those characters
-    gtk_tree_view_column_set_attributes(column, cell, "text", textColumn, "foreground", IconColourColumn,
-                                        nullptr);
-    return cell;
+    PackSizedTextCell(column, expand, textColumn, IconColourColumn);
 }
 
 // The picture takes its row's height from the size known ahead, whether or not its pixels
-// are held; the reference look keeps GTK's stock renderer over whole pixbufs.
+// are held.
 void AddPictureCell(GtkTreeViewColumn* column)
 {
-    GtkCellRenderer* picture = App.ReferenceLook ? gtk_cell_renderer_pixbuf_new() : NewPictureCell();
+    GtkCellRenderer* picture = NewPictureCell();
     gtk_tree_view_column_pack_start(column, picture, FALSE);
-    if (App.ReferenceLook)
-        gtk_tree_view_column_set_attributes(column, picture, "pixbuf", IconPictureColumn, nullptr);
-    else
-        gtk_tree_view_column_set_attributes(column, picture, "row", IconRowColumn, nullptr);
+    gtk_tree_view_column_set_attributes(column, picture, "row", IconRowColumn, nullptr);
 }
 
 GtkTreeViewColumn* AddColumn(const char* programTitle, int width)
@@ -75,9 +63,7 @@ void CreateIconList()
     gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(Ui.IconListScroll), GTK_SHADOW_ETCHED_IN);
     gtk_container_add(GTK_CONTAINER(Ui.IconListScroll), Ui.IconList);
     gtk_widget_show(Ui.IconList);
-    gtk_widget_set_size_request(Ui.IconListScroll, 790, 535);
-    gtk_fixed_put(GTK_FIXED(Ui.FixedArea), Ui.IconListScroll, 5, 35);
-    gtk_widget_show(Ui.IconListScroll);
+    PlaceWidget(Ui.IconListScroll, IconListPlace);
 }
 
 void SetIconListSizing()

@@ -1,70 +1,21 @@
-// The rows of the icon list's model: one per icon entry, with its picture's size, and the
-// pictures of the rows on screen, held under a budget and decoded again on demand.
+// The rows of the icon list's model: one per icon entry, with its texts and the bytes they
+// came from; the pictures they show are held beside them (shown_pictures.h).
 #include "list/icon_rows.h"
 
-#include "app/core/app_state.h"
-#include "app/picture_pixbuf.h"
 #include "app/widget_text.h"
 #include "list/core/decode_pool.h"
-#include "list/core/picture_loader.h"
+#include "list/shown_pictures.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <malloc.h>
-#include <memory>
 #include <vector>
 
 namespace {
 
-// The first pass keeps the pixels of the rows a fill shows first, so that they are drawn
-// at once; every other picture is only checked and measured.
-constexpr size_t FirstShownRows = 64;
-constexpr size_t FirstShownLimit = 1u << 20;
-// Fetching the rows in view needs few threads; more would only raise the pixels in flight.
-constexpr unsigned MaxLoaderThreads = 4;
-
-enum RowState : unsigned char { NotDrawn, Drawn, Gone };
-
-// What the picture cells draw from; all of it lives on the GUI thread.
-struct ShownPictures {
-    std::vector<PictureSource> Sources;   // by row, what the loader is built from
-    std::vector<unsigned char> States;    // RowState by row
-    std::unique_ptr<PictureLoader> Loader;
-    GtkListStore* Store = nullptr;        // whose rows these are; weak
-    GtkWidget* View = nullptr;            // where the cells draw; weak
-    size_t ShownFirst = 1;
-    size_t ShownLast = 0;
-};
-
-ShownPictures Shown;
-
-void ReleaseHeldPicture(guchar*, gpointer holder)
-{
-    delete static_cast<PicturePtr*>(holder);
-}
-
-// The pixbuf shares the cached pixels and keeps them alive for as long as it lives.
-GdkPixbuf* PixbufOf(const PicturePtr& picture)
-{
-    if (!picture)
-        return nullptr;
-    const DecodedImage& image = picture->Image;
-    PicturePtr* holder = new PicturePtr(picture);
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(image.Pixels, GDK_COLORSPACE_RGB, image.HasAlpha, 8,
-                                                 image.Width, image.Height, image.RowStride,
-                                                 ReleaseHeldPicture, holder);
-    if (!pixbuf)
-        delete holder;
-    return pixbuf;
-}
-
-void AppendIconRow(GtkListStore* store, const IconEntry& entry, DecodedEntry& result,
+void AppendIconRow(GtkListStore* store, const IconEntry& entry, const DecodedEntry& result,
                    bool linkStep, int row)
 {
-    GdkPixbuf* picture = App.ReferenceLook ? TakeDecodedPicture(result.Image) : nullptr;
     bool coloured = linkStep && result.IsLink;
     gtk_list_store_insert_with_values(store, nullptr, -1,
-        IconPictureColumn, picture,
         IconNameColumn, ShownText(entry.FileName).c_str(),
         IconPathColumn, ShownText(entry.FolderPath).c_str(),
         IconLinkColumn, ShownText(result.LinkTarget).c_str(),
@@ -74,129 +25,6 @@ void AppendIconRow(GtkListStore* store, const IconEntry& entry, DecodedEntry& re
         IconRawLinkColumn, result.LinkTarget.c_str(),
         IconRowColumn, row,
         -1);
-    if (picture)
-        g_object_unref(picture);
-}
-
-PictureSource SourceOf(const IconEntry& entry, const DecodedEntry& result)
-{
-    PictureSource source;
-    source.Entry = entry;
-    source.Identity = result.Identity;
-    source.Width = result.Image.Width;
-    source.Height = result.Image.Height;
-    source.HasAlpha = result.Image.HasAlpha;
-    return source;
-}
-
-gboolean OnPicturesArrived(gpointer);
-
-// Runs on a worker thread: only GLib's thread-safe wake-up of the GUI thread's loop.
-void WakeGuiThread()
-{
-    g_idle_add_full(G_PRIORITY_HIGH_IDLE, OnPicturesArrived, nullptr, nullptr);
-}
-
-void StartLoader(std::vector<std::pair<size_t, PicturePtr>>& kept)
-{
-    unsigned threads = std::min(DefaultDecodeThreads(), MaxLoaderThreads);
-    Shown.Loader.reset();
-    Shown.Loader.reset(new PictureLoader(Shown.Sources, PicturePixelBudget, threads, WakeGuiThread));
-    for (auto& picture : kept)
-        Shown.Loader->Cache().Insert(picture.first, std::move(picture.second));
-    Shown.ShownFirst = 1;
-    Shown.ShownLast = 0;
-}
-
-bool RowInView(GtkTreeView* view, size_t& first, size_t& last)
-{
-    GtkTreePath* start = nullptr;
-    GtkTreePath* end = nullptr;
-    if (!gtk_tree_view_get_visible_range(view, &start, &end))
-        return false;
-    first = static_cast<size_t>(gtk_tree_path_get_indices(start)[0]);
-    last = static_cast<size_t>(gtk_tree_path_get_indices(end)[0]);
-    // GTK counts a row that ends exactly at the top of the view as visible, and never
-    // draws it
-    GdkRectangle area;
-    gtk_tree_view_get_background_area(view, start, nullptr, &area);
-    if (area.y + area.height <= 0 && first < last)
-        ++first;
-    gtk_tree_path_free(start);
-    gtk_tree_path_free(end);
-    return first <= last;
-}
-
-// Waking the GUI thread is drawing, not a user action: the pictures that arrived are
-// drawn again where they are in view, and nothing is queued for the dispatcher.
-gboolean OnPicturesArrived(gpointer)
-{
-    if (!Shown.Loader)
-        return FALSE;
-    std::vector<size_t> arrived;
-    std::vector<size_t> gone;
-    Shown.Loader->TakeDelivered(arrived, gone);
-    for (size_t row : gone)
-        Shown.States[row] = Gone;
-    for (size_t row : arrived)
-        Shown.States[row] = NotDrawn;
-    size_t first = 0;
-    size_t last = 0;
-    if (!Shown.View || !RowInView(GTK_TREE_VIEW(Shown.View), first, last))
-        return FALSE;
-    // the few rows in view are drawn again whole, which costs less than finding each
-    // arrived row's area
-    GdkWindow* bin = gtk_tree_view_get_bin_window(GTK_TREE_VIEW(Shown.View));
-    for (size_t row : arrived)
-        if (bin && row >= first && row <= last) {
-            gdk_window_invalidate_rect(bin, nullptr, FALSE);
-            break;
-        }
-    return FALSE;
-}
-
-void WatchView(GtkWidget* view)
-{
-    if (Shown.View == view)
-        return;
-    if (Shown.View)
-        g_object_remove_weak_pointer(G_OBJECT(Shown.View), reinterpret_cast<gpointer*>(&Shown.View));
-    Shown.View = view;
-    g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&Shown.View));
-}
-
-void ForgetPictures()
-{
-    Shown.Loader.reset();
-    Shown.Sources.clear();
-    Shown.Sources.shrink_to_fit();
-    Shown.States.clear();
-    Shown.States.shrink_to_fit();
-}
-
-void OnStoreGone(gpointer, GObject*)
-{
-    Shown.Store = nullptr;
-    ForgetPictures();
-}
-
-// Rows are numbered from the first row of their store; another store starts afresh.
-void UseStore(GtkListStore* store)
-{
-    if (Shown.Store == store)
-        return;
-    if (Shown.Store)
-        g_object_weak_unref(G_OBJECT(Shown.Store), OnStoreGone, nullptr);
-    ForgetPictures();
-    Shown.Store = store;
-    g_object_weak_ref(G_OBJECT(store), OnStoreGone, nullptr);
-}
-
-int RowOf(GtkTreeModel* model, GtkTreeIter* iter)
-{
-    int row = -1;
-    gtk_tree_model_get(model, iter, IconRowColumn, &row, -1);
-    return row;
 }
 
 } // namespace
@@ -212,39 +40,22 @@ GtkListStore* NewIconStore()
 void AppendIconRows(GtkListStore* store, const IconEntries& entries, bool linkStep,
                     std::vector<ListedPicture>* pictures)
 {
-    bool reference = App.ReferenceLook;
-    if (!reference)
-        UseStore(store);
-    size_t firstRow = reference ? static_cast<size_t>(gtk_tree_model_iter_n_children(GTK_TREE_MODEL(store), nullptr))
-                                : Shown.Sources.size();
     PixelKeeping keeping;
-    if (!reference) {
-        keeping.Rows = firstRow < FirstShownRows ? FirstShownRows - firstRow : 0;
-        keeping.Limit = FirstShownLimit;
-    }
-    std::vector<std::pair<size_t, PicturePtr>> kept;
+    size_t firstRow = BeginShownRows(store, keeping);
     {
         DecodeRun run(entries, linkStep, 0, keeping);
         for (size_t i = 0; i < entries.size(); ++i) {
             DecodedEntry& result = run.WaitFor(i);
             if (pictures)
                 pictures->push_back(ListedPictureOf(result));
-            size_t row = firstRow + i;
-            AppendIconRow(store, entries[i], result, linkStep, static_cast<int>(row));
-            if (reference)
-                continue;
-            Shown.Sources.push_back(SourceOf(entries[i], result));
-            if (result.Image.Pixels)
-                kept.emplace_back(row, std::make_shared<const Picture>(result.Image));
+            AppendIconRow(store, entries[i], result, linkStep, static_cast<int>(firstRow + i));
+            AddShownRow(entries[i], result);
         }
     }
     // The workers' file buffers and decoder state were freed into their threads' own
     // arenas; without handing those pages back, every fill would leave some more behind.
     malloc_trim(0);
-    if (reference)
-        return;
-    Shown.States.resize(Shown.Sources.size(), NotDrawn);
-    StartLoader(kept);
+    EndShownRows();
 }
 
 std::string IconRowText(GtkTreeModel* model, GtkTreeIter* iter, int column)
@@ -258,88 +69,9 @@ std::string IconRowText(GtkTreeModel* model, GtkTreeIter* iter, int column)
 
 void ReleaseIconRows(GtkListStore* store)
 {
-    if (store == Shown.Store)
-        ForgetPictures();
+    ForgetShownRows(store);
     gtk_list_store_clear(store);
     // The pictures were freed from many threads' arenas; hand the pages back now rather
     // than keeping them mapped until the next fill.
     malloc_trim(0);
-}
-
-bool IconRowPictureSize(GtkTreeModel* model, GtkTreeIter* iter, int& width, int& height)
-{
-    GdkPixbuf* picture = nullptr;
-    gtk_tree_model_get(model, iter, IconPictureColumn, &picture, -1);
-    if (picture) {
-        width = gdk_pixbuf_get_width(picture);
-        height = gdk_pixbuf_get_height(picture);
-        g_object_unref(picture);
-        return true;
-    }
-    return IconPictureSize(RowOf(model, iter), width, height);
-}
-
-GdkPixbuf* IconRowPicture(GtkTreeModel* model, GtkTreeIter* iter)
-{
-    GdkPixbuf* picture = nullptr;
-    gtk_tree_model_get(model, iter, IconPictureColumn, &picture, -1);
-    if (picture || !Shown.Loader)
-        return picture;
-    int row = RowOf(model, iter);
-    if (row < 0 || Shown.States[static_cast<size_t>(row)] == Gone)
-        return nullptr;
-    return PixbufOf(Shown.Loader->Cache().Find(static_cast<size_t>(row)));
-}
-
-bool IconPicturesPending()
-{
-    size_t first = 0;
-    size_t last = 0;
-    if (!Shown.Loader || !Shown.View || !gtk_widget_get_mapped(Shown.View) ||
-        !RowInView(GTK_TREE_VIEW(Shown.View), first, last))
-        return false;
-    last = std::min(last, Shown.Sources.size() - 1);
-    for (size_t row = first; row <= last; ++row)
-        if (Shown.Sources[row].Width > 0 && Shown.States[row] != Gone &&
-            (Shown.States[row] != Drawn || !Shown.Loader->Cache().Holds(row)))
-            return true;
-    return false;
-}
-
-size_t IconPictureBytesHeld()
-{
-    return Shown.Loader ? Shown.Loader->Cache().HeldBytes() : 0;
-}
-
-bool IconPictureSize(int row, int& width, int& height)
-{
-    if (row < 0 || static_cast<size_t>(row) >= Shown.Sources.size())
-        return false;
-    const PictureSource& source = Shown.Sources[static_cast<size_t>(row)];
-    width = source.Width;
-    height = source.Height;
-    return source.Width > 0;
-}
-
-GdkPixbuf* IconPictureToDraw(int row, GtkWidget* view)
-{
-    if (!Shown.Loader || row < 0 || static_cast<size_t>(row) >= Shown.Sources.size())
-        return nullptr;
-    size_t index = static_cast<size_t>(row);
-    if (Shown.States[index] == Gone || Shown.Sources[index].Width == 0)
-        return nullptr;
-    WatchView(view);
-    size_t first = index;
-    size_t last = index;
-    RowInView(GTK_TREE_VIEW(view), first, last);
-    first = std::min(first, index);
-    last = std::max(last, index);
-    PicturePtr picture = Shown.Loader->Cache().Find(index);
-    if (!picture || first != Shown.ShownFirst || last != Shown.ShownLast) {
-        Shown.ShownFirst = first;
-        Shown.ShownLast = last;
-        Shown.Loader->Show(first, last);
-    }
-    Shown.States[index] = picture ? Drawn : NotDrawn;
-    return PixbufOf(picture);
 }

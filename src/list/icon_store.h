@@ -2,8 +2,8 @@
 #pragma once
 
 enum IconStoreColumn {
-    IconPictureColumn,  // GdkPixbuf in the reference look only (else null), or null when
-                        // the file gave no picture
+    IconPictureColumn,  // GdkPixbuf, left null: the picture cell draws from the pictures
+                        // held beside the rows (shown_pictures.h)
     IconNameColumn,     // file name as shown (UTF-8)
     IconPathColumn,     // folder as shown (UTF-8), ends with '/'
     IconLinkColumn,     // link target as shown (UTF-8), empty for a plain file

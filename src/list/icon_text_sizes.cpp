@@ -2,7 +2,6 @@
 // the pictures decode, so that the icon list sizes its rows without laying text out.
 #include "list/icon_text_sizes.h"
 
-#include "app/core/app_state.h"
 #include "app/widget_text.h"
 
 #include <algorithm>
@@ -28,7 +27,7 @@ unsigned MeasureThreadCount(size_t texts)
 
 IconTextMeasureRun::IconTextMeasureRun(GtkWidget* view, const IconEntries& entries)
 {
-    if (App.ReferenceLook || !view)
+    if (!view)
         return;
     View = view;
     ForgetCellTextSizes(view);

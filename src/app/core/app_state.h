@@ -7,17 +7,13 @@
 #include <vector>
 
 struct AppState {
-    char* Utf8Buffer = nullptr;   // the block last made by ToUtf8Buffer; its caller frees it
+    char* Utf8Buffer = nullptr;   // the block last made by ToUtf8Buffer, null once released
     int CurrentEvent = 0;         // kind of the event last taken by WaitForEvent
     std::string SizeFolder;       // relative to BaseFolder, ends with '/'
     std::string BaseFolder;       // absolute, ends with '/'
     int QuitRequested = 0;
     ::IconEntries IconEntries;
     std::vector<std::string> SizeFolders;
-    // Set only by tests and benchmarks, before the window is built: the list keeps every
-    // picture whole in its rows and draws them with GTK's stock renderers, the way the
-    // new look is compared against.
-    bool ReferenceLook = false;
     ListFindings IconFindings;    // the theme audit's findings for the rows of IconList
 };
 

@@ -1,34 +1,11 @@
 // The visible stand-ins for characters that would hide, break or reorder a shown name.
 #include "app/core/stand_ins.h"
 
+#include "scan/core/deceptive_characters.h"
+
 #include <cstdio>
 
 namespace {
-
-struct CodeRange {
-    uint32_t First;
-    uint32_t Last;
-};
-
-// Drawn as nothing, or acting on the characters around them.
-constexpr CodeRange CodedCharacters[] = {
-    {0x061C, 0x061C},   // Arabic letter mark
-    {0x200B, 0x200D},   // zero-width space, non-joiner, joiner
-    {0x200E, 0x200F},   // left-to-right and right-to-left marks
-    {0x2028, 0x2029},   // line and paragraph separators
-    {0x202A, 0x202E},   // embeddings, pop, overrides
-    {0x2060, 0x2060},   // word joiner
-    {0x2066, 0x2069},   // isolates
-    {0xFEFF, 0xFEFF},   // zero-width no-break space
-};
-
-bool IsCoded(uint32_t codePoint)
-{
-    for (const CodeRange& range : CodedCharacters)
-        if (codePoint >= range.First && codePoint <= range.Last)
-            return true;
-    return false;
-}
 
 std::string Utf8Of(uint32_t codePoint)
 {
@@ -82,7 +59,7 @@ std::string StandInFor(uint32_t codePoint)
         return Utf8Of(0x2400 + codePoint);
     if (codePoint == 0x7F)
         return Utf8Of(0x2421);
-    if (!IsCoded(codePoint))
+    if (!IsDeceptiveCharacter(codePoint))
         return "";
     char code[16];
     snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(codePoint));

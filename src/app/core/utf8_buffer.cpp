@@ -26,3 +26,10 @@ char* ToUtf8Buffer(const char* text)
     *out = 0;
     return block;
 }
+
+void ReleaseUtf8Buffer(char* block)
+{
+    if (App.Utf8Buffer == block)
+        App.Utf8Buffer = nullptr;
+    free(block);
+}

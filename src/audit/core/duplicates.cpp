@@ -1,61 +1,88 @@
 // The duplicate search of the audit: equal size first, then equal hash, then equal bytes.
 #include "audit/core/duplicates.h"
 
+#include "audit/core/content_hash.h"
 #include "png/core/read_up_to.h"
-#include "audit/core/work_pool.h"
+#include "scan/core/work_pool.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// On the stack: a search over thousands of equal files allocates nothing per comparison.
-constexpr size_t CompareBlockSize = 16u << 10;
+// On the stack: a search over thousands of equal files allocates nothing per file.
+constexpr size_t ReadBlockSize = 16u << 10;
 
 // A file descriptor that closes itself.
 struct OpenFile {
     int Fd;
-    explicit OpenFile(const std::string& path)
-        : Fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)) {}
+    explicit OpenFile(int fd) : Fd(fd) {}
     ~OpenFile() { if (Fd >= 0) close(Fd); }
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
 };
 
-bool SameBytes(const std::string& a, const std::string& b)
+// The file the check looked at, still of the size it had then.
+bool IsCheckedFile(int fd, const FileCheck& check)
 {
-    OpenFile first(a), second(b);
+    struct stat st;
+    return fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == check.Device &&
+           st.st_ino == check.Inode && st.st_size == check.Size;
+}
+
+struct Candidate {
+    size_t Index;           // into entries and checks
+    bool Hashed = false;
+    uint64_t Hash = 0;
+};
+
+bool HashWholeFile(const AuditRoot& root, const IconEntry& entry, const FileCheck& check, uint64_t& hash)
+{
+    OpenFile file(OpenEntryFile(root, entry));
+    if (!IsCheckedFile(file.Fd, check))
+        return false;
+    ContentHasher hasher;
+    unsigned char block[ReadBlockSize];
+    off_t total = 0;
+    for (;;) {
+        ssize_t got = ReadUpTo(file.Fd, block, sizeof block);
+        if (got < 0)
+            return false;
+        hasher.Add(block, static_cast<size_t>(got));
+        total += got;
+        if (total > check.Size)
+            return false;
+        if (static_cast<size_t>(got) < sizeof block)
+            break;
+    }
+    hash = hasher.Finish();
+    return total == check.Size;
+}
+
+bool SameBytes(const AuditRoot& root, const IconEntry& a, const IconEntry& b)
+{
+    OpenFile first(OpenEntryFile(root, a)), second(OpenEntryFile(root, b));
     if (first.Fd < 0 || second.Fd < 0)
         return false;
-    char left[CompareBlockSize], right[CompareBlockSize];
+    unsigned char left[ReadBlockSize], right[ReadBlockSize];
     for (;;) {
         ssize_t got = ReadUpTo(first.Fd, left, sizeof left);
         if (got < 0 || ReadUpTo(second.Fd, right, sizeof right) != got)
             return false;
         if (memcmp(left, right, static_cast<size_t>(got)) != 0)
             return false;
-        if (static_cast<size_t>(got) < CompareBlockSize)
+        if (static_cast<size_t>(got) < sizeof left)
             return true;
     }
 }
 
-enum class Likeness : char { Different, SameFile, SameBytes };
+using Group = std::vector<size_t>;   // indexes into entries, in path order
 
-Likeness Compare(const std::vector<std::string>& paths, const std::vector<FileCheck>& checks,
-                 size_t original, size_t member)
-{
-    if (checks[original].Device == checks[member].Device && checks[original].Inode == checks[member].Inode)
-        return Likeness::SameFile;
-    return SameBytes(paths[original], paths[member]) ? Likeness::SameBytes : Likeness::Different;
-}
-
-using Group = std::vector<size_t>;
-
-std::vector<Group> GroupsOfEqualHash(const std::vector<std::string>& paths,
-                                     const std::vector<FileCheck>& checks)
+// The compared files of a size that another shares, sorted by size and then by path.
+std::vector<Candidate> FilesOfSharedSize(const std::vector<FileCheck>& checks,
+                                         const std::vector<std::string>& paths)
 {
     std::vector<size_t> compared;
     for (size_t i = 0; i < checks.size(); ++i)
@@ -64,23 +91,49 @@ std::vector<Group> GroupsOfEqualHash(const std::vector<std::string>& paths,
     std::sort(compared.begin(), compared.end(), [&](size_t a, size_t b) {
         if (checks[a].Size != checks[b].Size)
             return checks[a].Size < checks[b].Size;
-        if (checks[a].Hash != checks[b].Hash)
-            return checks[a].Hash < checks[b].Hash;
         return paths[a] < paths[b];
     });
+    std::vector<Candidate> shared;
+    for (size_t at = 0; at < compared.size(); ++at) {
+        off_t size = checks[compared[at]].Size;
+        bool sharedSize = (at > 0 && checks[compared[at - 1]].Size == size) ||
+                          (at + 1 < compared.size() && checks[compared[at + 1]].Size == size);
+        if (sharedSize)
+            shared.push_back(Candidate{compared[at]});
+    }
+    return shared;
+}
+
+// Files of equal size and hash, each group in path order.
+std::vector<Group> GroupsOfEqualHash(std::vector<Candidate>& candidates, const std::vector<FileCheck>& checks)
+{
+    candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                    [](const Candidate& candidate) { return !candidate.Hashed; }),
+                     candidates.end());
+    // stable: the path order within a size is kept among equal hashes
+    std::stable_sort(candidates.begin(), candidates.end(), [&](const Candidate& a, const Candidate& b) {
+        if (checks[a.Index].Size != checks[b.Index].Size)
+            return checks[a.Index].Size < checks[b.Index].Size;
+        return a.Hash < b.Hash;
+    });
     std::vector<Group> groups;
-    for (size_t start = 0; start < compared.size();) {
+    for (size_t start = 0; start < candidates.size();) {
         size_t end = start + 1;
-        while (end < compared.size() && checks[compared[end]].Size == checks[compared[start]].Size &&
-               checks[compared[end]].Hash == checks[compared[start]].Hash)
+        while (end < candidates.size() && checks[candidates[end].Index].Size == checks[candidates[start].Index].Size &&
+               candidates[end].Hash == candidates[start].Hash)
             ++end;
-        if (end - start > 1)
-            groups.emplace_back(compared.begin() + static_cast<std::ptrdiff_t>(start),
-                                compared.begin() + static_cast<std::ptrdiff_t>(end));
+        if (end - start > 1) {
+            Group group;
+            for (size_t i = start; i < end; ++i)
+                group.push_back(candidates[i].Index);
+            groups.push_back(std::move(group));
+        }
         start = end;
     }
     return groups;
 }
+
+enum class Likeness : char { Different, SameFile, SameBytes };
 
 struct Comparison {
     size_t Original;
@@ -88,10 +141,19 @@ struct Comparison {
     Likeness Result;
 };
 
+Likeness Compare(const IconEntries& entries, const AuditRoot& root, const std::vector<FileCheck>& checks,
+                 size_t original, size_t member)
+{
+    if (checks[original].Device == checks[member].Device && checks[original].Inode == checks[member].Inode)
+        return Likeness::SameFile;
+    return SameBytes(root, entries[original], entries[member]) ? Likeness::SameBytes : Likeness::Different;
+}
+
 // One round: every member of every group against its group's first, all on the pool. The
 // members of other bytes form the groups of the next round, whose first is the earliest of
-// them; with a hash worth its name there is no next round.
-std::vector<Group> CompareRound(const std::vector<std::string>& paths, std::vector<FileCheck>& checks,
+// them; with a keyed hash, only a file changed meanwhile leads to a next round.
+std::vector<Group> CompareRound(const IconEntries& entries, const AuditRoot& root,
+                                const std::vector<std::string>& paths, std::vector<FileCheck>& checks,
                                 const std::vector<Group>& groups, unsigned threadCount)
 {
     std::vector<Comparison> comparisons;
@@ -99,7 +161,7 @@ std::vector<Group> CompareRound(const std::vector<std::string>& paths, std::vect
         for (size_t i = 1; i < group.size(); ++i)
             comparisons.push_back(Comparison{group[0], group[i], Likeness::Different});
     RunOnWorkers(comparisons.size(), threadCount, [&](size_t i) {
-        comparisons[i].Result = Compare(paths, checks, comparisons[i].Original, comparisons[i].Member);
+        comparisons[i].Result = Compare(entries, root, checks, comparisons[i].Original, comparisons[i].Member);
     });
     std::vector<Group> next;
     Group leftover;
@@ -120,12 +182,27 @@ std::vector<Group> CompareRound(const std::vector<std::string>& paths, std::vect
     return next;
 }
 
+std::vector<std::string> PathsOfCompared(const IconEntries& entries, const std::vector<FileCheck>& checks)
+{
+    std::vector<std::string> paths(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (checks[i].Compared)
+            paths[i] = entries[i].FolderPath + entries[i].FileName;
+    return paths;
+}
+
 } // namespace
 
-void FindDuplicates(const std::vector<std::string>& paths, std::vector<FileCheck>& checks,
+void FindDuplicates(const IconEntries& entries, const AuditRoot& root, std::vector<FileCheck>& checks,
                     unsigned threadCount)
 {
-    std::vector<Group> groups = GroupsOfEqualHash(paths, checks);
+    std::vector<std::string> paths = PathsOfCompared(entries, checks);
+    std::vector<Candidate> candidates = FilesOfSharedSize(checks, paths);
+    RunOnWorkers(candidates.size(), threadCount, [&](size_t i) {
+        Candidate& candidate = candidates[i];
+        candidate.Hashed = HashWholeFile(root, entries[candidate.Index], checks[candidate.Index], candidate.Hash);
+    });
+    std::vector<Group> groups = GroupsOfEqualHash(candidates, checks);
     while (!groups.empty())
-        groups = CompareRound(paths, checks, groups, threadCount);
+        groups = CompareRound(entries, root, paths, checks, groups, threadCount);
 }

@@ -1,6 +1,10 @@
 // Paths and link texts written on one line of the audit's output, recoverable exactly.
 #include "audit/core/path_escape.h"
 
+#include "scan/core/deceptive_characters.h"
+
+#include <cstdio>
+
 namespace {
 
 void AppendHexEscape(std::string& out, unsigned char byte)
@@ -16,15 +20,17 @@ bool IsContinuation(unsigned char byte)
     return (byte & 0xC0) == 0x80;
 }
 
-// The length of the valid UTF-8 sequence of a printable character at text[at], or 0.
-// Overlong forms, surrogates and code points above U+10FFFF are not valid.
-size_t PrintableSequenceAt(const std::string& text, size_t at)
+// The length of the valid UTF-8 sequence at text[at], with its code point; 0 when the
+// bytes there form none. Overlong forms, surrogates and code points above U+10FFFF are
+// not valid.
+size_t SequenceAt(const std::string& text, size_t at, unsigned long& code)
 {
     unsigned char lead = static_cast<unsigned char>(text[at]);
     size_t length;
-    unsigned long code;
-    if (lead < 0x80)
-        return lead >= 0x20 && lead != 0x7F ? 1 : 0;
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    }
     if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
         code = lead & 0x1F;
@@ -48,9 +54,12 @@ size_t PrintableSequenceAt(const std::string& text, size_t at)
     static const unsigned long Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
     if (code < Smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
         return 0;
-    if (code >= 0x80 && code <= 0x9F)  // C1 controls
-        return 0;
     return length;
+}
+
+bool IsControl(unsigned long code)
+{
+    return code < 0x20 || (code >= 0x7F && code <= 0x9F);
 }
 
 } // namespace
@@ -67,9 +76,16 @@ std::string EscapeBytes(const std::string& bytes)
             ++at;
             continue;
         }
-        size_t length = PrintableSequenceAt(bytes, at);
-        if (length > 0) {
-            out.append(bytes, at, length);
+        unsigned long code = 0;
+        size_t length = SequenceAt(bytes, at, code);
+        if (length > 0 && !IsControl(code)) {
+            if (IsDeceptiveCharacter(static_cast<uint32_t>(code))) {
+                char escape[16];
+                snprintf(escape, sizeof escape, "\\u%04lX", code);
+                out += escape;
+            } else {
+                out.append(bytes, at, length);
+            }
             at += length;
             continue;
         }

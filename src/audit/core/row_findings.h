@@ -1,6 +1,5 @@
 // The theme audit's findings for the rows of the icon list, from the fill's own decoding.
 #pragma once
-#include "list/core/decode_pool.h"
 #include "audit/core/check_findings.h"
 #include "scan/core/walker.h"
 
@@ -20,7 +19,6 @@ struct ListFindings {
                                        // empty, since it is the row's own
 };
 
-ListedPicture ListedPictureOf(const DecodedEntry& result);
 // The findings of the audit for entries, the rows walked from folder, given what the fill
 // learnt (pictures[i] for entries[i]). No file is decoded again when it gave a picture:
 // only links, files without a picture and files of a size shared with another are looked

@@ -1,16 +1,21 @@
 // The theme audit: every problem of every PNG file below the folders, for scripts and CI.
 #include "audit/core/theme_check.h"
 
+#include "audit/core/audit_root.h"
+#include "audit/core/check_command.h"
 #include "audit/core/duplicates.h"
 #include "audit/core/file_check.h"
+#include "audit/core/folder_place.h"
 #include "audit/core/path_escape.h"
 #include "audit/core/report_filter.h"
 #include "audit/core/theme_findings.h"
 #include "audit/core/theme_layout.h"
 #include "scan/core/paths.h"
 #include "scan/core/walker.h"
-#include "audit/core/work_pool.h"
+#include "scan/core/work_pool.h"
 
+#include <algorithm>
+#include <unordered_map>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,22 +23,28 @@
 
 namespace {
 
+// A FOLDER of any length, as the walk opens it; the empty name is no folder.
 bool CanOpenFolder(const std::string& folder)
 {
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    int fd = OpenFolderPath(AT_FDCWD, folder, O_RDONLY);
     if (fd < 0)
         return false;
     close(fd);
     return true;
 }
 
-std::vector<std::string> PathsOf(const IconEntries& entries)
+bool WriteFindings(const CheckFindings& findings, FILE* out)
 {
-    std::vector<std::string> paths;
-    paths.reserve(entries.size());
-    for (const IconEntry& entry : entries)
-        paths.push_back(entry.FolderPath + entry.FileName);
-    return paths;
+    for (const CheckFinding& finding : findings) {
+        std::string line = FindingLine(finding) + '\n';
+        if (fwrite(line.data(), 1, line.size(), out) != line.size())
+            return false;
+    }
+    return fflush(out) == 0;
 }
 
 // One walk for the whole audit: the PNG files it checks, and beside them what lookup
@@ -64,50 +75,130 @@ ThemeWalk WalkThemeFolder(const std::string& folder)
     return walk;
 }
 
-void AddThemeFindings(const ThemeWalk& walk, const ThemeLayout& layout, CheckFindings& findings)
+// The folder a finding is about: an unlisted folder itself, else the folder of its file
+// (a theme's folder for its index and cache).
+std::string FolderOfFinding(const CheckFinding& finding)
 {
+    if (finding.Kind == FindingKind::UnlistedFolder)
+        return EnsureTrailingSlash(finding.Path);
+    return finding.Path.substr(0, finding.Path.rfind('/') + 1);
+}
+
+// Which folders of a walk an earlier walk has held, each opened once, relative to the root.
+struct HeldFolders {
+    const AuditRoot& Root;
+    const CheckedFolders& Before;
+    CheckedFolders& Covered;
+    std::unordered_map<std::string, bool> Known;
+
+    bool HeldBefore(const std::string& folderPath)
+    {
+        auto known = Known.find(folderPath);
+        if (known != Known.end())
+            return known->second;
+        std::string below = folderPath.size() > Root.Start.size() ? folderPath.substr(Root.Start.size()) : "";
+        int fd = OpenFolderPath(Root.Fd, below.empty() ? "." : below, O_RDONLY);
+        FolderId id;
+        bool held = false;
+        if (fd >= 0 && FolderIdOf(fd, id)) {
+            held = Before.count(id) > 0;
+            Covered.insert(id);
+        }
+        if (fd >= 0)
+            close(fd);
+        return Known[folderPath] = held;
+    }
+};
+
+// The findings about the themes, their folders and the kinds of files that need them, but
+// for what an earlier walk has held.
+void AddThemeFindings(const ThemeWalk& walk, const ThemeLayout& layout, HeldFolders& held,
+                      CheckFindings& findings)
+{
+    CheckFindings found;
     for (const WalkFailure& failure : walk.Failures)
-        findings.push_back(CheckFinding{failure.Path, FindingKind::Unreadable, strerror(failure.Error)});
-    FindThemeFindings(layout, walk.IconFiles, findings);
+        found.push_back(CheckFinding{failure.Path, FindingKind::Unreadable, strerror(failure.Error)});
+    FindThemeFindings(layout, walk.IconFiles, found);
     std::vector<CheckFindings> perFile(walk.IconFiles.size());
     FindThemeFileFindings(layout, walk.IconFiles, perFile);
     for (CheckFindings& fileFindings : perFile)
-        findings.insert(findings.end(), fileFindings.begin(), fileFindings.end());
+        found.insert(found.end(), fileFindings.begin(), fileFindings.end());
+    for (CheckFinding& finding : found)
+        if (!held.HeldBefore(FolderOfFinding(finding)))
+            findings.push_back(std::move(finding));
 }
 
-bool WriteFindings(const CheckFindings& findings, FILE* out)
+// Checks the walk's entries whose folder no earlier walk has held; adds the folders of
+// this walk to checkedFolders.
+bool CheckWalkedFolder(const std::string& folder, unsigned threadCount, CheckedFolders& checkedFolders,
+                       CheckFindings& findings, size_t* pngFileCount)
 {
-    for (const CheckFinding& finding : findings) {
-        std::string line = FindingLine(finding) + '\n';
-        if (fwrite(line.data(), 1, line.size(), out) != line.size())
-            return false;
-    }
-    return fflush(out) == 0;
-}
-
-} // namespace
-
-bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckFindings& findings,
-                      size_t* pngFileCount)
-{
-    if (!CanOpenFolder(folder))
+    AuditRoot root(folder);
+    if (root.Fd < 0)
         return false;
     ThemeWalk walk = WalkThemeFolder(folder);
-    AuditRoot root = MakeAuditRoot(folder);
     ThemeLayout layout;
     FindThemes(root.Start, root.Absolute, walk.ThemeFolders, layout);
     PlaceFolders(walk.IconFiles, layout);
     root.Themes = &layout;
     const IconEntries& entries = walk.PngFiles;
-    std::vector<FileCheck> checks(entries.size());
-    RunOnWorkers(entries.size(), threadCount, [&](size_t i) { CheckIconFile(entries[i], root, checks[i]); });
-    FindDuplicates(PathsOf(entries), checks, threadCount);
-    for (FileCheck& check : checks)
-        findings.insert(findings.end(), check.Findings.begin(), check.Findings.end());
-    AddThemeFindings(walk, layout, findings);
     if (pngFileCount)
         *pngFileCount = entries.size();
+    std::vector<FileCheck> checks(entries.size());
+    std::vector<FolderId> folders(entries.size());
+    std::vector<char> checked(entries.size(), 0);
+    RunOnWorkers(entries.size(), threadCount, [&](size_t i) {
+        EntryFolder entryFolder(root, entries[i]);
+        if (entryFolder.Fd < 0 || !FolderIdOf(entryFolder.Fd, folders[i]) || checkedFolders.count(folders[i]))
+            return;
+        checked[i] = 1;
+        CheckIconFile(entryFolder.Fd, entries[i], root, checks[i]);
+    });
+    FindDuplicates(entries, root, checks, threadCount);
+    CheckedFolders covered;
+    HeldFolders held{root, checkedFolders, covered, {}};
+    AddThemeFindings(walk, layout, held, findings);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!checked[i])
+            continue;
+        findings.insert(findings.end(), checks[i].Findings.begin(), checks[i].Findings.end());
+        checkedFolders.insert(folders[i]);
+    }
+    checkedFolders.insert(covered.begin(), covered.end());
     return true;
+}
+
+// An outer folder before the folders inside it, so that a file below several of them is
+// checked as part of the outermost, whatever the order given; equals keep their order.
+std::vector<std::string> OutermostFirst(const std::vector<std::string>& folders)
+{
+    std::vector<std::pair<size_t, std::string>> byDepth;
+    for (const std::string& folder : folders) {
+        AuditRoot root(folder);
+        byDepth.emplace_back(root.Fd < 0 ? 0 : FolderDepth(root.Fd), folder);
+    }
+    std::stable_sort(byDepth.begin(), byDepth.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> ordered;
+    for (auto& folder : byDepth)
+        ordered.push_back(std::move(folder.second));
+    return ordered;
+}
+
+} // namespace
+
+bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckFindings& findings)
+{
+    CheckedFolders checkedFolders;
+    return CheckThemeFolder(folder, threadCount, checkedFolders, findings);
+}
+
+bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckedFolders& checkedFolders,
+                      CheckFindings& findings, size_t* pngFileCount)
+{
+    if (!CanOpenFolder(folder))
+        return false;
+    return CheckWalkedFolder(folder, threadCount, checkedFolders, findings, pngFileCount);
 }
 
 int RunThemeCheck(const std::vector<std::string>& folders, FILE* out, FILE* err)
@@ -123,27 +214,28 @@ int RunThemeCheck(const std::vector<std::string>& folders, const std::vector<std
     if (!ReadIgnoredKinds(ignore, ignored, unknown)) {
         fprintf(err, "glimmerbox: --ignore: unknown kind %s; the kinds are %s\n", EscapeBytes(unknown).c_str(),
                 KindNames().c_str());
-        return 2;
+        return ThemeCheckFailureStatus;
     }
     if (folders.empty()) {
         fprintf(err, "glimmerbox: --check needs at least one folder\n");
-        return 2;
+        return ThemeCheckFailureStatus;
     }
     // Every folder is tried first, so that a wrong argument stops the run before any output.
     for (const std::string& folder : folders) {
         if (!CanOpenFolder(folder)) {
             fprintf(err, "glimmerbox: cannot read folder %s: %s\n", EscapeBytes(folder).c_str(), strerror(errno));
-            return 2;
+            return ThemeCheckFailureStatus;
         }
     }
     CheckFindings findings;
+    CheckedFolders checkedFolders;
     std::vector<std::string> empty;
     size_t fileCount = 0;
-    for (const std::string& folder : folders) {
+    for (const std::string& folder : OutermostFirst(folders)) {
         size_t pngFiles = 0;
-        if (!CheckThemeFolder(folder, 0, findings, &pngFiles)) {
+        if (!CheckThemeFolder(folder, 0, checkedFolders, findings, &pngFiles)) {
             fprintf(err, "glimmerbox: cannot read folder %s: %s\n", EscapeBytes(folder).c_str(), strerror(errno));
-            return 2;
+            return ThemeCheckFailureStatus;
         }
         fileCount += pngFiles;
         if (pngFiles == 0)
@@ -153,7 +245,7 @@ int RunThemeCheck(const std::vector<std::string>& folders, const std::vector<std
     SortFindings(findings);
     if (!WriteFindings(findings, out)) {
         fprintf(err, "glimmerbox: cannot write the findings: %s\n", strerror(errno));
-        return 2;
+        return ThemeCheckFailureStatus;
     }
     for (const std::string& folder : empty)
         fprintf(err, "glimmerbox: no PNG files below %s\n", EscapeBytes(folder).c_str());

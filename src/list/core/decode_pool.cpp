@@ -2,6 +2,7 @@
 #include "list/core/decode_pool.h"
 
 #include "list/core/entry_reader.h"
+#include "scan/core/work_pool.h"
 
 namespace {
 
@@ -19,12 +20,7 @@ DecodeRun::DecodeRun(const IconEntries& entries, bool linkStep, unsigned threadC
     size_t count = entries.size();
     for (size_t i = 0; i < count; ++i)
         Ready[i].store(false, std::memory_order_relaxed);
-    if (threadCount == 0)
-        threadCount = DefaultDecodeThreads();
-    size_t chunks = (count + ChunkSize - 1) / ChunkSize;
-    if (threadCount > chunks)
-        threadCount = static_cast<unsigned>(chunks);
-    Workers.Start(threadCount, [this] { ReadChunks(); });
+    Workers.Start(ThreadsForChunks(count, ChunkSize, threadCount), [this] { ReadChunks(); });
     if (Workers.Count() == 0)
         ReadChunks();
 }
@@ -47,16 +43,14 @@ void DecodeRun::MarkReady(size_t first, size_t end)
 
 void DecodeRun::ReadChunks()
 {
-    size_t count = Results.size();
-    while (!Stopping.load(std::memory_order_relaxed)) {
-        size_t first = NextChunk.fetch_add(1, std::memory_order_relaxed) * ChunkSize;
-        if (first >= count)
-            return;
-        size_t end = first + ChunkSize < count ? first + ChunkSize : count;
+    TakeChunks(NextChunk, Results.size(), ChunkSize, [this](size_t first, size_t end) {
+        if (Stopping.load(std::memory_order_relaxed))
+            return false;
         for (size_t i = first; i < end; ++i)
             ReadIconEntry(Entries[i], LinkStep, Results[i], i < Keeping.Rows ? Keeping.Limit : 0);
         MarkReady(first, end);
-    }
+        return true;
+    });
 }
 
 DecodedEntry& DecodeRun::WaitFor(size_t index)
@@ -80,8 +74,7 @@ void DecodeRun::TakeAll(std::vector<DecodedEntry>& results)
 
 unsigned DefaultDecodeThreads()
 {
-    unsigned count = std::thread::hardware_concurrency();
-    return count > 0 ? count : 1;
+    return UsableCores();
 }
 
 void DecodeAllEntries(const IconEntries& entries, bool linkStep, unsigned threadCount,
@@ -96,4 +89,14 @@ void ReleaseDecodedEntries(std::vector<DecodedEntry>& results)
     for (DecodedEntry& result : results)
         ReleaseDecodedImage(result.Image);
     results.clear();
+}
+
+ListedPicture ListedPictureOf(const DecodedEntry& result)
+{
+    ListedPicture picture;
+    // the fill decodes every file to its end, but keeps the pixels of few
+    picture.Decoded = result.HasPicture();
+    picture.Width = result.Image.Width;
+    picture.Height = result.Image.Height;
+    return picture;
 }

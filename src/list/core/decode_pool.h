@@ -1,7 +1,8 @@
 // Reads the pictures and link status of icon entries on a pool of worker threads.
 #pragma once
+#include "audit/core/row_findings.h"
 #include "png/core/png_decode.h"
-#include "list/core/worker_threads.h"
+#include "scan/core/worker_threads.h"
 #include "scan/core/walker.h"
 
 #include <atomic>
@@ -70,10 +71,12 @@ private:
     WorkerThreads Workers;   // last: its threads use everything above
 };
 
-// The number of hardware threads, at least 1.
+// The cores the process may run on, at least 1.
 unsigned DefaultDecodeThreads();
 
 // Reads all entries at once; the caller releases the results.
 void DecodeAllEntries(const IconEntries& entries, bool linkStep, unsigned threadCount,
                       std::vector<DecodedEntry>& results, PixelKeeping keeping = PixelKeeping());
 void ReleaseDecodedEntries(std::vector<DecodedEntry>& results);
+// What the audit of the rows needs to know of a decoded entry.
+ListedPicture ListedPictureOf(const DecodedEntry& result);

@@ -14,3 +14,6 @@ struct DecodedEntry;
 // and checked to its end all the same.
 void ReadIconEntry(const IconEntry& entry, bool linkStep, DecodedEntry& result,
                    size_t keepLimit = KeepAllPixels);
+// The picture alone, read as request asks (no link step); result.Identity tells which file
+// was opened.
+void ReadIconPicture(const IconEntry& entry, const PngReadRequest& request, DecodedEntry& result);

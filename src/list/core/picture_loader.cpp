@@ -19,6 +19,25 @@ bool Contains(const std::vector<size_t>& rows, size_t row)
     return std::find(rows.begin(), rows.end(), row) != rows.end();
 }
 
+// A picture whose file changed since the first pass, or that now decodes to another size
+// or kind, is not shown at all: the row keeps the size the first pass gave it. Such a
+// file is not read past its status, or its header when its identity was forged, and no
+// decode holds more pixels than the row's picture, bytes.
+bool ReadSamePicture(const PictureSource& source, size_t bytes, DecodedImage& image)
+{
+    PngReadRequest request;
+    request.KeepLimit = bytes;
+    request.ExpectedIdentity = &source.Identity;
+    request.ExpectedWidth = source.Width;
+    request.ExpectedHeight = source.Height;
+    DecodedEntry result;
+    ReadIconPicture(source.Entry, request, result);
+    image = result.Image;
+    result.Image = DecodedImage{};
+    return image.Pixels && result.Identity == source.Identity && image.Width == source.Width &&
+           image.Height == source.Height && image.HasAlpha == source.HasAlpha;
+}
+
 } // namespace
 
 PictureLoader::PictureLoader(std::vector<PictureSource> sources, size_t budgetBytes,
@@ -43,6 +62,13 @@ size_t PictureLoader::RowBytes(size_t row) const
 {
     const PictureSource& source = RowSources[row];
     return PictureBytes(source.Width, source.Height, source.HasAlpha);
+}
+
+// A decode holds no more pixels than its row expects, since the reader keeps no others,
+// and besides them its read buffer.
+size_t PictureLoader::InFlightBytes(size_t row) const
+{
+    return RowBytes(row) + PngReadBufferBytes(RowSources[row].Identity.Size);
 }
 
 bool PictureLoader::Queueable(size_t row) const
@@ -87,43 +113,31 @@ void PictureLoader::TakeDelivered(std::vector<size_t>& arrived, std::vector<size
     WakeSent = false;
 }
 
-bool PictureLoader::Busy() const
-{
-    std::lock_guard<std::mutex> hold(Lock);
-    return !Queue.empty() || !Loading.empty();
-}
-
 bool PictureLoader::TakeRequest(std::unique_lock<std::mutex>& hold, size_t& row, size_t& bytes)
 {
     size_t limit = Pictures.Budget() / LoadingBudgetDivisor;
     Changed.wait(hold, [&] {
         return Stopping ||
-               (!Queue.empty() && (Loading.empty() || LoadingBytes + RowBytes(Queue.front()) <= limit));
+               (!Queue.empty() && (Loading.empty() || LoadingBytes + InFlightBytes(Queue.front()) <= limit));
     });
     if (Stopping)
         return false;
     row = Queue.front();
     Queue.pop_front();
-    bytes = RowBytes(row);
+    bytes = InFlightBytes(row);
     Loading.push_back(row);
     LoadingBytes += bytes;
     return true;
 }
 
-// A picture whose file changed since the first pass, or that now decodes to another size
-// or kind, is not shown at all: the row keeps the size the first pass gave it.
 void PictureLoader::Load(size_t row)
 {
-    const PictureSource& source = RowSources[row];
-    DecodedEntry result;
-    ReadIconEntry(source.Entry, false, result, KeepAllPixels);
-    bool same = result.Image.Pixels && result.Identity == source.Identity &&
-                result.Image.Width == source.Width && result.Image.Height == source.Height &&
-                result.Image.HasAlpha == source.HasAlpha;
+    DecodedImage image;
+    bool same = ReadSamePicture(RowSources[row], RowBytes(row), image);
     if (same)
-        Pictures.Insert(row, std::make_shared<const Picture>(result.Image));
+        Pictures.Insert(row, std::make_shared<const Picture>(image));
     else
-        ReleaseDecodedImage(result.Image);
+        ReleaseDecodedImage(image);
 
     bool wake;
     {
@@ -134,7 +148,7 @@ void PictureLoader::Load(size_t row)
         if (!same)
             Gone.push_back(row);
         Loading.erase(std::find(Loading.begin(), Loading.end(), row));
-        LoadingBytes -= RowBytes(row);
+        LoadingBytes -= InFlightBytes(row);
     }
     Changed.notify_all();
     if (wake && Wake)

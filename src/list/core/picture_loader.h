@@ -2,7 +2,7 @@
 #pragma once
 #include "list/core/decode_pool.h"
 #include "list/core/pixel_cache.h"
-#include "list/core/worker_threads.h"
+#include "scan/core/worker_threads.h"
 #include "scan/core/walker.h"
 
 #include <condition_variable>
@@ -39,14 +39,13 @@ public:
     // The rows whose decoding ended since the last call: arrived now have their picture
     // in the cache; gone no longer match what the first pass saw and show no picture.
     void TakeDelivered(std::vector<size_t>& arrived, std::vector<size_t>& gone);
-    // True while a row is queued or being decoded.
-    bool Busy() const;
 
 private:
     void Work();
     bool TakeRequest(std::unique_lock<std::mutex>& hold, size_t& row, size_t& bytes);
     bool Queueable(size_t row) const;
     size_t RowBytes(size_t row) const;
+    size_t InFlightBytes(size_t row) const;
     void Load(size_t row);
 
     const std::vector<PictureSource> RowSources;

@@ -92,9 +92,3 @@ size_t PixelCache::HeldBytes() const
     std::lock_guard<std::mutex> hold(Lock);
     return Held;
 }
-
-size_t PixelCache::HeldCount() const
-{
-    std::lock_guard<std::mutex> hold(Lock);
-    return ByRow.size();
-}

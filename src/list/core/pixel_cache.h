@@ -42,7 +42,6 @@ public:
     // The rows first to last are on screen: they stay, whatever the budget.
     void Protect(size_t first, size_t last);
     size_t HeldBytes() const;
-    size_t HeldCount() const;
     size_t Budget() const { return BudgetBytes; }
 
 private:

@@ -1,72 +1,49 @@
-// PNG decoding with libpng into plain 8-bit RGB or RGBA buffers, silent on every error.
+// PNG decoding with libpng into plain 8-bit RGB or RGBA buffers, silent on every error; a
+// failure's reason comes from the same read.
 #include "png/core/png_decode.h"
 
-#include <png.h>
+#include "png/core/png_source.h"
+#include "png/core/read_up_to.h"
 
-#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
 
 namespace {
 
-// Files up to this size are read whole and decoded from memory: on an icon theme that
-// takes about 40 % less time for the reading than stdio does. Larger files, which only
-// odd data reaches, are streamed so that a huge file never takes its size in memory:
-// every decoding thread may hold one such buffer, so it bounds their memory together.
-constexpr size_t WholeReadLimit = 1u << 20;
-constexpr size_t StreamBufferSize = 64u << 10;
-// Every chunk this decoder keeps (PLTE, tRNS) is small; nothing else may allocate beyond it.
-constexpr png_alloc_size_t ChunkMallocMax = 1u << 20;
-constexpr size_t SignatureSize = 8;
-constexpr size_t ChunkHeaderSize = 8;   // length and type; the CRC follows the data
-// The largest picture allowed, 4096 x 4096 pixels of 16-bit RGBA, takes 134 MB of pixel
-// rows, each with its filter byte; stored without compression in small IDAT chunks it
-// needs less than 135 MB of file. Reading more than this from one file, or passing more
-// chunks than such a picture's IDATs in 2 KiB pieces, is given up.
-constexpr unsigned long long MaxFileBytesRead = 136ull << 20;
-constexpr unsigned long MaxChunks = 1ul << 16;
-
-// What libpng reads: the needed chunks whole, and nothing of the others, which are passed
-// over without being read (a seek in a file), so that a chunk of gigabytes stored as a
-// hole costs nothing.
-struct PngSource {
-    const unsigned char* Data;    // the bytes at hand: the whole file, or the stream buffer
-    size_t Size;
-    size_t Offset;
-    int Fd;                       // -1 when Data holds the whole file
-    unsigned char* Buffer;        // the stream buffer, with Fd
-    unsigned long long FileBytesRead;
-    unsigned long Chunks;
-    unsigned char Header[ChunkHeaderSize];
-    size_t HeaderLeft;            // bytes of Header still to hand over
-    unsigned long long ChunkLeft; // bytes of the current chunk's data and CRC still to hand over
-};
-
-PngSource MemorySource(const unsigned char* data, size_t size)
-{
-    return PngSource{data, size, SignatureSize, -1, nullptr, 0, 0, {}, 0, 0};
-}
-
-PngSource StreamSource(int fd, unsigned char* buffer)
-{
-    return PngSource{buffer, 0, 0, fd, buffer, 0, 0, {}, 0, 0};
-}
+// Sizes past MaxPictureSide reach the header check, so that the declared size is known.
+constexpr png_uint_32 AnySide = PNG_UINT_31_MAX;
 
 struct DecodeContext {
     png_structp Png = nullptr;
     png_infop Info = nullptr;
+    const PngReadRequest* Request = nullptr;
     unsigned char* Pixels = nullptr;
     unsigned char* ScratchRow = nullptr;   // every row lands here when the pixels are not kept
-    size_t KeepLimit = KeepAllPixels;
     int Passes = 1;
     bool ReadingRows = false;
+    bool TooLarge = false;
+    int DeclaredWidth = 0;
+    int DeclaredHeight = 0;
+    char Message[160] = "";                // the first error's
 };
 
-[[noreturn]] void OnPngError(png_structp png, png_const_charp)
+DecodeContext& ContextOf(png_structp png)
 {
+    return *static_cast<DecodeContext*>(png_get_error_ptr(png));
+}
+
+void KeepMessage(png_structp png, png_const_charp message)
+{
+    DecodeContext& context = ContextOf(png);
+    if (context.Message[0] == 0)
+        snprintf(context.Message, sizeof context.Message, "%s", message ? message : "");
+}
+
+[[noreturn]] void OnPngError(png_structp png, png_const_charp message)
+{
+    KeepMessage(png, message);
     png_longjmp(png, 1);
 }
 
@@ -75,122 +52,15 @@ struct DecodeContext {
 // and the picture kept. While the rows are read (the zlib checksum after the last row,
 // surplus image data) they mean damaged pixel data, and a damaged picture is dropped
 // whole, as on any other error, rather than shown in part.
-void OnPngWarning(png_structp png, png_const_charp)
+void OnPngWarning(png_structp png, png_const_charp message)
 {
-    const DecodeContext* context = static_cast<const DecodeContext*>(png_get_error_ptr(png));
-    if (context->ReadingRows)
-        png_longjmp(png, 1);
-}
-
-bool Refill(PngSource& source)
-{
-    if (source.Fd < 0 || source.FileBytesRead >= MaxFileBytesRead)
-        return false;
-    ssize_t got;
-    do
-        got = read(source.Fd, source.Buffer, StreamBufferSize);
-    while (got < 0 && errno == EINTR);
-    source.Size = got > 0 ? static_cast<size_t>(got) : 0;
-    source.Offset = 0;
-    source.FileBytesRead += source.Size;
-    return got > 0;
-}
-
-bool TakeBytes(PngSource& source, unsigned char* out, size_t length)
-{
-    while (length > 0) {
-        if (source.Offset == source.Size && !Refill(source))
-            return false;
-        size_t part = source.Size - source.Offset;
-        if (part > length)
-            part = length;
-        memcpy(out, source.Data + source.Offset, part);
-        source.Offset += part;
-        out += part;
-        length -= part;
-    }
-    return true;
-}
-
-bool SkipBytes(PngSource& source, unsigned long long length)
-{
-    size_t atHand = source.Size - source.Offset;
-    if (length <= atHand) {
-        source.Offset += static_cast<size_t>(length);
-        return true;
-    }
-    if (source.Fd < 0)
-        return false;
-    source.Offset = source.Size = 0;
-    return lseek(source.Fd, static_cast<off_t>(length - atHand), SEEK_CUR) >= 0;
-}
-
-unsigned long ChunkLength(const unsigned char* header)
-{
-    return static_cast<unsigned long>(header[0]) << 24 | static_cast<unsigned long>(header[1]) << 16 |
-           static_cast<unsigned long>(header[2]) << 8 | header[3];
-}
-
-bool IsLetter(unsigned char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-// Passed over are only well-formed ancillary chunks other than tRNS, the one that changes
-// the pixels: libpng would drop them unread anyway. Everything else goes to libpng, which
-// keeps the critical chunks and refuses a type that is not four letters.
-bool IsPassedOver(const unsigned char* type)
-{
-    bool wellFormed = IsLetter(type[0]) && IsLetter(type[1]) && IsLetter(type[2]) && IsLetter(type[3]);
-    return wellFormed && (type[0] & 0x20) != 0 && memcmp(type, "tRNS", 4) != 0;
-}
-
-// Moves to the next chunk libpng is to see and holds its header ready to be handed over.
-void NextNeededChunk(png_structp png, PngSource& source)
-{
-    for (;;) {
-        if (++source.Chunks > MaxChunks || !TakeBytes(source, source.Header, ChunkHeaderSize))
-            png_error(png, "too many chunks or truncated");
-        unsigned long length = ChunkLength(source.Header);
-        if (length > PNG_UINT_31_MAX)
-            png_error(png, "bad chunk length");
-        if (!IsPassedOver(source.Header + 4)) {
-            source.HeaderLeft = ChunkHeaderSize;
-            source.ChunkLeft = length + 4ull;
-            return;
-        }
-        if (!SkipBytes(source, length + 4ull))
-            png_error(png, "truncated");
-    }
-}
-
-// libpng reads a chunk as its header, its data in pieces and its CRC, never across the
-// end of a chunk; the source still copes with any split.
-void ReadNeededChunks(png_structp png, png_bytep out, size_t length)
-{
-    PngSource* source = static_cast<PngSource*>(png_get_io_ptr(png));
-    while (length > 0) {
-        if (source->HeaderLeft == 0 && source->ChunkLeft == 0)
-            NextNeededChunk(png, *source);
-        size_t part;
-        if (source->HeaderLeft > 0) {
-            part = length < source->HeaderLeft ? length : source->HeaderLeft;
-            memcpy(out, source->Header + ChunkHeaderSize - source->HeaderLeft, part);
-            source->HeaderLeft -= part;
-        } else {
-            part = length < source->ChunkLeft ? length : static_cast<size_t>(source->ChunkLeft);
-            if (!TakeBytes(*source, out, part))
-                png_error(png, "truncated");
-            source->ChunkLeft -= part;
-        }
-        out += part;
-        length -= part;
-    }
+    if (ContextOf(png).ReadingRows)
+        OnPngError(png, message);
 }
 
 void LimitResources(png_structp png)
 {
-    png_set_user_limits(png, MaxPictureSide, MaxPictureSide);
+    png_set_user_limits(png, AnySide, AnySide);
     png_set_chunk_malloc_max(png, ChunkMallocMax);
     // Only IHDR, PLTE, tRNS, IDAT and IEND are needed for the pixels; skipping the rest
     // saves the work (no iCCP profile inflated and checked) and every warning about them.
@@ -207,14 +77,30 @@ void RequestRgb8(DecodeContext& context)
     context.Passes = png_set_interlace_handling(context.Png);
 }
 
+// The declared size decides before any pixel data is read.
+void CheckDeclaredSize(DecodeContext& context)
+{
+    context.DeclaredWidth = static_cast<int>(png_get_image_width(context.Png, context.Info));
+    context.DeclaredHeight = static_cast<int>(png_get_image_height(context.Png, context.Info));
+    if (context.DeclaredWidth > MaxPictureSide || context.DeclaredHeight > MaxPictureSide) {
+        context.TooLarge = true;
+        png_longjmp(context.Png, 1);
+    }
+    const PngReadRequest& request = *context.Request;
+    if (request.ExpectedWidth > 0 &&
+        (context.DeclaredWidth != request.ExpectedWidth || context.DeclaredHeight != request.ExpectedHeight))
+        png_error(context.Png, "not the size it had");
+}
+
 void ReadHeader(DecodeContext& context, DecodedImage& image)
 {
-    png_set_sig_bytes(context.Png, SignatureSize);
+    png_set_sig_bytes(context.Png, PngSignatureSize);
     png_read_info(context.Png, context.Info);
+    CheckDeclaredSize(context);
     RequestRgb8(context);
     png_read_update_info(context.Png, context.Info);
-    image.Width = static_cast<int>(png_get_image_width(context.Png, context.Info));
-    image.Height = static_cast<int>(png_get_image_height(context.Png, context.Info));
+    image.Width = context.DeclaredWidth;
+    image.Height = context.DeclaredHeight;
     image.HasAlpha = png_get_channels(context.Png, context.Info) == 4;
     size_t rowBytes = png_get_rowbytes(context.Png, context.Info);
     image.RowStride = static_cast<int>((rowBytes + 3) & ~size_t{3});
@@ -224,7 +110,7 @@ void ReadRows(DecodeContext& context, const DecodedImage& image)
 {
     size_t stride = static_cast<size_t>(image.RowStride);
     size_t bytes = stride * static_cast<size_t>(image.Height);
-    bool keep = bytes <= context.KeepLimit;
+    bool keep = bytes <= context.Request->KeepLimit;
     unsigned char* rows = static_cast<unsigned char*>(malloc(keep ? bytes : stride));
     if (!rows)
         png_error(context.Png, "out of memory");
@@ -249,28 +135,61 @@ bool RunDecode(DecodeContext& context, DecodedImage& image)
     return true;
 }
 
-bool HasSignature(const unsigned char* data, size_t size)
+// "IDAT: CRC error" becomes "bad CRC in IDAT". A file that goes on past where any
+// picture's data could end is reported as that, whatever else is wrong with it.
+std::string ReasonOf(const DecodeContext& context, const PngSource& source)
 {
-    return size >= SignatureSize && png_sig_cmp(data, 0, SignatureSize) == 0;
+    if (PassedAnyPicture(source))
+        return "more data than any picture needs";
+    std::string message = context.Message;
+    const std::string crc = ": CRC error";
+    if (message.size() > crc.size() && message.compare(message.size() - crc.size(), crc.size(), crc) == 0)
+        return "bad CRC in " + message.substr(0, message.size() - crc.size());
+    return message.empty() ? "does not decode" : message;
+}
+
+void Diagnose(bool decoded, const DecodeContext& context, const PngSource& source,
+              const DecodedImage& image, PngDiagnosis& diagnosis)
+{
+    diagnosis = PngDiagnosis{};
+    if (decoded) {
+        diagnosis.Verdict = PngVerdict::Picture;
+        diagnosis.Width = image.Width;
+        diagnosis.Height = image.Height;
+    } else if (context.TooLarge) {
+        diagnosis.Verdict = PngVerdict::TooLarge;
+        diagnosis.Width = context.DeclaredWidth;
+        diagnosis.Height = context.DeclaredHeight;
+    } else {
+        diagnosis.Verdict = PngVerdict::Damaged;
+        diagnosis.Reason = ReasonOf(context, source);
+    }
+}
+
+bool RunLibpng(DecodeContext& context, PngSource& source, DecodedImage& image)
+{
+    context.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, OnPngError, OnPngWarning);
+    if (context.Png)
+        context.Info = png_create_info_struct(context.Png);
+    if (!context.Info) {
+        snprintf(context.Message, sizeof context.Message, "out of memory");
+        png_destroy_read_struct(&context.Png, nullptr, nullptr);
+        return false;
+    }
+    LimitResources(context.Png);
+    png_set_read_fn(context.Png, &source, ReadNeededChunks);
+    bool decoded = RunDecode(context, image);
+    png_destroy_read_struct(&context.Png, &context.Info, nullptr);
+    return decoded;
 }
 
 // source feeds libpng the chunks after the signature.
-bool DecodeFrom(PngSource& source, DecodedImage& image, size_t keepLimit)
+bool DecodeFrom(PngSource& source, const PngReadRequest& request, DecodedImage& image)
 {
     image = DecodedImage{};
     DecodeContext context;
-    context.KeepLimit = keepLimit;
-    context.Png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &context, OnPngError, OnPngWarning);
-    if (!context.Png)
-        return false;
-    context.Info = png_create_info_struct(context.Png);
-    bool decoded = false;
-    if (context.Info) {
-        LimitResources(context.Png);
-        png_set_read_fn(context.Png, &source, ReadNeededChunks);
-        decoded = RunDecode(context, image);
-    }
-    png_destroy_read_struct(&context.Png, &context.Info, nullptr);
+    context.Request = &request;
+    bool decoded = RunLibpng(context, source, image);
     free(context.ScratchRow);
     if (decoded) {
         image.Pixels = context.Pixels;
@@ -278,102 +197,58 @@ bool DecodeFrom(PngSource& source, DecodedImage& image, size_t keepLimit)
         free(context.Pixels);
         image = DecodedImage{};
     }
+    if (request.Diagnosis)
+        Diagnose(decoded, context, source, image, *request.Diagnosis);
     return decoded;
 }
 
-bool ReadAll(int fd, unsigned char* buffer, size_t size, size_t& got)
+bool HasSignature(const unsigned char* data, size_t size)
 {
-    got = 0;
-    while (got < size) {
-        ssize_t part = read(fd, buffer + got, size - got);
-        if (part < 0 && errno == EINTR)
-            continue;
-        if (part <= 0)
-            break;
-        got += static_cast<size_t>(part);
-    }
-    return got > 0;
+    return size >= PngSignatureSize && png_sig_cmp(data, 0, PngSignatureSize) == 0;
 }
 
-bool DecodeWholeFile(int fd, size_t size, DecodedImage& image, size_t keepLimit)
+void Diagnosed(const PngReadRequest& request, PngDiagnosis diagnosis)
 {
-    unsigned char* data = static_cast<unsigned char*>(malloc(size));
-    if (!data)
-        return false;
-    size_t got = 0;
-    bool decoded = ReadAll(fd, data, size, got) && DecodePngBytes(data, got, image, keepLimit);
-    free(data);
-    return decoded;
-}
-
-bool DecodeStreamedFile(int fd, DecodedImage& image, size_t keepLimit)
-{
-    unsigned char signature[SignatureSize];
-    size_t got = 0;
-    if (!ReadAll(fd, signature, SignatureSize, got) || !HasSignature(signature, got))
-        return false;
-    unsigned char* buffer = static_cast<unsigned char*>(malloc(StreamBufferSize));
-    if (!buffer)
-        return false;
-    PngSource source = StreamSource(fd, buffer);
-    source.FileBytesRead = got;
-    bool decoded = DecodeFrom(source, image, keepLimit);
-    free(buffer);
-    return decoded;
+    if (request.Diagnosis)
+        *request.Diagnosis = std::move(diagnosis);
 }
 
 } // namespace
 
+bool ReadPngBytes(const unsigned char* data, size_t size, const PngReadRequest& request, DecodedImage& image)
+{
+    image = DecodedImage{};
+    if (!HasSignature(data, size)) {
+        Diagnosed(request, PngDiagnosis{});
+        return false;
+    }
+    PngSource source = MemorySource(data, size);
+    return DecodeFrom(source, request, image);
+}
+
 bool DecodePngBytes(const unsigned char* data, size_t size, DecodedImage& image, size_t keepLimit)
 {
-    image = DecodedImage{};
-    if (!HasSignature(data, size))
-        return false;
-    PngSource source = MemorySource(data, size);
-    return DecodeFrom(source, image, keepLimit);
+    PngReadRequest request;
+    request.KeepLimit = keepLimit;
+    return ReadPngBytes(data, size, request, image);
 }
 
-bool SameFileIdentity(const FileIdentity& a, const FileIdentity& b)
-{
-    return a.Device == b.Device && a.Inode == b.Inode && a.Size == b.Size &&
-           a.ModifiedSeconds == b.ModifiedSeconds && a.ModifiedNanoseconds == b.ModifiedNanoseconds;
-}
-
-bool DecodePngFileAt(int folderFd, const std::string& name, DecodedImage& image,
-                     FileIdentity& identity, size_t keepLimit)
+bool ReadPngStream(int fd, const PngReadRequest& request, DecodedImage& image)
 {
     image = DecodedImage{};
-    identity = FileIdentity{};
-    // The type is checked before the open, so a fifo, a socket or a device is never opened;
-    // O_NONBLOCK and O_NOCTTY only guard the moment in which the name could be swapped.
-    struct stat looked;
-    if (fstatat(folderFd, name.c_str(), &looked, 0) != 0 || !S_ISREG(looked.st_mode) || looked.st_size <= 0)
+    unsigned char signature[PngSignatureSize];
+    ssize_t got = ReadUpTo(fd, signature, PngSignatureSize);
+    if (got < 0 || !HasSignature(signature, static_cast<size_t>(got))) {
+        Diagnosed(request, PngDiagnosis{});
         return false;
-    int fd = openat(folderFd, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    struct stat opened;
-    bool decoded = false;
-    if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_dev == looked.st_dev &&
-        opened.st_ino == looked.st_ino) {
-        identity = FileIdentity{opened.st_dev, opened.st_ino, opened.st_size,
-                                static_cast<long long>(opened.st_mtim.tv_sec), opened.st_mtim.tv_nsec};
-        size_t size = static_cast<size_t>(opened.st_size);
-        decoded = size > 0 && (size <= WholeReadLimit ? DecodeWholeFile(fd, size, image, keepLimit)
-                                                      : DecodeStreamedFile(fd, image, keepLimit));
     }
-    close(fd);
+    unsigned char* buffer = static_cast<unsigned char*>(malloc(StreamBufferSize));
+    if (!buffer) {
+        Diagnosed(request, PngDiagnosis{PngVerdict::Damaged, 0, 0, "out of memory"});
+        return false;
+    }
+    PngSource source = StreamSource(fd, buffer, got);
+    bool decoded = DecodeFrom(source, request, image);
+    free(buffer);
     return decoded;
-}
-
-bool DecodePngFile(const std::string& path, DecodedImage& image, size_t keepLimit)
-{
-    FileIdentity identity;
-    return DecodePngFileAt(AT_FDCWD, path, image, identity, keepLimit);
-}
-
-void ReleaseDecodedImage(DecodedImage& image)
-{
-    free(image.Pixels);
-    image = DecodedImage{};
 }

@@ -1,6 +1,8 @@
-// Link targets: the file a link names, and the file part the search looks for.
+// Link targets: the file a link names, its own text, and the file part the search looks for.
 #include "scan/core/link_target.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 std::string FilePartOf(const std::string& path)
@@ -31,4 +33,19 @@ std::string ResolveLinkTarget(const std::string& linkFolder, const std::string& 
     for (const std::string& part : parts)
         path += "/" + part;
     return path.empty() ? "/" : path;
+}
+
+std::string ReadLinkTextAt(int folderFd, const std::string& name, size_t sizeGuess)
+{
+    std::string text(sizeGuess + 1, '\0');
+    for (;;) {
+        ssize_t length = readlinkat(folderFd, name.c_str(), &text[0], text.size());
+        if (length < 0)
+            return std::string();
+        if (static_cast<size_t>(length) < text.size()) {
+            text.resize(static_cast<size_t>(length));
+            return text;
+        }
+        text.resize(text.size() * 2);
+    }
 }

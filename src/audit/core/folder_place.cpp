@@ -1,0 +1,96 @@
+// Where an open folder stands in the file system: which folder it is, its own name in its
+// parent and how deep below the root it lies, each learnt from the folder itself.
+#include "audit/core/folder_place.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A bound for a file system whose ".." never leads to the root.
+constexpr size_t MaxFolderDepth = 1u << 20;
+
+int OpenParent(int folderFd)
+{
+    return openat(folderFd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// The entry of the open folder listing that is the folder id, by its own status (a
+// folder on which another is mounted lists the one below).
+bool FindListedName(DIR* dir, const FolderId& id, std::string& name)
+{
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
+            continue;
+        std::string listed = entry->d_name;
+        if (listed == "." || listed == "..")
+            continue;
+        struct stat st;
+        FolderId found;
+        if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        found.Device = st.st_dev;
+        found.Inode = st.st_ino;
+        if (found == id) {
+            name = listed;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool FolderIdOf(int folderFd, FolderId& id)
+{
+    struct stat st;
+    if (fstat(folderFd, &st) != 0)
+        return false;
+    id.Device = st.st_dev;
+    id.Inode = st.st_ino;
+    return true;
+}
+
+bool OwnFolderName(int folderFd, std::string& name)
+{
+    FolderId own, parent;
+    if (!FolderIdOf(folderFd, own))
+        return false;
+    int parentFd = OpenParent(folderFd);
+    if (parentFd < 0)
+        return false;
+    if (FolderIdOf(parentFd, parent) && parent == own) {
+        close(parentFd);
+        name.clear();
+        return true;
+    }
+    DIR* dir = fdopendir(parentFd);
+    if (!dir) {
+        close(parentFd);
+        return false;
+    }
+    bool found = FindListedName(dir, own, name);
+    closedir(dir);
+    return found;
+}
+
+size_t FolderDepth(int folderFd)
+{
+    int fd = fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    size_t depth = 0;
+    while (fd >= 0 && depth < MaxFolderDepth) {
+        FolderId here, up;
+        int parentFd = OpenParent(fd);
+        bool atRoot = parentFd < 0 || !FolderIdOf(fd, here) || !FolderIdOf(parentFd, up) || up == here;
+        close(fd);
+        fd = parentFd;
+        if (atRoot)
+            break;
+        ++depth;
+    }
+    if (fd >= 0)
+        close(fd);
+    return depth;
+}

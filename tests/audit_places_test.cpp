@@ -1,0 +1,254 @@
+// Tests of where the theme audit looks: files past PATH_MAX, the spelling of FOLDER, and
+// folders given inside one another.
+#include "audit/core/check_findings.h"
+#include "audit/core/path_escape.h"
+#include "audit/core/row_findings.h"
+#include "audit/core/theme_check.h"
+#include "check_run.h"
+#include "scan/core/walker.h"
+#include "temp_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <fcntl.h>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A folder reached by a chain of names, held open so that files are made relative to it
+// however deep it lies.
+struct OpenFolder {
+    int Fd;
+    OpenFolder(const std::string& top, int levels, const std::string& name)
+        : Fd(open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        for (int i = 0; i < levels && Fd >= 0; ++i) {
+            int next = openat(Fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            close(Fd);
+            Fd = next;
+        }
+    }
+    ~OpenFolder() { if (Fd >= 0) close(Fd); }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    void File(const std::string& name, const std::string& content) const
+    {
+        int file = openat(Fd, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(file, 0) << name;
+        ASSERT_EQ(write(file, content.data(), content.size()), static_cast<ssize_t>(content.size()));
+        close(file);
+    }
+    void Link(const std::string& name, const std::string& target) const
+    {
+        ASSERT_EQ(symlinkat(target.c_str(), Fd, name.c_str()), 0) << name;
+    }
+    void Fifo(const std::string& name) const { ASSERT_EQ(mkfifoat(Fd, name.c_str(), 0644), 0) << name; }
+};
+
+// One file of every finding, and one without.
+void MakeOneOfEach(const OpenFolder& folder, const std::string& outside)
+{
+    std::string good = MakePng(32, 32);
+    folder.File("good.png", good);
+    folder.File("copy.png", good);
+    folder.File("small.png", MakePng(24, 24));
+    folder.File("text.png", "hello");
+    folder.File("cut.png", good.substr(0, good.size() - 20));
+    folder.File("huge.png", WithHeaderSize(good, 5000, 5000));
+    folder.Link("dangling.png", "none.png");
+    folder.Link("loop-a.png", "loop-b.png");
+    folder.Link("loop-b.png", "loop-a.png");
+    folder.Link("outside.png", outside);
+    folder.Fifo("fifo.png");
+}
+
+using Verdict = std::multiset<std::string>;   // KIND<TAB>NAME<TAB>DETAIL, the folder left out
+
+std::string WithoutFolder(const std::string& text, const std::string& folder)
+{
+    return text.rfind(folder, 0) == 0 ? text.substr(folder.size()) : text;
+}
+
+void AddTo(Verdict& verdict, const CheckFinding& finding, const std::string& folder)
+{
+    verdict.insert(std::string(FindingKindName(finding.Kind)) + '\t' + WithoutFolder(finding.Path, folder) + '\t' +
+                   WithoutFolder(finding.Detail, folder));
+}
+
+// The same files in two themes, near the top of one and past PATH_MAX in the other.
+struct DeepTree {
+    TempTree Tree;
+    std::string Near = Tree / "near/32x32/";
+    std::string Size = Tree / "far/32x32/";
+    std::string Deep;
+
+    DeepTree()
+    {
+        Tree.File("outside/real.png", MakePng(32, 32));
+        Tree.Folder("near/32x32");
+        MakeOneOfEach(OpenFolder(Near, 0, ""), Tree / "outside/real.png");
+        const std::string name(250, 'd');
+        const int levels = 25;
+        Deep = Tree.Chain("far/32x32", levels, name);
+        MakeOneOfEach(OpenFolder(Size, levels, name), Tree / "outside/real.png");
+    }
+};
+
+TEST(AuditPlaces, FilesPastPathMaxGetEveryFindingThatNearOnesGet)
+{
+    DeepTree tree;
+    ASSERT_GT(tree.Deep.size(), static_cast<size_t>(PATH_MAX));
+    CheckFindings nearFindings, deepFindings;
+    ASSERT_TRUE(CheckThemeFolder(tree.Tree / "near", 3, nearFindings));
+    ASSERT_TRUE(CheckThemeFolder(tree.Tree / "far", 3, deepFindings));
+    Verdict nearVerdict, deepVerdict;
+    for (const CheckFinding& finding : nearFindings)
+        AddTo(nearVerdict, finding, tree.Near);
+    for (const CheckFinding& finding : deepFindings)
+        AddTo(deepVerdict, finding, finding.Path.rfind(tree.Deep, 0) == 0 ? tree.Deep : "");
+    EXPECT_EQ(nearVerdict.size(), 10u);
+    std::set<std::string> kinds;
+    for (const std::string& line : nearVerdict)
+        kinds.insert(line.substr(0, line.find('\t')));
+    EXPECT_EQ(kinds.size(), 9u) << "one of every kind";
+    EXPECT_EQ(deepVerdict, nearVerdict);
+    // and so does the deep folder given itself, by a path past PATH_MAX, but for the size:
+    // no size folder lies from there down
+    CheckRun run = Check({tree.Deep});
+    EXPECT_EQ(run.Status, 1) << run.Err;
+    EXPECT_EQ(std::count(run.Out.begin(), run.Out.end(), '\n'), 9);
+    EXPECT_EQ(run.Out.find("size-mismatch"), std::string::npos);
+
+    // the window's rows, decoded by the fill or not, find the same there
+    IconEntries entries;
+    ScanIconFiles(tree.Size, "png", true, true, entries);
+    std::vector<ListedPicture> pictures = PicturesOfFill(entries);
+    for (size_t decodedRows : {pictures.size(), size_t(0)}) {
+        pictures.resize(decodedRows);
+        ListFindings rows;
+        FindListFindings(entries, tree.Size, pictures, 3, rows);
+        Verdict deepRows;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].FolderPath != tree.Deep)
+                continue;
+            for (CheckFinding finding : rows.Rows[i]) {
+                finding.Path = entries[i].FolderPath + entries[i].FileName;
+                AddTo(deepRows, finding, tree.Deep);
+            }
+        }
+        EXPECT_EQ(deepRows, nearVerdict) << decodedRows << " rows decoded by the fill";
+    }
+}
+
+// Findings of one run with FOLDER, as spelled, left out of each path.
+std::string VerdictOf(const std::string& folder, const CheckRun& run)
+{
+    std::string start = EscapeBytes(folder.back() == '/' ? folder : folder + "/");
+    std::string lines;
+    for (size_t at = 0; at < run.Out.size();) {
+        size_t end = run.Out.find('\n', at);
+        std::string line = run.Out.substr(at, end - at);
+        size_t path = line.find('\t') + 1;
+        lines += line.substr(0, path) + WithoutFolder(line.substr(path), start) + "\n";
+        at = end + 1;
+    }
+    return lines;
+}
+
+// Goes back to the working folder it found when it goes.
+struct InFolder {
+    int Before = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    explicit InFolder(const std::string& folder) { EXPECT_EQ(chdir(folder.c_str()), 0); }
+    ~InFolder()
+    {
+        EXPECT_EQ(fchdir(Before), 0);
+        close(Before);
+    }
+};
+
+TEST(AuditPlaces, TheVerdictDoesNotDependOnHowTheFolderIsSpelled)
+{
+    TempTree tree;
+    tree.File("64/MyTheme/apps/wide.png", MakePng(100, 40));   // in no size folder of the theme
+    tree.File("64/MyTheme/32x32/apps/small.png", MakePng(24, 24));
+    tree.File("64/MyTheme/32x32/apps/good.png", MakePng(32, 32));
+    tree.Link("theme-link", "64/MyTheme");
+    InFolder inParent(tree / "64");
+    const std::string expected = "size-mismatch\t32x32/apps/small.png\t24x24, expected 32x32\n";
+    const std::string spellings[] = {
+        "MyTheme", "MyTheme/", "./MyTheme", ".//MyTheme//", "MyTheme/./", "../64/MyTheme", "MyTheme/32x32/..",
+        "../theme-link", "../theme-link/", tree / "64/MyTheme", tree / "64/MyTheme/", tree / "64//MyTheme",
+        tree / "theme-link", tree / "64/../64/MyTheme",
+    };
+    for (const std::string& spelling : spellings) {
+        CheckRun run = Check({spelling});
+        EXPECT_EQ(run.Status, 1) << spelling;
+        EXPECT_EQ(VerdictOf(spelling, run), expected) << spelling;
+
+        // the window's rows of the same folder
+        IconEntries entries;
+        ScanIconFiles(spelling, "png", true, true, entries);
+        ListFindings rows;
+        FindListFindings(entries, spelling, {}, 2, rows);
+        std::string fromRows;
+        for (size_t i = 0; i < entries.size(); ++i)
+            for (const CheckFinding& finding : rows.Rows[i])
+                fromRows += std::string(FindingKindName(finding.Kind)) + '\t' + entries[i].FileName + '\t' +
+                            finding.Detail + "\n";
+        EXPECT_EQ(fromRows, "size-mismatch\tsmall.png\t24x24, expected 32x32\n") << spelling;
+    }
+    // a base folder's own name and those above it are not read: only the size folder down
+    IconEntries entries;
+    ScanIconFiles(tree / "64/MyTheme/apps/", "png", true, true, entries);
+    ListFindings rows;
+    FindListFindings(entries, tree / "64/MyTheme/apps/", {}, 2, rows);
+    ASSERT_EQ(rows.Rows.size(), 1u);
+    EXPECT_TRUE(rows.Rows[0].empty());
+}
+
+TEST(AuditPlaces, FoldersInsideOneAnotherReportEachFileOnceAsTheOutermost)
+{
+    TempTree tree;
+    std::string good = MakePng(32, 32);
+    tree.File("32x32/a.png", MakePng(24, 24));
+    tree.File("32x32/d.png", good);
+    tree.File("32x32/sub/b.png", "text");
+    tree.File("32x32/sub/c.png", good);            // a copy of d.png, a folder above it
+    tree.Link("32x32/sub/up.png", "../a.png");     // inside 32x32, outside sub
+    tree.File("other/e.png", "x");
+    tree.Link("alias", "32x32");
+    const std::string outer = tree / "32x32", inner = tree / "32x32/sub", other = tree / "other";
+    struct Case { std::vector<std::string> folders; std::vector<std::string> sameAs; };
+    const Case cases[] = {
+        {{outer, inner}, {outer}},
+        {{inner, outer}, {outer}},
+        {{outer, outer + "/"}, {outer}},
+        {{outer, outer}, {outer}},
+        {{outer + "//", outer}, {outer + "//"}},             // spelled as first given
+        {{tree / "alias", outer, inner}, {tree / "alias"}},
+        {{inner, tree / "alias/sub"}, {inner}},
+    };
+    for (const Case& c : cases) {
+        CheckRun run = Check(c.folders);
+        CheckRun alone = Check(c.sameAs);
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Out, alone.Out) << c.folders[0] << " and " << c.folders[1];
+    }
+    CheckRun whole = Check({outer});
+    EXPECT_NE(whole.Out.find("duplicate\t" + inner + "/c.png\t" + outer + "/d.png\n"), std::string::npos);
+    EXPECT_EQ(whole.Out.find("link-outside"), std::string::npos);
+
+    // folders apart from one another are each reported whole
+    CheckRun apart = Check({inner, other});
+    CheckRun innerAlone = Check({inner}), otherAlone = Check({other});
+    EXPECT_EQ(apart.Out.size(), innerAlone.Out.size() + otherAlone.Out.size());
+    EXPECT_NE(innerAlone.Out.find("link-outside\t" + inner + "/up.png"), std::string::npos);
+}
+
+} // namespace
