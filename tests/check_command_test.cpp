@@ -105,6 +105,8 @@ TEST(CheckCommand, ExitStatusesAndMessages)
          "special-file, not-png, damaged, too-large, size-mismatch, duplicate, unlisted-folder, index-error, "
          "inherits-missing, stale-cache, bad-name, shadowed, raster-in-scalable, unreadable\n",
          false},
+        {"folders inside one another", {"--check", "clean/32x32", "clean"}, 0,
+         "glimmerbox: 1 PNG file, 0 problems\n", false},
         {"no PNG file", {"--check", "no-png", "clean"}, 0,
          "glimmerbox: no PNG files below no-png\nglimmerbox: 1 PNG file, 0 problems\n", false},
         {"missing folder", {"--check", "clean", "missing"}, 2,

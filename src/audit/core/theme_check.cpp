@@ -131,7 +131,7 @@ void AddThemeFindings(const ThemeWalk& walk, const ThemeLayout& layout, HeldFold
 // Checks the walk's entries whose folder no earlier walk has held; adds the folders of
 // this walk to checkedFolders.
 bool CheckWalkedFolder(const std::string& folder, unsigned threadCount, CheckedFolders& checkedFolders,
-                       CheckFindings& findings, size_t* pngFileCount)
+                       CheckFindings& findings, PngFileCounts* counts)
 {
     AuditRoot root(folder);
     if (root.Fd < 0)
@@ -142,8 +142,6 @@ bool CheckWalkedFolder(const std::string& folder, unsigned threadCount, CheckedF
     PlaceFolders(walk.IconFiles, layout);
     root.Themes = &layout;
     const IconEntries& entries = walk.PngFiles;
-    if (pngFileCount)
-        *pngFileCount = entries.size();
     std::vector<FileCheck> checks(entries.size());
     std::vector<FolderId> folders(entries.size());
     std::vector<char> checked(entries.size(), 0);
@@ -165,6 +163,10 @@ bool CheckWalkedFolder(const std::string& folder, unsigned threadCount, CheckedF
         checkedFolders.insert(folders[i]);
     }
     checkedFolders.insert(covered.begin(), covered.end());
+    if (counts) {
+        counts->Walked = entries.size();
+        counts->Checked = static_cast<size_t>(std::count(checked.begin(), checked.end(), 1));
+    }
     return true;
 }
 
@@ -194,11 +196,11 @@ bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckFind
 }
 
 bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckedFolders& checkedFolders,
-                      CheckFindings& findings, size_t* pngFileCount)
+                      CheckFindings& findings, PngFileCounts* counts)
 {
     if (!CanOpenFolder(folder))
         return false;
-    return CheckWalkedFolder(folder, threadCount, checkedFolders, findings, pngFileCount);
+    return CheckWalkedFolder(folder, threadCount, checkedFolders, findings, counts);
 }
 
 int RunThemeCheck(const std::vector<std::string>& folders, FILE* out, FILE* err)
@@ -232,13 +234,13 @@ int RunThemeCheck(const std::vector<std::string>& folders, const std::vector<std
     std::vector<std::string> empty;
     size_t fileCount = 0;
     for (const std::string& folder : OutermostFirst(folders)) {
-        size_t pngFiles = 0;
-        if (!CheckThemeFolder(folder, 0, checkedFolders, findings, &pngFiles)) {
+        PngFileCounts counts;
+        if (!CheckThemeFolder(folder, 0, checkedFolders, findings, &counts)) {
             fprintf(err, "glimmerbox: cannot read folder %s: %s\n", EscapeBytes(folder).c_str(), strerror(errno));
             return ThemeCheckFailureStatus;
         }
-        fileCount += pngFiles;
-        if (pngFiles == 0)
+        fileCount += counts.Checked;
+        if (counts.Walked == 0)
             empty.push_back(folder);
     }
     size_t ignoredCount = DropIgnored(findings, ignored);

@@ -18,10 +18,15 @@ using CheckedFolders = std::unordered_set<FolderId, FolderIdHash>;
 // lookup reads them (index.theme, the cache, the parents), with the .svg and .xpm files
 // of the walk. False, with errno set, when folder cannot be opened as a folder.
 bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckFindings& findings);
+// The PNG files of one folder's walk, and those of them that no earlier walk had checked.
+struct PngFileCounts {
+    size_t Walked = 0;
+    size_t Checked = 0;
+};
 // The same, leaving out the files and folders of checkedFolders, and adding the folders it
-// checked; pngFileCount, when given, receives the number of PNG files walked.
+// checked; counts, when given, receives how many PNG files it walked and checked.
 bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckedFolders& checkedFolders,
-                      CheckFindings& findings, size_t* pngFileCount = nullptr);
+                      CheckFindings& findings, PngFileCounts* counts = nullptr);
 // The command: checks each folder and writes the sorted lines KIND<TAB>PATH<TAB>DETAIL to
 // out. A file below several of the folders is reported once, under the outermost of
 // them as it was spelled (the first given, among equal ones). Returns the exit status:
