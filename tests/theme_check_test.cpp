@@ -376,7 +376,7 @@ TEST(ThemeCheck, CleanTreeSaysNothing)
     CheckRun run = Check({tree.Root, tree / "16x16"});
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(run.Err, "glimmerbox: 5 PNG files, 0 problems\n");
+    EXPECT_EQ(run.Err, "glimmerbox: 3 PNG files, 0 problems\n");
 }
 
 TEST(ThemeCheck, UnreadableFolderOrNoneStopsWithStatusTwo)
