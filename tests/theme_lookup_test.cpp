@@ -7,6 +7,7 @@
 #include "audit/core/theme_parents.h"
 #include "check_run.h"
 #include "temp_tree.h"
+#include "unprivileged_run.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <grp.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -236,36 +235,13 @@ TEST(ThemeLookup, AFolderInsideAThemeIsJudgedByTheThemeAboveIt)
         "unlisted-folder\t" + theme + "8x8/apps\t" + theme + "index.theme\n");
 }
 
-// The audit run by an unprivileged user: a child process that gives up root first, when
-// it has it, and hands back the status and both outputs.
+// The audit run by an ordinary user: the status and both outputs.
 std::string CheckUnprivileged(const std::vector<std::string>& folders)
 {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return "no pipe";
-    pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        const uid_t nobody = 65534;
-        bool dropped = geteuid() != 0 ||
-                       (setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0);
-        std::string report = "could not become nobody";
-        if (dropped) {
-            CheckRun run = Check(folders);
-            report = std::to_string(run.Status) + "\n" + run.Out + run.Err;
-        }
-        if (write(channel[1], report.data(), report.size()) < 0)
-            perror("write");
-        _exit(0);
-    }
-    close(channel[1]);
-    std::string report;
-    char buffer[4096];
-    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, static_cast<size_t>(got));
-    close(channel[0]);
-    waitpid(child, nullptr, 0);
-    return report;
+    return RunAsOrdinaryUser([&] {
+        CheckRun run = Check(folders);
+        return std::to_string(run.Status) + "\n" + run.Out + run.Err;
+    });
 }
 
 TEST(ThemeLookup, UnreadableFilesAndFoldersAreReported)
