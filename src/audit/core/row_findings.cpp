@@ -60,7 +60,8 @@ void FindListFindings(const IconEntries& entries, const std::string& folder,
     });
     FindDuplicates(entries, root, checks, threadCount);
     std::vector<CheckFindings> themeFindings(entries.size());
-    FindThemeFileFindings(layout, entries, themeFindings);
+    // the rows are the PNG files only
+    FindThemeFileFindings(layout, entries, false, themeFindings);
     for (size_t i = 0; i < checks.size(); ++i) {
         CheckFindings& found = checks[i].Findings;
         found.insert(found.end(), themeFindings[i].begin(), themeFindings[i].end());

@@ -3,6 +3,7 @@
 #include "audit/core/shadowing.h"
 
 #include "audit/core/icon_name_rule.h"
+#include "scan/core/work_pool.h"
 
 #include <set>
 #include <tuple>
@@ -44,7 +45,7 @@ struct IconKeyHash {
 struct Returned {
     size_t Order;
     int Rank;
-    std::string Path;
+    const IconEntry* File;
 };
 
 int SuffixRank(const std::string& fileName)
@@ -63,58 +64,90 @@ bool Takes(const FolderPlace* place)
     return place && place->Listed && place->Listed->Usable;
 }
 
-// Lists every folder of the theme that serves what one of the files' folders serves, as
-// lookup lists it: the files of the walk may miss some (the .svg files beside the window's
-// rows, the folders of a theme outside the audited folder).
-void ListServingFolders(const ThemeLayout& layout, const std::set<FolderKey>& needed,
+void Offer(const FolderKey& key, size_t order, const IconEntry& file,
+           std::unordered_map<IconKey, Returned, IconKeyHash>& returned)
+{
+    std::string name = IconNameOf(file.FileName);
+    if (name.empty())
+        return;
+    Returned candidate{order, SuffixRank(file.FileName), &file};
+    auto found = returned.emplace(IconKey{key, std::move(name)}, candidate);
+    const Returned& best = found.first->second;
+    if (!found.second && std::tie(candidate.Order, candidate.Rank) < std::tie(best.Order, best.Rank))
+        found.first->second = candidate;
+}
+
+// Whether the walk has seen every icon file of the theme's folder: it walked all icon
+// files, and the folder lies inside the walked folder.
+bool WalkHolds(const AuditTheme& theme, const ListedFolder& folder, bool walkHasEveryIconFile)
+{
+    if (!walkHasEveryIconFile)
+        return false;
+    return theme.Inside || (folder.Name + "/").compare(0, theme.PrefixRelative.size(), theme.PrefixRelative) == 0;
+}
+
+struct Listing {
+    int Theme;
+    const ListedFolder* Folder;
+    IconEntries Files;
+};
+
+// Lists every folder that serves what one of the files' folders serves and that the walk
+// has not seen whole, as lookup lists it (the .svg files beside the window's rows, the
+// folders of a theme outside the audited folder), on all cores. The files found stay in
+// listings, where returned points.
+void ListServingFolders(const ThemeLayout& layout, const std::set<FolderKey>& needed, bool walkHasEveryIconFile,
+                        std::vector<Listing>& listings,
                         std::unordered_map<IconKey, Returned, IconKeyHash>& returned)
 {
-    for (size_t t = 0; t < layout.Themes.size(); ++t) {
-        const AuditTheme& theme = layout.Themes[t];
-        for (const ListedFolder& folder : theme.Rules.Folders) {
-            if (!folder.Usable)
-                continue;
-            FolderKey key = KeyOf(static_cast<int>(t), folder);
-            if (!needed.count(key))
-                continue;
-            IconEntries files;
-            ScanIconFiles(theme.Folder + folder.Name, "png;svg;xpm", false, true, files);
-            for (const IconEntry& file : files) {
-                std::string name = IconNameOf(file.FileName);
-                if (name.empty())
-                    continue;
-                Returned candidate{ListedOrder(theme, folder), SuffixRank(file.FileName), file.FolderPath + file.FileName};
-                auto found = returned.emplace(IconKey{key, name}, candidate);
-                const Returned& best = found.first->second;
-                if (!found.second && std::tie(candidate.Order, candidate.Rank) < std::tie(best.Order, best.Rank))
-                    found.first->second = candidate;
-            }
-        }
+    for (size_t t = 0; t < layout.Themes.size(); ++t)
+        for (const ListedFolder& folder : layout.Themes[t].Rules.Folders)
+            if (folder.Usable && needed.count(KeyOf(static_cast<int>(t), folder)) &&
+                !WalkHolds(layout.Themes[t], folder, walkHasEveryIconFile))
+                listings.push_back(Listing{static_cast<int>(t), &folder, {}});
+    RunOnWorkers(listings.size(), 0, [&](size_t i) {
+        const AuditTheme& theme = layout.Themes[static_cast<size_t>(listings[i].Theme)];
+        ScanIconFiles(theme.Folder + listings[i].Folder->Name, "png;svg;xpm", false, true, listings[i].Files);
+    });
+    for (const Listing& listing : listings) {
+        const AuditTheme& theme = layout.Themes[static_cast<size_t>(listing.Theme)];
+        for (const IconEntry& file : listing.Files)
+            Offer(KeyOf(listing.Theme, *listing.Folder), ListedOrder(theme, *listing.Folder), file, returned);
     }
 }
 
 } // namespace
 
-void FindShadowedFiles(const ThemeLayout& layout, const IconEntries& files, std::vector<CheckFindings>& perFile)
+void FindShadowedFiles(const ThemeLayout& layout, const IconEntries& files, bool walkHasEveryIconFile,
+                       std::vector<CheckFindings>& perFile)
 {
     std::set<FolderKey> needed;
-    for (const IconEntry& file : files) {
-        const FolderPlace* place = PlaceOf(layout, file.FolderPath);
-        if (Takes(place) && !IconNameOf(file.FileName).empty())
-            needed.insert(KeyOf(place->Theme, *place->Listed));
-    }
     std::unordered_map<IconKey, Returned, IconKeyHash> returned;
-    ListServingFolders(layout, needed, returned);
+    std::vector<const FolderPlace*> places(files.size(), nullptr);
     for (size_t i = 0; i < files.size(); ++i) {
         const FolderPlace* place = PlaceOf(layout, files[i].FolderPath);
-        std::string name = IconNameOf(files[i].FileName);
-        if (!Takes(place) || name.empty())
+        if (!Takes(place))
+            continue;
+        places[i] = place;
+        FolderKey key = KeyOf(place->Theme, *place->Listed);
+        needed.insert(key);
+        const AuditTheme& theme = layout.Themes[static_cast<size_t>(place->Theme)];
+        if (WalkHolds(theme, *place->Listed, walkHasEveryIconFile))
+            Offer(key, ListedOrder(theme, *place->Listed), files[i], returned);
+    }
+    std::vector<Listing> listings;
+    ListServingFolders(layout, needed, walkHasEveryIconFile, listings, returned);
+    for (size_t i = 0; i < files.size(); ++i) {
+        const FolderPlace* place = places[i];
+        std::string name = place ? IconNameOf(files[i].FileName) : std::string();
+        if (name.empty())
             continue;
         const AuditTheme& theme = layout.Themes[static_cast<size_t>(place->Theme)];
         auto found = returned.find(IconKey{KeyOf(place->Theme, *place->Listed), name});
         if (found == returned.end() || found->second.Order == ListedOrder(theme, *place->Listed))
             continue;   // returned, or one icon of its own folder in another format
+        const IconEntry& winner = *found->second.File;
         perFile[i].push_back(CheckFinding{files[i].FolderPath + files[i].FileName, FindingKind::Shadowed,
-                                          found->second.Path});
+                                          winner.FolderPath + winner.FileName});
     }
 }

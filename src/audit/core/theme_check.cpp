@@ -120,7 +120,7 @@ void AddThemeFindings(const ThemeWalk& walk, const ThemeLayout& layout, HeldFold
         found.push_back(CheckFinding{failure.Path, FindingKind::Unreadable, strerror(failure.Error)});
     FindThemeFindings(layout, walk.IconFiles, found);
     std::vector<CheckFindings> perFile(walk.IconFiles.size());
-    FindThemeFileFindings(layout, walk.IconFiles, perFile);
+    FindThemeFileFindings(layout, walk.IconFiles, true, perFile);
     for (CheckFindings& fileFindings : perFile)
         found.insert(found.end(), fileFindings.begin(), fileFindings.end());
     for (CheckFinding& finding : found)

@@ -83,7 +83,8 @@ void FindThemeFindings(const ThemeLayout& layout, const IconEntries& iconFiles, 
     AddUnlistedFolders(layout, iconFiles, findings);
 }
 
-void FindThemeFileFindings(const ThemeLayout& layout, const IconEntries& files, std::vector<CheckFindings>& perFile)
+void FindThemeFileFindings(const ThemeLayout& layout, const IconEntries& files, bool walkHasEveryIconFile,
+                           std::vector<CheckFindings>& perFile)
 {
     for (size_t i = 0; i < files.size(); ++i) {
         const FolderPlace* place = PlaceOf(layout, files[i].FolderPath);
@@ -97,5 +98,5 @@ void FindThemeFileFindings(const ThemeLayout& layout, const IconEntries& files, 
         if (isPng && place->Listed && place->Listed->Usable && place->Listed->Type == FolderType::Scalable)
             perFile[i].push_back(CheckFinding{path, FindingKind::RasterInScalable, "PNG in a Scalable folder"});
     }
-    FindShadowedFiles(layout, files, perFile);
+    FindShadowedFiles(layout, files, walkHasEveryIconFile, perFile);
 }

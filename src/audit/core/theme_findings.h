@@ -13,5 +13,7 @@
 // of the walk) that a theme's Directories leaves out.
 void FindThemeFindings(const ThemeLayout& layout, const IconEntries& iconFiles, CheckFindings& findings);
 // bad-name, raster-in-scalable and shadowed for files (files of the walk, every folder
-// placed in layout), added to perFile[i] for files[i].
-void FindThemeFileFindings(const ThemeLayout& layout, const IconEntries& files, std::vector<CheckFindings>& perFile);
+// placed in layout), added to perFile[i] for files[i]; walkHasEveryIconFile as for
+// FindShadowedFiles.
+void FindThemeFileFindings(const ThemeLayout& layout, const IconEntries& files, bool walkHasEveryIconFile,
+                           std::vector<CheckFindings>& perFile);
