@@ -5,12 +5,8 @@
 set -u
 source_dir=${1:?usage: folder_include_check.sh SOURCE_DIR}
 failures=0
-# The widget sides of app, list and scan still include each other: list and scan use app's
-# widget record and widget helpers, and app's dispatcher and window call into them. That one
-# circle is known; any other, or one that takes in a core folder, fails.
-known="circle: app list scan"
 while IFS= read -r circle; do
-    [ -z "$circle" ] || [ "$circle" = "$known" ] && continue
+    [ -z "$circle" ] && continue
     echo "FAIL: $circle"
     failures=$((failures + 1))
 done < <("$source_dir/tools/include-table" --cycles "$source_dir")

@@ -2,7 +2,7 @@
 #include "app/core/app_state.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
-#include "app/widget_ops.h"
+#include "app/widgets/widget_ops.h"
 #include "gui_fixture.h"
 #include "icon_row_reader.h"
 #include "list/icon_rows.h"

@@ -2,7 +2,7 @@
 // real clipboard, the jump from a link to its target.
 #include "app/core/event_queue.h"
 #include "app/main_window.h"
-#include "app/widget_ops.h"
+#include "app/widgets/widget_ops.h"
 #include "list/icon_selection.h"
 #include "gui_fixture.h"
 #include "list/icon_store.h"

@@ -2,7 +2,7 @@
 #include "reference_look.h"
 
 #include "app/main_window.h"
-#include "app/picture_pixbuf.h"
+#include "app/widgets/picture_pixbuf.h"
 #include "list/core/decode_pool.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"

@@ -1,7 +1,7 @@
 // Searching the icon list in a real X server: typing, refusing a letter, find next.
 #include "app/core/event_queue.h"
 #include "app/main_window.h"
-#include "app/widget_ops.h"
+#include "app/widgets/widget_ops.h"
 #include "list/icon_selection.h"
 #include "gui_fixture.h"
 #include "list/icon_store.h"

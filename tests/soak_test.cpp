@@ -4,7 +4,7 @@
 #include "app/dispatch.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
-#include "app/widget_ops.h"
+#include "app/widgets/widget_ops.h"
 #include "gui_fixture.h"
 #include "sanitizer_build.h"
 #include "temp_tree.h"

@@ -1,5 +1,5 @@
 // How names of the file system are shown in the widgets.
-#include "app/widget_text.h"
+#include "app/widgets/widget_text.h"
 
 #include <gtest/gtest.h>
 #include <glib.h>

@@ -1,7 +1,7 @@
 // Takes the README's screenshots: the window on a real theme, and its popup menu.
 // Run under an X server with a window manager (tools/take-screenshots does that).
 #include "app/main_window.h"
-#include "app/widget_ops.h"
+#include "app/widgets/widget_ops.h"
 #include "list/icon_selection.h"
 #include "gui_driver.h"
 

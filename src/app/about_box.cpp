@@ -2,7 +2,7 @@
 #include "app/about_box.h"
 
 #include "app/licence_text.h"
-#include "app/picture_pixbuf.h"
+#include "app/widgets/picture_pixbuf.h"
 #include "program_version.h"
 
 #include <gtk/gtk.h>

@@ -7,7 +7,7 @@
 #include "app/event_loop.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
-#include "app/widget_ops.h"
+#include "app/widgets/widget_ops.h"
 #include "list/icon_selection.h"
 #include "list/fill.h"
 #include "list/popup.h"

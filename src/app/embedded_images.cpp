@@ -1,7 +1,7 @@
 // The button pictures compiled into the program, and their decoding into pixbufs.
 #include "app/embedded_images.h"
 
-#include "app/picture_pixbuf.h"
+#include "app/widgets/picture_pixbuf.h"
 #include "png/core/png_decode.h"
 
 GdkPixbuf* DecodeEmbeddedPicture(const unsigned char* png, size_t size)

@@ -4,14 +4,12 @@
 #include "app/embedded_images.h"
 #include "app/signal_handlers.h"
 #include "app/core/utf8_buffer.h"
-#include "app/widget_ops.h"
-#include "app/widget_text.h"
+#include "app/widgets/widget_ops.h"
+#include "app/widgets/widget_text.h"
 #include "list/icon_list_tooltip.h"
 #include "list/icon_list_view.h"
 
 #include <string>
-
-MainWidgets Ui;
 
 namespace {
 
@@ -229,14 +227,6 @@ void CreateIconPopupMenu()
     gtk_widget_set_sensitive(Ui.SelectLinkTargetItem, FALSE);
 }
 
-void PlaceWidget(GtkWidget* widget, PlacedWidget where)
-{
-    WidgetPlace place = WidgetPlaces[where];
-    gtk_widget_set_size_request(widget, place.Width, place.Height);
-    gtk_fixed_put(GTK_FIXED(Ui.FixedArea), widget, place.X, place.Y);
-    gtk_widget_show(widget);
-}
-
 // Only what follows the window's size is touched: the others keep their places.
 void RelayoutMainWindow()
 {
@@ -253,13 +243,3 @@ void RelayoutMainWindow()
     }
 }
 
-void SetStatusText(const char* programText)
-{
-    if (Ui.StatusLine)
-        gtk_label_set_text(GTK_LABEL(Ui.StatusLine), ProgramTextToUtf8(programText).c_str());
-}
-
-bool LinksWanted()
-{
-    return Ui.LinkToggle && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(Ui.LinkToggle));
-}

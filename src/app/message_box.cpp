@@ -1,7 +1,7 @@
 // A small note with an OK button, running its own loop without being modal.
 #include "app/message_box.h"
 
-#include "app/widget_text.h"
+#include "app/widgets/widget_text.h"
 
 #include <gtk/gtk.h>
 

@@ -3,6 +3,7 @@
 
 #include "app/core/click_rules.h"
 #include "app/main_window.h"
+#include "app/widgets/widget_ops.h"
 
 namespace {
 
@@ -200,6 +201,7 @@ void ConnectEntrySignals(GtkWidget* entry, WidgetId id)
 {
     g_signal_connect(entry, "insert-text", G_CALLBACK(OnEntryInsertText), nullptr);
     g_signal_connect(entry, "changed", G_CALLBACK(OnEntryChanged), AsData(id));
+    EntryChangeHandler = G_CALLBACK(OnEntryChanged);
     g_signal_connect(entry, "focus-in-event", G_CALLBACK(OnEntryFocusIn), AsData(id));
     g_signal_connect(entry, "focus-out-event", G_CALLBACK(OnEntryFocusOut), AsData(id));
     g_signal_connect(entry, "icon_press", G_CALLBACK(OnEntryIconPress), nullptr);

@@ -2,9 +2,9 @@
 #include "list/fill.h"
 
 #include "app/core/app_state.h"
-#include "app/main_window.h"
-#include "app/widget_ops.h"
-#include "app/widget_text.h"
+#include "app/widgets/main_widgets.h"
+#include "app/widgets/widget_ops.h"
+#include "app/widgets/widget_text.h"
 #include "list/icon_rows.h"
 #include "list/icon_text_sizes.h"
 #include "audit/core/row_findings.h"

@@ -2,8 +2,8 @@
 #include "list/icon_list_tooltip.h"
 
 #include "app/core/app_state.h"
-#include "app/main_window.h"
-#include "app/widget_text.h"
+#include "app/widgets/main_widgets.h"
+#include "app/widgets/widget_text.h"
 #include "png/core/png_limits.h"
 
 #include <cstdio>

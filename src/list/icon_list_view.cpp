@@ -1,8 +1,8 @@
 // The list view of icons: its columns and cells, over the icon store.
 #include "list/icon_list_view.h"
 
-#include "app/main_window.h"
-#include "app/widget_text.h"
+#include "app/widgets/main_widgets.h"
+#include "app/widgets/widget_text.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
 #include "list/picture_cell.h"

@@ -2,7 +2,7 @@
 // came from; the pictures they show are held beside them (shown_pictures.h).
 #include "list/icon_rows.h"
 
-#include "app/widget_text.h"
+#include "app/widgets/widget_text.h"
 #include "list/core/decode_pool.h"
 #include "list/shown_pictures.h"
 

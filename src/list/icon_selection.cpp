@@ -2,7 +2,7 @@
 #include "list/icon_selection.h"
 
 #include "app/core/event_queue.h"
-#include "app/main_window.h"
+#include "app/widgets/main_widgets.h"
 
 void SelectIconListRowMuted(int row)
 {

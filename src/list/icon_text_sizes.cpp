@@ -2,7 +2,7 @@
 // the pictures decode, so that the icon list sizes its rows without laying text out.
 #include "list/icon_text_sizes.h"
 
-#include "app/widget_text.h"
+#include "app/widgets/widget_text.h"
 
 #include <algorithm>
 #include <new>

@@ -1,8 +1,8 @@
 // The icon list's popup menu and what its items do: copy the path, jump to a link's target.
 #include "list/popup.h"
 
-#include "app/main_window.h"
-#include "app/widget_ops.h"
+#include "app/widgets/main_widgets.h"
+#include "app/widgets/widget_ops.h"
 #include "list/icon_selection.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"

@@ -1,9 +1,9 @@
 // Searching the icon list by name, and selecting the row found.
 #include "list/search.h"
 
-#include "app/main_window.h"
+#include "app/widgets/main_widgets.h"
 #include "app/core/stand_ins.h"
-#include "app/widget_ops.h"
+#include "app/widgets/widget_ops.h"
 #include "list/icon_selection.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"

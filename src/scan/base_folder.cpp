@@ -2,9 +2,9 @@
 #include "scan/base_folder.h"
 
 #include "app/core/app_state.h"
-#include "app/main_window.h"
-#include "app/widget_ops.h"
-#include "app/widget_text.h"
+#include "app/widgets/main_widgets.h"
+#include "app/widgets/widget_ops.h"
+#include "app/widgets/widget_text.h"
 #include "scan/core/paths.h"
 
 namespace {

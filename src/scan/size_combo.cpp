@@ -3,9 +3,9 @@
 
 #include "app/core/app_state.h"
 #include "app/core/event_queue.h"
-#include "app/main_window.h"
-#include "app/widget_ops.h"
-#include "app/widget_text.h"
+#include "app/widgets/main_widgets.h"
+#include "app/widgets/widget_ops.h"
+#include "app/widgets/widget_text.h"
 #include "list/core/sort_order.h"
 #include "scan/core/size_folders.h"
 

@@ -1,5 +1,5 @@
 // Decoded pictures as pixbufs, and picture files read through the bounded PNG decoder.
-#include "app/picture_pixbuf.h"
+#include "app/widgets/picture_pixbuf.h"
 
 #include <cstdlib>
 

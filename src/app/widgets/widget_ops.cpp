@@ -1,17 +1,19 @@
 // Changes the program makes to its own widgets, muted so that they raise no events.
-#include "app/widget_ops.h"
+#include "app/widgets/widget_ops.h"
 
 #include "app/core/event_queue.h"
-#include "app/signal_handlers.h"
+
+GCallback EntryChangeHandler = nullptr;
 
 void SetEntryTextMuted(GtkWidget* entry, const std::string& utf8)
 {
     EventMute mute;
-    g_signal_handlers_block_matched(entry, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
-                                    reinterpret_cast<gpointer>(OnEntryChanged), nullptr);
+    gpointer handler = reinterpret_cast<gpointer>(EntryChangeHandler);
+    if (handler)
+        g_signal_handlers_block_matched(entry, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, handler, nullptr);
     gtk_entry_set_text(GTK_ENTRY(entry), utf8.c_str());
-    g_signal_handlers_unblock_matched(entry, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
-                                      reinterpret_cast<gpointer>(OnEntryChanged), nullptr);
+    if (handler)
+        g_signal_handlers_unblock_matched(entry, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, handler, nullptr);
 }
 
 void SetComboActiveMuted(GtkWidget* combo, int index)

@@ -3,6 +3,9 @@
 #include <gtk/gtk.h>
 #include <string>
 
+// The entries' "changed" handler, named by the signal handlers when they connect it: a text
+// the program sets is kept from it too, so that it does not count as typed.
+extern GCallback EntryChangeHandler;
 void SetEntryTextMuted(GtkWidget* entry, const std::string& utf8);
 void SetComboActiveMuted(GtkWidget* combo, int index);
 // The entry's text as GTK holds it, in UTF-8. The search compares it with the names as the

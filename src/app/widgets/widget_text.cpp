@@ -1,5 +1,5 @@
 // Conversions between the program's byte strings and the UTF-8 that widgets take.
-#include "app/widget_text.h"
+#include "app/widgets/widget_text.h"
 
 #include "app/core/stand_ins.h"
 
