@@ -55,13 +55,15 @@ void FindListFindings(const IconEntries& entries, const std::string& folder,
     PlaceFolders(entries, layout);
     root.Themes = &layout;
     std::vector<FileCheck> checks(entries.size());
-    RunOnWorkers(entries.size(), threadCount, [&](size_t i) {
-        CheckListedFile(entries[i], root, i < pictures.size() ? &pictures[i] : nullptr, checks[i]);
-    });
-    FindDuplicates(entries, root, checks, threadCount);
     std::vector<CheckFindings> themeFindings(entries.size());
+    // the theme's findings need no file's contents, so they are found beside the checks;
     // the rows are the PNG files only
-    FindThemeFileFindings(layout, entries, false, themeFindings);
+    RunAlongside([&] { FindThemeFileFindings(layout, entries, false, themeFindings); }, [&] {
+        RunOnWorkers(entries.size(), threadCount, [&](size_t i) {
+            CheckListedFile(entries[i], root, i < pictures.size() ? &pictures[i] : nullptr, checks[i]);
+        });
+        FindDuplicates(entries, root, checks, threadCount);
+    });
     for (size_t i = 0; i < checks.size(); ++i) {
         CheckFindings& found = checks[i].Findings;
         found.insert(found.end(), themeFindings[i].begin(), themeFindings[i].end());

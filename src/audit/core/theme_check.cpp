@@ -145,17 +145,21 @@ bool CheckWalkedFolder(const std::string& folder, unsigned threadCount, CheckedF
     std::vector<FileCheck> checks(entries.size());
     std::vector<FolderId> folders(entries.size());
     std::vector<char> checked(entries.size(), 0);
-    RunOnWorkers(entries.size(), threadCount, [&](size_t i) {
-        EntryFolder entryFolder(root, entries[i]);
-        if (entryFolder.Fd < 0 || !FolderIdOf(entryFolder.Fd, folders[i]) || checkedFolders.count(folders[i]))
-            return;
-        checked[i] = 1;
-        CheckIconFile(entryFolder.Fd, entries[i], root, checks[i]);
-    });
-    FindDuplicates(entries, root, checks, threadCount);
     CheckedFolders covered;
     HeldFolders held{root, checkedFolders, covered, {}};
-    AddThemeFindings(walk, layout, held, findings);
+    CheckFindings themeFindings;
+    // the themes' findings need no file's contents, so they are found beside the checks
+    RunAlongside([&] { AddThemeFindings(walk, layout, held, themeFindings); }, [&] {
+        RunOnWorkers(entries.size(), threadCount, [&](size_t i) {
+            EntryFolder entryFolder(root, entries[i]);
+            if (entryFolder.Fd < 0 || !FolderIdOf(entryFolder.Fd, folders[i]) || checkedFolders.count(folders[i]))
+                return;
+            checked[i] = 1;
+            CheckIconFile(entryFolder.Fd, entries[i], root, checks[i]);
+        });
+        FindDuplicates(entries, root, checks, threadCount);
+    });
+    findings.insert(findings.end(), themeFindings.begin(), themeFindings.end());
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!checked[i])
             continue;
