@@ -45,5 +45,12 @@ check "unknown beside --check" 2 '^$' "^glimmerbox: Unknown option --no-such-opt
 check "--help on --check" 0 $'--check FOLDER….*KIND<TAB>PATH<TAB>DETAIL.*Exit status: 0 .* 1 .* 2 ' '^$' -- "$program" --help
 check "--help on --ignore" 0 $'  --ignore=KIND\\[,KIND…\\] .*--check FOLDER….*summary line follows on standard error' '^$' -- "$program" --help
 
+# a folder for the window is tried before the display is opened
+check "--help FOLDER"     0 $'^Usage:\n  glimmerbox \[OPTION…\] \[FOLDER\].*glimmerbox FOLDER\n  opens the window on FOLDER' '^$' -- "$program" --help
+check "missing FOLDER"    2 '^$' '^glimmerbox: cannot read folder /no/such/folder: No such file or directory$' -- "$program" /no/such/folder
+check "FOLDER a file"     2 '^$' "^glimmerbox: cannot read folder $program: Not a directory\$" -- "$program" "$program"
+check "two FOLDERs"       2 '^$' '^glimmerbox: the window shows one FOLDER; --check takes more$' -- "$program" / /
+check "readable FOLDER"   1 '^$' '^glimmerbox: cannot open display: DISPLAY is not set' -- "$program" /
+
 [ "$failures" -eq 0 ] || exit 1
 echo "command line check passed"

@@ -1,6 +1,7 @@
 // The dispatch decision and the classification of clicks on the icon list.
 #include "app/core/click_rules.h"
 #include "app/core/dispatch_rules.h"
+#include "app/core/key_rules.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,9 @@ TEST(DecideDispatch, EveryRowOfTheTable)
         {0, Event(K::WidgetEvent, IconListId, T::Change), true, A::Nothing},
         {0, Event(K::WidgetEvent, IconListId, T::DoubleClick), true, A::Nothing},
         {0, Event(K::WidgetEvent, IconListId, T::RightDoubleClick), true, A::Nothing},
-        {0, Event(K::WidgetEvent, IconListId, T::DragStart), true, A::Nothing},
+        {0, Event(K::WidgetEvent, IconListId, T::DragStart), true, A::Nothing},   // pressed below the rows
+        {21, Event(K::WidgetEvent, IconListId, T::DragStart, 1), false, A::BeginDrag},   // on the first row
+        {21, Event(K::WidgetEvent, IconListId, T::DragStart, 40), true, A::BeginDrag},
         {9, Event(K::WidgetEvent, LinkToggleId, T::Click), false, A::RequestRescan},
         {10, Event(K::WidgetEvent, HelpButtonId, T::Click), false, A::ShowHelp},
         {11, Event(K::WidgetEvent, AboutButtonId, T::Click), false, A::ShowAbout},
@@ -59,6 +62,15 @@ TEST(DecideDispatch, EveryRowOfTheTable)
         {0, Event(K::MenuChosen, PathToClipboardItemId), false, A::Nothing},
         {0, Event(K::MenuChosen, SelectLinkTargetItemId), false, A::Nothing},
         {0, Event(K::MenuChosen, 3), true, A::Nothing},
+        {16, Event(K::KeyCommand, PopupMenuKey), true, A::ShowPopupAtRow},
+        {0, Event(K::KeyCommand, PopupMenuKey), false, A::Nothing},
+        {17, Event(K::KeyCommand, CopyPathKey), true, A::CopyPath},
+        {0, Event(K::KeyCommand, CopyPathKey), false, A::Nothing},
+        {18, Event(K::KeyCommand, FindKey), false, A::FocusSearch},
+        {19, Event(K::KeyCommand, HelpKey), false, A::ShowHelp},
+        {20, Event(K::KeyCommand, CloseKey), true, A::Quit},
+        {0, Event(K::KeyCommand, NoKeyCommand), true, A::Nothing},
+        {0, Event(K::KeyCommand, HelpButtonId), true, A::Nothing},   // no widget's identifier
         {0, Event(K::WindowMoved), false, A::Nothing},
         {0, Event(K::WindowRepaint), false, A::Nothing},
         {0, Event(K::None), false, A::Nothing},
@@ -101,4 +113,36 @@ TEST(IconListClicks, PressThenReleaseOverTheList)
     EXPECT_EQ(ClickEventOnRelease(T::Click, 1, 10, 10, 790, 535), T::Click);
     EXPECT_EQ(ClickEventOnRelease(T::DoubleClick, 1, 10, 10, 790, 535), T::DoubleClick);
     EXPECT_EQ(ClickEventOnRelease(T::None, 3, 10, 10, 790, 535), T::None);
+}
+
+// GDK's key values and modifier bits as the handlers hand them on.
+TEST(KeyCommandOf, TheKeysOfTheWindowAndTheList)
+{
+    constexpr unsigned Shift = 1, Control = 4, Alt = 8, F1 = 0xffbe, F10 = 0xffc7, Menu = 0xff67;
+    using P = KeyPlace;
+    struct Case { unsigned keyval; unsigned modifiers; P place; KeyCommandId command; } cases[] = {
+        {'f', Control, P::Window, FindKey},
+        {'F', Control, P::Window, FindKey},   // with Caps Lock on
+        {'f', 0, P::Window, NoKeyCommand},    // typed into the search entry
+        {'f', Control | Shift, P::Window, NoKeyCommand},
+        {'f', Control | Alt, P::Window, NoKeyCommand},
+        {F1, 0, P::Window, HelpKey},
+        {F1, Control, P::Window, NoKeyCommand},   // GTK's own tooltip key
+        {F1, Shift, P::Window, NoKeyCommand},
+        {'q', Control, P::Window, CloseKey},
+        {'w', Control, P::Window, CloseKey},
+        {'W', Control, P::Window, CloseKey},
+        {'q', 0, P::Window, NoKeyCommand},
+        {'c', Control, P::Window, NoKeyCommand},   // the entries copy their own text
+        {'c', Control, P::IconList, CopyPathKey},
+        {'C', Control, P::IconList, CopyPathKey},
+        {'c', 0, P::IconList, NoKeyCommand},
+        {'c', Control | Shift, P::IconList, NoKeyCommand},
+        {'f', Control, P::IconList, NoKeyCommand},   // the window took it already
+        {Menu, 0, P::IconList, NoKeyCommand},        // GTK's popup-menu signal carries it
+        {F10, Shift, P::IconList, NoKeyCommand},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KeyCommandOf(c.keyval, c.modifiers, c.place), c.command)
+            << "key " << c.keyval << " modifiers " << c.modifiers << (c.place == P::Window ? " window" : " list");
 }

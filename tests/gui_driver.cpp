@@ -10,7 +10,10 @@
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 // last: X11 defines None and Bool as macros
 #include <gdk/gdkx.h>
 
@@ -54,17 +57,6 @@ void SendButton(GtkWidget* widget, int x, int y, int button, GdkEventType type)
     PointAt(widget, x, y, wx, wy, window);
     gdk_test_simulate_button(window, wx, wy, static_cast<guint>(button), GdkModifierType(0), type);
     SyncX();
-}
-
-void FocusWindowOf(GtkWidget* widget)
-{
-    GtkWidget* top = gtk_widget_get_toplevel(widget);
-    gtk_window_present(GTK_WINDOW(top));
-    gint64 deadline = g_get_monotonic_time() + 3000 * 1000;
-    while (!gtk_window_has_toplevel_focus(GTK_WINDOW(top)) && g_get_monotonic_time() < deadline)
-        ProcessGtk(10);
-    if (!gtk_widget_has_focus(widget))
-        gtk_widget_grab_focus(widget);
 }
 
 } // namespace
@@ -219,14 +211,14 @@ void SendKey(GtkWidget* window, guint keyval)
 
 void TypeText(GtkWidget* focusTarget, const std::string& text)
 {
-    FocusWindowOf(focusTarget);
+    FocusWidget(focusTarget);
     for (const gchar* p = text.c_str(); *p; p = g_utf8_next_char(p))
         SendKey(focusTarget, gdk_unicode_to_keyval(g_utf8_get_char(p)));
 }
 
 void PressKey(GtkWidget* focusTarget, guint keyval)
 {
-    FocusWindowOf(focusTarget);
+    FocusWidget(focusTarget);
     SendKey(focusTarget, keyval);
 }
 
@@ -275,4 +267,82 @@ std::string RunCommand(const std::string& command)
         output.append(buffer, n);
     pclose(pipe);
     return output;
+}
+
+void FocusWidget(GtkWidget* widget)
+{
+    GtkWidget* top = gtk_widget_get_toplevel(widget);
+    gtk_window_present(GTK_WINDOW(top));
+    gint64 deadline = g_get_monotonic_time() + 3000 * 1000;
+    while (!gtk_window_has_toplevel_focus(GTK_WINDOW(top)) && g_get_monotonic_time() < deadline)
+        ProcessGtk(10);
+    if (!gtk_widget_has_focus(widget))
+        gtk_widget_grab_focus(widget);
+}
+
+// After a fill the list view lays its rows out when GTK is idle, and the window may still
+// be taking its size: clicks wait until the rows stand still.
+bool WaitForSteadyRows()
+{
+    auto sample = [] {
+        GdkRectangle area = IconRowArea(IconRowCount() - 1);
+        int x = 0;
+        int y = 0;
+        gdk_window_get_origin(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(Ui.IconList)), &x, &y);
+        return std::vector<int>{area.y, area.height, x, y, Ui.IconList->allocation.height};
+    };
+    std::vector<int> last = sample();
+    gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    while (g_get_monotonic_time() < deadline) {
+        PumpFor(100);
+        std::vector<int> now = sample();
+        if (now == last)
+            return true;
+        last = now;
+    }
+    return false;
+}
+
+bool OpenAppFilled(const std::string& baseFolder)
+{
+    OpenAppOn(baseFolder);
+    return WaitForIconCount() && WaitForSteadyRows();
+}
+
+bool MenuShown()
+{
+    return gtk_widget_get_mapped(Ui.IconPopupMenu) != FALSE;
+}
+
+// xclip asks the clipboard's owner, which may be this process: GTK keeps running meanwhile.
+std::string ReadClipboard()
+{
+    const gchar* argv[] = {"xclip", "-o", "-selection", "clipboard", nullptr};
+    gint out = -1;
+    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr,
+                                  GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr,
+                                  nullptr, nullptr, &out, nullptr, nullptr))
+        return "<xclip did not start>";
+    fcntl(out, F_SETFL, O_NONBLOCK);
+    std::string text;
+    gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    while (g_get_monotonic_time() < deadline) {
+        char buffer[4096];
+        ssize_t n = read(out, buffer, sizeof buffer);
+        if (n > 0)
+            text.append(buffer, static_cast<size_t>(n));
+        else if (n == 0 || errno != EAGAIN)
+            break;
+        else
+            ProcessGtk(5);
+    }
+    close(out);
+    return text;
+}
+
+void SendXdotoolKeys(const std::string& keys)
+{
+    SyncX();
+    RunCommand("xdotool key --delay 30 " + keys);
+    SyncX();
 }

@@ -36,6 +36,11 @@ void ReleaseWidget(GtkWidget* widget, int x, int y, int button);
 // A left press and release in the middle of a widget, without running GTK in between: this
 // may run inside a dialog's own loop.
 void ClickWidgetMiddle(GtkWidget* widget);
+// Gives widget's window the keyboard focus, and widget the window's.
+void FocusWidget(GtkWidget* widget);
+// Keys pressed through the X server's test extension by xdotool, as a user's keyboard
+// would: to the window with the focus. keys as xdotool names them ("ctrl+c", "Menu").
+void SendXdotoolKeys(const std::string& keys);
 // Gives focusTarget's window the focus first, then types or presses.
 void TypeText(GtkWidget* focusTarget, const std::string& text);
 void PressKey(GtkWidget* focusTarget, guint keyval);
@@ -59,3 +64,12 @@ unsigned long WindowXid(GtkWidget* window);
 std::string XProperty(GtkWidget* window, const char* property);
 // Runs a shell command, returns its standard output.
 std::string RunCommand(const std::string& command);
+
+// After a fill the list view lays its rows out when GTK is idle, and the window may still
+// be taking its size: true once the rows stand still.
+bool WaitForSteadyRows();
+bool MenuShown();
+// OpenAppOn, then until the start-up fill is done and its rows stand still.
+bool OpenAppFilled(const std::string& baseFolder);
+// The CLIPBOARD selection as xclip reads it, GTK kept running meanwhile.
+std::string ReadClipboard();

@@ -349,3 +349,58 @@ TEST_F(IconListTest, TheStoreAndItsPicturesGoWithTheWindow)
     if (store)
         g_object_remove_weak_pointer(G_OBJECT(store), &store);
 }
+
+namespace {
+
+// The width of a column once the list view has sized every row: the same in three looks
+// 100 ms apart.
+int SteadyColumnWidth(int columnIndex)
+{
+    GtkTreeViewColumn* column = gtk_tree_view_get_column(GTK_TREE_VIEW(Ui.IconList), columnIndex);
+    std::vector<int> widths;
+    gint64 deadline = g_get_monotonic_time() + 10 * G_USEC_PER_SEC;
+    while (g_get_monotonic_time() < deadline) {
+        PumpFor(100);
+        widths.push_back(gtk_tree_view_column_get_width(column));
+        size_t n = widths.size();
+        if (n >= 3 && widths[n - 1] == widths[n - 2] && widths[n - 2] == widths[n - 3])
+            break;
+    }
+    return widths.back();
+}
+
+} // namespace
+
+// GTK alone only ever widens an automatically sized column; after each fill the Icon column
+// is as wide as its new rows need, the width a first fill of the same rows gives.
+TEST_F(IconListTest, TheIconColumnFitsTheRowsOfEachFill)
+{
+    Tree.File("wide/16x16/a.png", MakePng(16, 16));
+    Tree.File("wide/32x32/a.png", MakePng(200, 16));
+    Tree.File("wide/48x48/a-name-long-enough-to-take-more-room-than-any-picture-here.png", MakePng(16, 16));
+    Tree.File("narrow/32x32/a.png", MakePng(16, 16));
+    OpenAppOn(Tree / "narrow/");
+    ASSERT_TRUE(WaitForIconCount());
+    int firstNarrow = SteadyColumnWidth(0);
+    CloseApp();
+
+    OpenAppOn(Tree / "wide/");
+    ASSERT_TRUE(WaitForIconCount());
+    int wide = SteadyColumnWidth(0);
+    EXPECT_GT(wide, firstNarrow + 150);
+    PickComboItemByKeys(-1);
+    ASSERT_TRUE(WaitForRescan());
+    ASSERT_EQ(App.SizeFolder, "16x16/");
+    EXPECT_EQ(SteadyColumnWidth(0), firstNarrow) << "after the wide pictures of 32x32";
+    PickComboItemByKeys(2);
+    ASSERT_TRUE(WaitForRescan());
+    ASSERT_EQ(App.SizeFolder, "48x48/");
+    int longName = SteadyColumnWidth(0);
+    EXPECT_GT(longName, firstNarrow + 150);
+    PickComboItemByKeys(-1);
+    ASSERT_TRUE(WaitForRescan());
+    EXPECT_EQ(SteadyColumnWidth(0), wide) << "the wide pictures again";
+    PickComboItemByKeys(-1);
+    ASSERT_TRUE(WaitForRescan());
+    EXPECT_EQ(SteadyColumnWidth(0), firstNarrow) << "after the long name of 48x48";
+}

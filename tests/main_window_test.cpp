@@ -76,11 +76,14 @@ TEST_F(MainWindowTest, StartsWithEveryWidgetInPlace)
     EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(Ui.MainWindow)), "Glimmerbox");
     int x = 0;
     int y = 0;
-    // the window manager places the window a moment after it is mapped
-    PumpUntil([&] {
+    // the window manager places the window a moment after it is mapped; GTK alone meanwhile,
+    // so that on a busy machine the start-up fill's tick stays queued
+    gint64 deadline = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
+    gtk_window_get_position(GTK_WINDOW(Ui.MainWindow), &x, &y);
+    while ((x != 200 || y != 200) && g_get_monotonic_time() < deadline) {
+        ProcessGtk(10);
         gtk_window_get_position(GTK_WINDOW(Ui.MainWindow), &x, &y);
-        return x == 200 && y == 200;
-    }, 3000);
+    }
     EXPECT_EQ(x, 200);
     EXPECT_EQ(y, 200);
     EXPECT_EQ(Ui.MainWindow->allocation.width, 800);

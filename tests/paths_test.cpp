@@ -52,3 +52,19 @@ TEST(IsFolder, FollowsLinks)
     EXPECT_FALSE(IsFolder(tree / "dangling"));
     EXPECT_FALSE(IsFolder(tree / "missing"));
 }
+
+TEST(AbsoluteFolder, JoinsRelativeFoldersAndDropsOnlyEmptyAndDotSteps)
+{
+    struct Case { const char* current; const char* folder; const char* result; } cases[] = {
+        {"/home/u", "icons", "/home/u/icons/"},
+        {"/home/u", "./icons/./oxygen//base/", "/home/u/icons/oxygen/base/"},
+        {"/home/u", ".", "/home/u/"},
+        {"/", ".", "/"},
+        {"/home/u", "/usr/share/icons", "/usr/share/icons/"},
+        {"/home/u", "//usr//share/", "/usr/share/"},
+        {"/home/u", "../x", "/home/u/../x/"},   // after a link, .. need not be the parent
+        {"/home/u", "l\xe9gume", "/home/u/l\xe9gume/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AbsoluteFolder(c.current, c.folder), c.result) << c.current << " + " << c.folder;
+}

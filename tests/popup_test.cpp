@@ -28,29 +28,6 @@ int NextClickX()
     return 40 + 20 * (turn++ % 4);
 }
 
-// After a fill the list view lays its rows out when GTK is idle, and the window may still
-// be taking its size: clicks wait until the rows stand still.
-bool WaitForSteadyRows()
-{
-    auto sample = [] {
-        GdkRectangle area = IconRowArea(IconRowCount() - 1);
-        int x = 0;
-        int y = 0;
-        gdk_window_get_origin(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(Ui.IconList)), &x, &y);
-        return std::vector<int>{area.y, area.height, x, y, Ui.IconList->allocation.height};
-    };
-    std::vector<int> last = sample();
-    gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
-    while (g_get_monotonic_time() < deadline) {
-        PumpFor(100);
-        std::vector<int> now = sample();
-        if (now == last)
-            return true;
-        last = now;
-    }
-    return false;
-}
-
 // A point on a row, or below the last row for row -1, in the list view's own coordinates.
 void RowPoint(int row, int& x, int& y)
 {
@@ -60,11 +37,6 @@ void RowPoint(int row, int& x, int& y)
 void ClickRow(int row, int button)
 {
     ClickIconRow(row, NextClickX(), button);
-}
-
-bool MenuShown()
-{
-    return gtk_widget_get_mapped(Ui.IconPopupMenu) != FALSE;
 }
 
 // The menu takes a click only once it has been open for a while by the clock of the
@@ -119,40 +91,9 @@ bool OpenMenuOn(int row)
     return PumpUntil(MenuShown, 3000);
 }
 
-// xclip asks the clipboard's owner, which may be this process: GTK keeps running meanwhile.
-std::string ReadClipboard()
-{
-    const gchar* argv[] = {"xclip", "-o", "-selection", "clipboard", nullptr};
-    gint out = -1;
-    if (!g_spawn_async_with_pipes(nullptr, const_cast<gchar**>(argv), nullptr,
-                                  GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDERR_TO_DEV_NULL), nullptr, nullptr,
-                                  nullptr, nullptr, &out, nullptr, nullptr))
-        return "<xclip did not start>";
-    fcntl(out, F_SETFL, O_NONBLOCK);
-    std::string text;
-    gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
-    while (g_get_monotonic_time() < deadline) {
-        char buffer[4096];
-        ssize_t n = read(out, buffer, sizeof buffer);
-        if (n > 0)
-            text.append(buffer, static_cast<size_t>(n));
-        else if (n == 0 || errno != EAGAIN)
-            break;
-        else
-            ProcessGtk(5);
-    }
-    close(out);
-    return text;
-}
-
 struct PopupTest : ::testing::Test {
     TempTree Tree;
-    void Open()
-    {
-        OpenAppOn(Tree.Root);
-        ASSERT_TRUE(WaitForIconCount());
-        ASSERT_TRUE(WaitForSteadyRows());
-    }
+    void Open() { ASSERT_TRUE(OpenAppFilled(Tree.Root)); }
     void TearDown() override { CloseApp(); }
 };
 
@@ -328,9 +269,7 @@ const char* const CopyAndEndVariable = "GLIMMER_COPY_AND_END";
 // The program's part in a process of its own: copy the first row's path, then end.
 void CopyFirstRowAndEnd(const std::string& root)
 {
-    OpenAppOn(root);
-    ASSERT_TRUE(WaitForIconCount());
-    ASSERT_TRUE(WaitForSteadyRows());
+    ASSERT_TRUE(OpenAppFilled(root));
     ASSERT_TRUE(OpenMenuOn(0));
     MessageBoxWatch messages;
     ASSERT_TRUE(ChooseMenuItem(Ui.PathToClipboardItem));

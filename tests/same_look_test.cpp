@@ -152,6 +152,7 @@ struct Shots {
     int Rows = 0;
     std::vector<int> Selected;   // the selected row after each step
     std::vector<Screenshot> Screenshots;
+    std::vector<std::string> Names;   // of the screenshots, in order
     ~Shots()
     {
         for (Screenshot& shot : Screenshots)
@@ -159,9 +160,18 @@ struct Shots {
     }
 };
 
+struct LookCase {
+    const char* Name;
+    const char* BaseFolder;
+    const char* SizeFolder;   // picked in the drop-down after the start-up fill; null: none
+    std::vector<const char*> Then;   // picked after the searches, a screenshot after each
+};
+
 // Opens the window, fills it as a user would, and takes a screenshot after each step.
-void ShootSteps(const std::string& baseFolder, const char* sizeFolder, bool reference, Shots& shots)
+void ShootSteps(const LookCase& look, bool reference, Shots& shots)
 {
+    const std::string baseFolder = look.BaseFolder;
+    const char* sizeFolder = look.SizeFolder;
     OpenInLook(baseFolder, reference);
     // wide enough for the three columns, and wholly on the screen
     gtk_window_move(GTK_WINDOW(Ui.MainWindow), 0, 0);
@@ -181,6 +191,15 @@ void ShootSteps(const std::string& baseFolder, const char* sizeFolder, bool refe
         }
         shots.Selected.push_back(SelectedRow());
         shots.Screenshots.push_back(TakeScreenshot());
+        shots.Names.push_back(std::string(look.Name) + "-" + step.Name);
+        ASSERT_NE(shots.Screenshots.back().Picture, nullptr);
+    }
+    // each fill fits the columns to its own rows, in both looks
+    for (const char* size : look.Then) {
+        ASSERT_TRUE(PickSizeFolder(size)) << size;
+        ASSERT_TRUE(WaitUntilIdle());
+        shots.Screenshots.push_back(TakeScreenshot());
+        shots.Names.push_back(std::string(look.Name) + "-then-" + size);
         ASSERT_NE(shots.Screenshots.back().Picture, nullptr);
     }
 }
@@ -212,17 +231,12 @@ void ExpectSamePixels(const Screenshot& own, const Screenshot& reference, const 
                              << "-" << bottom << "; saved as same-look-" << name << "-*.png";
 }
 
-struct LookCase {
-    const char* Name;
-    const char* BaseFolder;
-    const char* SizeFolder;   // picked in the drop-down after the start-up fill; null: none
-};
-
-// The 32x32 folder has rows of one height; the whole tree as one size folder, rows from 8 to
-// 256 pixels high, and links in their colour with their targets.
+// The 32x32 folder has rows of one height, and then the wider 64x64 and the narrower
+// 16x16; the whole tree as one size folder, rows from 8 to 256 pixels high, and links in
+// their colour with their targets.
 const LookCase Cases[] = {
-    {"oxygen-32x32", "/usr/share/icons/oxygen/base/", nullptr},
-    {"oxygen-whole", OxygenTheme, "base"},
+    {"oxygen-32x32", "/usr/share/icons/oxygen/base/", nullptr, {"64x64", "16x16"}},
+    {"oxygen-whole", OxygenTheme, "base", {}},
 };
 
 struct SameLookTest : ::testing::Test {
@@ -243,11 +257,11 @@ TEST_F(SameLookTest, TheListLooksAsWithGtksOwnCells)
     for (const LookCase& look : Cases) {
         SCOPED_TRACE(look.Name);
         Shots reference;
-        ShootSteps(look.BaseFolder, look.SizeFolder, true, reference);
+        ShootSteps(look, true, reference);
         CloseApp();
         ASSERT_FALSE(HasFatalFailure());
         Shots own;
-        ShootSteps(look.BaseFolder, look.SizeFolder, false, own);
+        ShootSteps(look, false, own);
         CloseApp();
         ASSERT_FALSE(HasFatalFailure());
 
@@ -257,8 +271,8 @@ TEST_F(SameLookTest, TheListLooksAsWithGtksOwnCells)
         EXPECT_GT(own.Selected[1], own.Rows / 4);
         EXPECT_LT(own.Selected[1], own.Rows * 3 / 4);
         EXPECT_GT(own.Selected[2], own.Rows * 9 / 10);
+        ASSERT_EQ(own.Screenshots.size(), reference.Screenshots.size());
         for (size_t i = 0; i < own.Screenshots.size(); ++i)
-            ExpectSamePixels(own.Screenshots[i], reference.Screenshots[i],
-                             std::string(look.Name) + "-" + Steps[i].Name);
+            ExpectSamePixels(own.Screenshots[i], reference.Screenshots[i], own.Names[i]);
     }
 }

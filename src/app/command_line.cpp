@@ -8,7 +8,9 @@
 
 namespace {
 
-const char CheckDescription[] =
+const char CommandsDescription[] =
+    "glimmerbox FOLDER\n"
+    "  opens the window on FOLDER as its base folder. Exit status 2 when FOLDER cannot be read.\n"
     "glimmerbox --check FOLDER…\n"
     "  prints one line per problem found, KIND<TAB>PATH<TAB>DETAIL, sorted by path.\n"
     "  One summary line follows on standard error. --ignore=KIND[,KIND…] (repeatable)\n"
@@ -30,12 +32,12 @@ GOptionContext* NewOptionContext(CommandLine& options, gchar**& folders, gchar**
         {"ignore", 0, 0, G_OPTION_ARG_STRING_ARRAY, &ignore,
          "With --check: leave the problems of these kinds out of the report and the exit status",
          "KIND[,KIND…]"},
-        {G_OPTION_REMAINING, 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &folders, nullptr, "[--check FOLDER…]"},
+        {G_OPTION_REMAINING, 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &folders, nullptr, "[FOLDER] [--check FOLDER…]"},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
     };
     GOptionContext* context = g_option_context_new(nullptr);
     g_option_context_set_summary(context, "Lists the PNG icon files an icon theme holds.");
-    g_option_context_set_description(context, CheckDescription);
+    g_option_context_set_description(context, CommandsDescription);
     g_option_context_set_main_group(context, gtk_get_option_group(FALSE));
     g_option_context_add_main_entries(context, entries, nullptr);
     return context;

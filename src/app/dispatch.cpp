@@ -10,6 +10,7 @@
 #include "app/widgets/widget_ops.h"
 #include "list/icon_selection.h"
 #include "list/fill.h"
+#include "list/icon_drag.h"
 #include "list/popup.h"
 #include "list/search.h"
 #include "scan/base_folder.h"
@@ -51,6 +52,13 @@ void Rescan()
     else
         SetStatusText("");
     StopWindowTimer(RescanTimer);
+}
+
+// Ctrl+F: the whole text selected, so the first letter typed replaces it.
+void FocusSearch()
+{
+    gtk_widget_grab_focus(Ui.SearchEntry);
+    gtk_editable_select_region(GTK_EDITABLE(Ui.SearchEntry), 0, -1);
 }
 
 void CopyPath()
@@ -109,6 +117,9 @@ void DispatchEvent()
     case DispatchAction::Rescan: Rescan(); break;
     case DispatchAction::CopyPath: CopyPath(); break;
     case DispatchAction::GoToLinkTarget: GoToLinkTarget(); break;
+    case DispatchAction::ShowPopupAtRow: ShowIconPopupAtRow(); break;
+    case DispatchAction::FocusSearch: FocusSearch(); break;
+    case DispatchAction::BeginDrag: BeginIconDrag(CurrentAppEvent.Data - 1); break;
     }
     --DispatchDepth;
 }

@@ -1,11 +1,14 @@
 // The program's entry point.
-#include "audit/core/check_command.h"
 #include "app/command_line.h"
+#include "app/core/folder_argument.h"
 #include "app/event_loop.h"
 #include "app/start_up.h"
+#include "audit/core/check_command.h"
 #include "audit/core/theme_check.h"
 
 #include <clocale>
+#include <glib.h>
+#include <string>
 
 int main(int argc, char** argv)
 {
@@ -20,7 +23,14 @@ int main(int argc, char** argv)
     }
     if (options.Check)
         return RunThemeCheck(options.Folders, options.Ignore, stdout, stderr);
-    if (!StartUp(&argc, &argv))
+    // the folder is tried before the display is opened, so a wrong one opens no window
+    gchar* here = g_get_current_dir();
+    std::string baseFolder;
+    int status = TakeFolderArgument(options.Folders, here, baseFolder, stderr);
+    g_free(here);
+    if (status != 0)
+        return status;
+    if (!StartUp(&argc, &argv, baseFolder))
         return 1;
     RunEventLoop();
     ReleaseResources();

@@ -2,8 +2,10 @@
 #include "app/signal_handlers.h"
 
 #include "app/core/click_rules.h"
+#include "app/core/key_rules.h"
 #include "app/main_window.h"
 #include "app/widgets/widget_ops.h"
+#include "list/icon_drag.h"
 
 namespace {
 
@@ -132,14 +134,66 @@ gboolean OnIconListRelease(GtkWidget* widget, GdkEventButton* event, gpointer)
     return FALSE;
 }
 
+// The row under the press, counted from 1; 0 below the rows.
+int PressedRowData()
+{
+    GtkTreePath* path = nullptr;
+    if (!gtk_tree_view_get_path_at_pos(GTK_TREE_VIEW(Ui.IconList), int(DragStartX), int(DragStartY), &path, nullptr,
+                                       nullptr, nullptr))
+        return 0;
+    int row = gtk_tree_path_get_indices(path)[0];
+    gtk_tree_path_free(path);
+    return row + 1;
+}
+
 gboolean OnIconListMotion(GtkWidget* widget, GdkEventMotion* event, gpointer)
 {
     if (DragPossible && (event->state & GDK_BUTTON1_MASK) &&
         gtk_drag_check_threshold(widget, int(DragStartX), int(DragStartY), int(event->x), int(event->y))) {
         DragPossible = false;
-        QueueWidgetEvent(IconListId, WidgetEventType::DragStart);
+        QueueEvent(EventKind::WidgetEvent, IconListId, MainWindowId, WidgetEventType::DragStart, PressedRowData());
     }
     return FALSE;
+}
+
+// GTK takes the data when this returns, so the request is answered here, from what the
+// dispatcher put ready when the drag began; nothing is decided or changed.
+void OnIconListDragDataGet(GtkWidget*, GdkDragContext*, GtkSelectionData* selection, guint info, guint, gpointer)
+{
+    AnswerIconDrag(selection, info);
+}
+
+void QueueKeyCommand(KeyCommandId command)
+{
+    QueueEvent(EventKind::KeyCommand, command, MainWindowId, WidgetEventType::None, 0);
+}
+
+// A key with a command is queued and goes no further; any other goes on as usual.
+gboolean QueueKeyCommandOf(const GdkEventKey* event, KeyPlace place)
+{
+    KeyCommandId command = KeyCommandOf(event->keyval, event->state & gtk_accelerator_get_default_mod_mask(), place);
+    if (command == NoKeyCommand)
+        return FALSE;
+    QueueKeyCommand(command);
+    return TRUE;
+}
+
+// Runs before the window hands the key to the focused widget.
+gboolean OnMainWindowKeyPress(GtkWidget*, GdkEventKey* event, gpointer)
+{
+    return QueueKeyCommandOf(event, KeyPlace::Window);
+}
+
+gboolean OnIconListKeyPress(GtkWidget*, GdkEventKey* event, gpointer)
+{
+    return QueueKeyCommandOf(event, KeyPlace::IconList);
+}
+
+// GTK's own keys for a widget's menu, the Menu key and Shift+F10, raise this signal.
+gboolean OnIconListPopupMenu(GtkWidget*, gpointer)
+{
+    QueueKeyCommand(PopupMenuKey);
+    return TRUE;
 }
 
 void OnMenuItemActivate(GtkMenuItem*, gpointer identifier)
@@ -193,6 +247,7 @@ void ConnectMainWindowSignals()
 {
     g_signal_connect(Ui.MainWindow, "delete-event", G_CALLBACK(OnMainWindowDelete), nullptr);
     g_signal_connect(Ui.MainWindow, "configure-event", G_CALLBACK(OnMainWindowConfigure), nullptr);
+    g_signal_connect(Ui.MainWindow, "key-press-event", G_CALLBACK(OnMainWindowKeyPress), nullptr);
     ConnectWindowNotifications(Ui.MainWindow);
     ConnectWindowNotifications(Ui.FixedArea);
 }
@@ -222,6 +277,9 @@ void ConnectIconListSignals()
     g_signal_connect(Ui.IconList, "button-press-event", G_CALLBACK(OnIconListPress), nullptr);
     g_signal_connect(Ui.IconList, "button-release-event", G_CALLBACK(OnIconListRelease), nullptr);
     g_signal_connect(Ui.IconList, "motion-notify-event", G_CALLBACK(OnIconListMotion), nullptr);
+    g_signal_connect(Ui.IconList, "key-press-event", G_CALLBACK(OnIconListKeyPress), nullptr);
+    g_signal_connect(Ui.IconList, "popup-menu", G_CALLBACK(OnIconListPopupMenu), nullptr);
+    g_signal_connect(Ui.IconList, "drag-data-get", G_CALLBACK(OnIconListDragDataGet), nullptr);
     g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(Ui.IconList)), "changed",
                      G_CALLBACK(OnSelectionChanged), nullptr);
 }

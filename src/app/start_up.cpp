@@ -47,7 +47,7 @@ void OpenOnBaseFolder(const std::string& baseFolder)
     StartWindowTimer(StartupFillTimer, 100);
 }
 
-bool StartUp(int* argc, char*** argv)
+bool StartUp(int* argc, char*** argv, const std::string& baseFolder)
 {
     ClearAppState();
     setlocale(LC_ALL, "");
@@ -55,7 +55,7 @@ bool StartUp(int* argc, char*** argv)
         ReportNoDisplay();
         return false;
     }
-    OpenOnBaseFolder(DefaultBaseFolder());
+    OpenOnBaseFolder(baseFolder.empty() ? DefaultBaseFolder() : baseFolder);
     return true;
 }
 

@@ -8,8 +8,9 @@ constexpr const char* DefaultSizeFolder = "32x32/";
 
 std::string DefaultBaseFolder();
 // Everything before the event loop: state, locale, GTK, the window, the first walk and
-// the start-up timer. False, with a line on standard error, when GTK gets no display.
-bool StartUp(int* argc, char*** argv);
+// the start-up timer, on baseFolder, or the default base folder when it is empty. False,
+// with a line on standard error, when GTK gets no display.
+bool StartUp(int* argc, char*** argv, const std::string& baseFolder);
 // The part of StartUp after GTK is up, on a given base folder.
 void OpenOnBaseFolder(const std::string& baseFolder);
 void ReleaseResources();

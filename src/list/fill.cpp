@@ -23,10 +23,27 @@ void DetachIconStore()
     gtk_tree_view_set_model(GTK_TREE_VIEW(Ui.IconList), nullptr);
 }
 
+// GTK's automatic sizing only ever widens a column while rows come and go, and
+// gtk_tree_view_columns_autosize passes the automatically sized columns by; measured
+// afresh, they take the width the rows now in the list need, so a folder of small
+// pictures after one of large pictures gets a narrow Icon column.
+void FitAutomaticColumns()
+{
+    GList* columns = gtk_tree_view_get_columns(GTK_TREE_VIEW(Ui.IconList));
+    for (GList* column = columns; column; column = column->next)
+        if (gtk_tree_view_column_get_sizing(GTK_TREE_VIEW_COLUMN(column->data)) == GTK_TREE_VIEW_COLUMN_AUTOSIZE)
+            gtk_tree_view_column_queue_resize(GTK_TREE_VIEW_COLUMN(column->data));
+    g_list_free(columns);
+}
+
+// New rows are shown from the first. Left to itself, the view keeps the old offset in
+// pixels or not, depending on whether it knows the new rows' heights yet.
 void AttachIconStore()
 {
     gtk_tree_view_set_model(GTK_TREE_VIEW(Ui.IconList), GTK_TREE_MODEL(Ui.IconStore));
     g_object_unref(Ui.IconStore);
+    FitAutomaticColumns();
+    gtk_tree_view_scroll_to_point(GTK_TREE_VIEW(Ui.IconList), -1, 0);
 }
 
 // The theme audit's findings for the tooltips come from this same pass over the files.

@@ -3,6 +3,7 @@
 
 #include "app/widgets/main_widgets.h"
 #include "app/widgets/widget_ops.h"
+#include "app/widgets/widget_text.h"
 #include "list/icon_selection.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
@@ -47,27 +48,53 @@ int RowOfFile(const std::string& file)
     return -1;
 }
 
-// The clipboard takes UTF-8: a path that is not gets its display form.
-std::string ClipboardText(const std::string& path)
+// Under the selected row, at the left edge of the list, so a menu opened from the keyboard
+// stands where the row is, or at the list's edge for a row scrolled out of view; GTK moves
+// it onto the screen when it would leave it.
+void PlaceMenuAtRow(GtkMenu*, gint* x, gint* y, gboolean* pushIn, gpointer)
 {
-    if (g_utf8_validate(path.c_str(), static_cast<gssize>(path.size()), nullptr))
-        return path;
-    gchar* shown = g_filename_display_name(path.c_str());
-    std::string text = shown;
-    g_free(shown);
-    return text;
+    GtkTreePath* path = gtk_tree_path_new_from_indices(SelectedIconRow(), -1);
+    GdkRectangle area;
+    gtk_tree_view_get_background_area(GTK_TREE_VIEW(Ui.IconList), path, nullptr, &area);
+    gtk_tree_path_free(path);
+    GdkRectangle visible;
+    gtk_tree_view_get_visible_rect(GTK_TREE_VIEW(Ui.IconList), &visible);
+    int originX = 0;
+    int originY = 0;
+    gdk_window_get_origin(gtk_tree_view_get_bin_window(GTK_TREE_VIEW(Ui.IconList)), &originX, &originY);
+    *x = originX;
+    *y = originY + CLAMP(area.y + area.height, 0, visible.height);
+    *pushIn = TRUE;
+}
+
+// The link item is only of use on a link's row; false when no row is selected.
+bool PrepareIconPopup()
+{
+    std::string linkText;
+    if (!SelectedRowText(IconLinkColumn, linkText))
+        return false;
+    gtk_widget_set_sensitive(Ui.SelectLinkTargetItem, !linkText.empty());
+    return true;
 }
 
 } // namespace
 
 void ShowIconPopup()
 {
-    std::string linkText;
-    if (!SelectedRowText(IconLinkColumn, linkText))
+    if (!PrepareIconPopup())
         return;
-    gtk_widget_set_sensitive(Ui.SelectLinkTargetItem, !linkText.empty());
     // popped up after the release, so no button is held
     gtk_menu_popup(GTK_MENU(Ui.IconPopupMenu), nullptr, nullptr, nullptr, nullptr, 0, gtk_get_current_event_time());
+}
+
+// The keyboard's menu starts on its first item, so the arrows and Return work at once.
+void ShowIconPopupAtRow()
+{
+    if (!PrepareIconPopup())
+        return;
+    gtk_menu_popup(GTK_MENU(Ui.IconPopupMenu), nullptr, nullptr, PlaceMenuAtRow, nullptr, 0,
+                   gtk_get_current_event_time());
+    gtk_menu_shell_select_first(GTK_MENU_SHELL(Ui.IconPopupMenu), FALSE);
 }
 
 bool CopyIconPath()
@@ -76,7 +103,7 @@ bool CopyIconPath()
     std::string name;
     if (!SelectedRowText(IconRawPathColumn, folder) || !SelectedRowText(IconRawNameColumn, name))
         return false;
-    std::string text = ClipboardText(folder + name);
+    std::string text = PathAsText(folder + name);
     GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
     gtk_clipboard_set_text(clipboard, text.c_str(), static_cast<gint>(text.size()));
     // a clipboard manager keeps the path once the program has ended; without one this

@@ -26,6 +26,13 @@ constexpr DispatchRow DispatchTable[] = {
     {13, K::TimerTick, S::Id, RescanTimer, T::None, C::None, A::Rescan},
     {14, K::MenuChosen, S::Id, PathToClipboardItemId, T::None, C::RowSelected, A::CopyPath},
     {15, K::MenuChosen, S::Id, SelectLinkTargetItemId, T::None, C::RowSelected, A::GoToLinkTarget},
+    // the keys give the mouse's actions to the keyboard
+    {16, K::KeyCommand, S::Id, PopupMenuKey, T::None, C::RowSelected, A::ShowPopupAtRow},
+    {17, K::KeyCommand, S::Id, CopyPathKey, T::None, C::RowSelected, A::CopyPath},
+    {18, K::KeyCommand, S::Id, FindKey, T::None, C::None, A::FocusSearch},
+    {19, K::KeyCommand, S::Id, HelpKey, T::None, C::None, A::ShowHelp},
+    {20, K::KeyCommand, S::Id, CloseKey, T::None, C::None, A::Quit},
+    {21, K::WidgetEvent, S::Id, IconListId, T::DragStart, C::PressOnRow, A::BeginDrag},
 };
 
 constexpr bool NumberedInOrder()
@@ -57,6 +64,7 @@ bool ConditionHolds(DispatchCondition condition, const AppEvent& event, const Di
     case C::FindIcon: return event.Data == IconPrimary;
     case C::OtherIcon: return event.Data != IconPrimary;
     case C::RowSelected: return state.RowSelected;
+    case C::PressOnRow: return event.Data > 0;
     }
     return false;
 }

@@ -18,6 +18,9 @@ enum class DispatchAction {
     Rescan,
     CopyPath,
     GoToLinkTarget,
+    ShowPopupAtRow,
+    FocusSearch,
+    BeginDrag,
 };
 
 // How a row names the event's source: not at all, by the small identifier of a widget, a
@@ -35,6 +38,7 @@ enum class DispatchCondition {
     FindIcon,    // Data is the entry's primary icon
     OtherIcon,   // Data is any other icon
     RowSelected, // the icon list has a selected row
+    PressOnRow,  // Data names the row the press was on
 };
 
 // One row of the dispatch table. A row whose Type is None takes every type.

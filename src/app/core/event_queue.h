@@ -10,6 +10,7 @@ enum class EventKind : int {
     WidgetEvent,
     TimerTick,
     MenuChosen,
+    KeyCommand,   // a key of the window or the list; Source is its KeyCommandId
     // window notifications the dispatcher ignores
     WindowMoved,
     WindowRepaint,
@@ -49,6 +50,16 @@ enum MenuItemId : intptr_t {
     SelectLinkTargetItemId = 2,
 };
 
+// The keys the window and the list answer, given as Source of KeyCommand.
+enum KeyCommandId : intptr_t {
+    NoKeyCommand = 0,
+    PopupMenuKey = 1,   // the Menu key or Shift+F10 on the list
+    CopyPathKey = 2,    // Ctrl+C on the list
+    FindKey = 3,        // Ctrl+F
+    HelpKey = 4,        // F1
+    CloseKey = 5,       // Ctrl+Q, Ctrl+W
+};
+
 enum WindowTimer : intptr_t { StartupFillTimer = 0, RescanTimer = 1, WindowTimerCount = 2 };
 
 constexpr int MainWindowId = 0;
@@ -60,7 +71,9 @@ struct AppEvent {
     intptr_t Source = 0;
     int Window = MainWindowId;
     WidgetEventType Type = WidgetEventType::None;
-    int Data = 0;   // IconPress: the icon; an entry's Change: the characters it inserted in one go
+    // IconPress: the icon; an entry's Change: the characters it inserted in one go; the
+    // list's DragStart: the number of the row the press was on plus one, 0 for none
+    int Data = 0;
 };
 
 extern std::deque<AppEvent> EventQueue;

@@ -23,3 +23,13 @@ std::string ShownText(const std::string& bytes)
     g_free(display);
     return shown;
 }
+
+std::string PathAsText(const std::string& path)
+{
+    if (g_utf8_validate(path.c_str(), static_cast<gssize>(path.size()), nullptr))
+        return path;
+    gchar* shown = g_filename_display_name(path.c_str());
+    std::string text = shown;
+    g_free(shown);
+    return text;
+}

@@ -10,3 +10,6 @@ std::string ProgramTextToUtf8(const std::string& text);
 // so a newline, a right-to-left override or a zero-width space in a name can be seen and
 // the name stays on one line in its own order.
 std::string ShownText(const std::string& bytes);
+// A path handed to another program as text (the clipboard, a drop): the path itself when it
+// is UTF-8, else its display form, as text has to be UTF-8.
+std::string PathAsText(const std::string& path);

@@ -15,27 +15,13 @@
 #include "scan/core/work_pool.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace {
-
-// A FOLDER of any length, as the walk opens it; the empty name is no folder.
-bool CanOpenFolder(const std::string& folder)
-{
-    if (folder.empty()) {
-        errno = ENOENT;
-        return false;
-    }
-    int fd = OpenFolderPath(AT_FDCWD, folder, O_RDONLY);
-    if (fd < 0)
-        return false;
-    close(fd);
-    return true;
-}
 
 bool WriteFindings(const CheckFindings& findings, FILE* out)
 {

@@ -2,6 +2,7 @@
 #include "scan/core/paths.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,6 +13,37 @@ std::string EnsureTrailingSlash(const std::string& path)
     if (!path.empty() && path.back() == '/')
         return path;
     return path + "/";
+}
+
+// A folder of any length, as the walk opens it; the empty name is no folder.
+bool CanOpenFolder(const std::string& folder)
+{
+    if (folder.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    int fd = OpenFolderPath(AT_FDCWD, folder, O_RDONLY);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+std::string AbsoluteFolder(const std::string& currentFolder, const std::string& folder)
+{
+    std::string joined = !folder.empty() && folder[0] == '/' ? folder : currentFolder + "/" + folder;
+    std::string absolute = "/";
+    size_t start = 0;
+    while (start < joined.size()) {
+        size_t slash = joined.find('/', start);
+        if (slash == std::string::npos)
+            slash = joined.size();
+        std::string step = joined.substr(start, slash - start);
+        if (!step.empty() && step != ".")
+            absolute += step + "/";
+        start = slash + 1;
+    }
+    return absolute;
 }
 
 std::string ExtensionOf(const std::string& name)

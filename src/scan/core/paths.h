@@ -8,6 +8,11 @@ std::string LowerCase(const std::string& text);
 // True when one ';'-separated field of extensionList equals ext exactly.
 bool ExtensionListHas(const std::string& extensionList, const std::string& ext);
 bool IsFolder(const std::string& path);
+// Whether folder opens as a folder; false with errno set when it does not.
+bool CanOpenFolder(const std::string& folder);
+// folder made absolute against currentFolder, with "." and empty steps left out and a
+// trailing '/'. ".." stays: after a symbolic link it need not lead back where it came from.
+std::string AbsoluteFolder(const std::string& currentFolder, const std::string& folder);
 // Opens the folder at path, relative to baseFd (AT_FDCWD for the working folder), with
 // openat's flags plus O_DIRECTORY. A path of any length is opened in pieces shorter than
 // PATH_MAX, each relative to the one before. Returns the descriptor, or -1.
