@@ -53,7 +53,7 @@ test-tsan:
 test-fuzz:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	      -DGLIMMER_FUZZ=ON -DGLIMMER_TESTS=OFF -DGLIMMER_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target png_decode_fuzz name_rules_fuzz png_diagnose_fuzz
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target png_decode_fuzz name_rules_fuzz png_diagnose_fuzz index_theme_fuzz
 	cd $(FUZZ_BUILD)/tests/fuzz && ctest --output-on-failure -j 2
 	@grep -h -E '^[a-z_]+_fuzz: ' $(FUZZ_BUILD)/tests/fuzz/Testing/Temporary/LastTest.log || true
 

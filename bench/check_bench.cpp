@@ -58,12 +58,12 @@ double TimeRowFindings(const std::string& folder, const IconEntries& entries,
     return elapsed;
 }
 
-// The audit in this process, its lines written to /dev/null.
+// The audit in this process, its lines and its summary written to /dev/null.
 double TimeCheck(const std::string& folder, int& status)
 {
     FILE* out = fopen("/dev/null", "w");
     double start = Now();
-    status = RunThemeCheck({folder}, out, stderr);
+    status = RunThemeCheck({folder}, out, out);
     double elapsed = Now() - start;
     fclose(out);
     return elapsed;
@@ -131,9 +131,9 @@ int main(int argc, char** argv)
     printf("walk + parallel decode: %7.1f ms (best of %d)\n", Least(baseline) * 1e3, Rounds);
     printf("audit in process:       %7.1f ms (best of %d)\n", Least(check) * 1e3, Rounds);
     printf("glimmerbox --check:     %7.1f ms (best of %d)\n", Least(program) * 1e3, Rounds);
-    printf("audit / baseline:       %.2f (best over best), rounds %.2f .. %.2f (target <= 2)\n",
+    printf("audit / baseline:       %.2f (best over best), rounds %.2f .. %.2f (target <= 1.5)\n",
            Least(check) / Least(baseline), Least(checkRatio), Most(checkRatio));
-    printf("program / baseline:     %.2f (best over best), rounds %.2f .. %.2f (target <= 2)\n",
+    printf("program / baseline:     %.2f (best over best), rounds %.2f .. %.2f (target <= 1.5)\n",
            Least(program) / Least(baseline), Least(programRatio), Most(programRatio));
     printf("row findings / baseline: %.2f (best over best), rounds %.2f .. %.2f (what the window's\n"
            "                         fill adds for its tooltips)\n",

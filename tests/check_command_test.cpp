@@ -75,7 +75,7 @@ TEST(CheckCommand, PrintsTheFindingsOfEveryFolderSorted)
               "not-png\t-dash/text.png\tno PNG signature\n"
               "dangling-link\t./theme-a/22x22/apps/gone.png\t../../nowhere.png\n"
               "size-mismatch\ttheme-b/16x16/apps/small.png\t8x8, expected 16x16\n");
-    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(run.Err, "glimmerbox: 5 PNG files, 3 problems: 1 dangling-link, 1 not-png, 1 size-mismatch\n");
 }
 
 TEST(CheckCommand, ExitStatusesAndMessages)
@@ -83,6 +83,7 @@ TEST(CheckCommand, ExitStatusesAndMessages)
     TempTree tree;
     tree.File("clean/32x32/a.png", MakePng(32, 32));
     tree.File("dirty/32x32/a.png", "text");
+    tree.File("no-png/scalable/a.svg", "<svg/>");
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -91,8 +92,23 @@ TEST(CheckCommand, ExitStatusesAndMessages)
         bool output;       // whether standard output has anything
     };
     const Case cases[] = {
-        {"clean", {"--check", "clean"}, 0, "", false},
-        {"a problem", {"--check", "dirty"}, 1, "", true},
+        {"clean", {"--check", "clean"}, 0, "glimmerbox: 1 PNG file, 0 problems\n", false},
+        {"a problem", {"--check", "dirty"}, 1, "glimmerbox: 1 PNG file, 1 problem: 1 not-png\n", true},
+        {"a problem ignored", {"--check", "--ignore=duplicate,not-png", "dirty"}, 0,
+         "glimmerbox: 1 PNG file, 0 problems; 1 ignored\n", false},
+        {"--ignore repeated", {"--check", "--ignore", "duplicate", "--ignore=not-png", "dirty", "clean"}, 0,
+         "glimmerbox: 2 PNG files, 0 problems; 1 ignored\n", false},
+        {"another kind ignored", {"--check", "--ignore=size-mismatch", "dirty"}, 1,
+         "glimmerbox: 1 PNG file, 1 problem: 1 not-png\n", true},
+        {"unknown kind", {"--check", "--ignore=duplicate,dupe", "dirty"}, 2,
+         "glimmerbox: --ignore: unknown kind dupe; the kinds are dangling-link, link-loop, link-outside, "
+         "special-file, not-png, damaged, too-large, size-mismatch, duplicate, unlisted-folder, index-error, "
+         "inherits-missing, stale-cache, bad-name, shadowed, raster-in-scalable, unreadable\n",
+         false},
+        {"folders inside one another", {"--check", "clean/32x32", "clean"}, 0,
+         "glimmerbox: 1 PNG file, 0 problems\n", false},
+        {"no PNG file", {"--check", "no-png", "clean"}, 0,
+         "glimmerbox: no PNG files below no-png\nglimmerbox: 1 PNG file, 0 problems\n", false},
         {"missing folder", {"--check", "clean", "missing"}, 2,
          "glimmerbox: cannot read folder missing: No such file or directory\n", false},
         {"a file, not a folder", {"--check", "clean/32x32/a.png"}, 2,

@@ -43,6 +43,7 @@ check "missing value"     1 '^$' "^glimmerbox: Missing argument for --display$to
 check "unknown beside --check" 2 '^$' "^glimmerbox: Unknown option --no-such-option$to_help" -- "$program" --check --no-such-option .
 # --check with its argument, its output format and its exit statuses
 check "--help on --check" 0 $'--check FOLDER….*KIND<TAB>PATH<TAB>DETAIL.*Exit status: 0 .* 1 .* 2 ' '^$' -- "$program" --help
+check "--help on --ignore" 0 $'  --ignore=KIND\\[,KIND…\\] .*--check FOLDER….*summary line follows on standard error' '^$' -- "$program" --help
 
 # a folder for the window is tried before the display is opened
 check "--help FOLDER"     0 $'^Usage:\n  glimmerbox \[OPTION…\] \[FOLDER\].*glimmerbox FOLDER\n  opens the window on FOLDER' '^$' -- "$program" --help

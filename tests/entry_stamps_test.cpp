@@ -83,7 +83,7 @@ TEST(EntryStamps, AFolderChangedSinceItsListingIsSeen)
     tree.Folder("b");
     timespec later = StampClock();
     later.tv_sec += 60;
-    ListedFolders folders{{tree.Root + "a/", FolderStamp(tree.Root + "a/")},
+    WalkedFolders folders{{tree.Root + "a/", FolderStamp(tree.Root + "a/")},
                           {tree.Root + "b/", FolderStamp(tree.Root + "b/")}};
     EXPECT_FALSE(AnyFolderChanged(folders, later));
     EXPECT_TRUE(AnyFolderChanged(folders, StampClock())) << "listed just after a change";

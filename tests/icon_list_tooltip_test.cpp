@@ -24,6 +24,18 @@ TEST(IconListTooltipText, NamesEachProblemInWords)
         {FindingKind::SizeMismatch, "24x24, expected 32x32", "Picture is 24 \u00D7 24 in a 32 \u00D7 32 folder"},
         {FindingKind::Duplicate, "/t/32x32/apps/edit-copy.png", "Same bytes as \u2026/apps/edit-copy.png"},
         {FindingKind::Duplicate, "/elsewhere/a\nb.png", "Same bytes as /elsewhere/a\u240Ab.png"},
+        {FindingKind::SizeMismatch, "40x40, expected 14x14 to 18x18, through the link to ../../48x48/a.png",
+         "Picture is 40 \u00D7 40 in a folder of 14 \u00D7 14 to 18 \u00D7 18, through the link to ../../48x48/a.png"},
+        {FindingKind::NotPng, "a link saved as a text file: ../../16x16/apps/a.png",
+         "Not a PNG file but a link saved as a text file: ../../16x16/apps/a.png"},
+        {FindingKind::BadName, "\" \" is not an ASCII letter, digit or one of -_.+@",
+         "Name that icon lookup and its cache cannot take: \" \" is not an ASCII letter, digit or one of -_.+@"},
+        {FindingKind::Shadowed, "/t/32x32/apps/x.png", "Never shown: icon lookup takes \u2026/apps/x.png first"},
+        {FindingKind::RasterInScalable, "PNG in a Scalable folder",
+         "PNG picture in a folder that index.theme declares Scalable"},
+        {FindingKind::Unreadable, "Permission denied", "Cannot be read: Permission denied"},
+        {FindingKind::Unreadable, "Permission denied, through the link to ../b.png",
+         "Cannot be read: Permission denied, through the link to ../b.png"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RowProblemsText({CheckFinding{"/t/32x32/apps/x.png", c.kind, c.detail}}, folder), c.text);
@@ -107,10 +119,34 @@ TEST_F(IconListTooltipTest, RowsWithProblemsSayWhichAndOthersHaveNone)
     EXPECT_EQ(TooltipOfRow(1, 5000), "Dangling link: ../nowhere/none.png does not exist");
     EXPECT_EQ(TooltipOfRow(2, 5000), "Picture is 24 \u00D7 24 in a 32 \u00D7 32 folder");
     EXPECT_EQ(TooltipOfRow(3, 5000), "Link leads outside the listed folder: " + Tree.Root +
-                                         "outside/small.png\nPicture is 24 \u00D7 24 in a 32 \u00D7 32 folder");
+                                         "outside/small.png\nPicture is 24 \u00D7 24 in a 32 \u00D7 32 folder, "
+                                         "through the link to " + Tree.Root + "outside/small.png");
     EXPECT_EQ(TooltipOfRow(4, 5000), "Same bytes as \u2026/apps/a.png");
     // 20 ms is the delay asked for; far more than that passes without a tooltip
     EXPECT_EQ(TooltipOfRow(0, 500), "");
+}
+
+// Rows of a theme: the theme's index lies above the listed size folder, as when the base
+// folder is the theme's own.
+TEST_F(IconListTooltipTest, RowsOfAThemeSayWhatLookupMakesOfThem)
+{
+    Tree.File("index.theme", "[Icon Theme]\nDirectories=32x32/apps,32x32/places,32x32/vector\n"
+                             "[32x32/apps]\nSize=32\nType=Fixed\n[32x32/places]\nSize=32\nType=Fixed\n"
+                             "[32x32/vector]\nSize=32\nType=Scalable\nMinSize=16\nMaxSize=256\n");
+    Tree.File("32x32/apps/b.png", MakePng(32, 32));
+    Tree.File("32x32/places/b.png", MakeCheckerPng(32, 0));
+    Tree.File("32x32/apps/c (copy).png", MakeCheckerPng(32, 1));
+    Tree.File("32x32/vector/d.png", MakeCheckerPng(64, 0));
+    OpenAppOn(Tree.Root);
+    g_object_set(gtk_widget_get_settings(Ui.MainWindow), "gtk-tooltip-timeout", 20, nullptr);
+    ASSERT_TRUE(WaitForIconCount());
+    ASSERT_EQ(IconRowCount(), 4);
+    int places = RowText(0, IconPathColumn).find("places") != std::string::npos ? 0 : 1;
+    EXPECT_EQ(TooltipOfRow(places, 5000), "Never shown: icon lookup takes \u2026/apps/b.png first");
+    EXPECT_EQ(TooltipOfRow(2, 5000), "Name that icon lookup and its cache cannot take: \" \", \"(\" and \")\" "
+                                     "are not an ASCII letter, digit or one of -_.+@");
+    EXPECT_EQ(TooltipOfRow(3, 5000), "PNG picture in a folder that index.theme declares Scalable");
+    EXPECT_EQ(TooltipOfRow(1 - places, 500), "");
 }
 
 } // namespace

@@ -136,7 +136,9 @@ TEST(ThemeCheckRules, SizeFolderNames)
     struct Case { const char* name; long long side; };
     const Case cases[] = {
         {"32x32", 32}, {"32x32@2x", 64}, {"48", 48}, {"24@3x", 72}, {"256x256", 256},
-        {"32x24", 0}, {"32x", 0}, {"x32", 0}, {"32x32@x", 0}, {"32x32@2", 0}, {"32x32@0x", 0},
+        // hicolor's scaled folders have no x after the scale
+        {"32x32@2", 64}, {"16@2", 32},
+        {"32x24", 0}, {"32x", 0}, {"x32", 0}, {"32x32@x", 0}, {"32x32@0x", 0}, {"32x32@2y", 0},
         {"0x0", 0}, {"scalable", 0}, {"32X32", 0}, {"32x32 ", 0}, {"", 0}, {"1234567890", 0},
     };
     for (const Case& c : cases)
@@ -152,6 +154,8 @@ TEST(ThemeCheckRules, NearestSizeFolderAndSpriteSheets)
         {"/t/32x32/apps/", 32, 31, true, 32},
         {"/t/32x32@2x/apps/", 64, 64, false, 64},
         {"/t/32x32@2x/apps/", 32, 32, true, 64},
+        {"/t/16x16@2/apps/", 8, 8, true, 32},
+        {"/t/16x16@2/apps/", 32, 32, false, 32},
         {"/t/apps/48/", 48, 48, false, 48},
         {"/t/16x16/sub/22x22/", 22, 22, false, 22},     // the nearest one counts
         {"/t/scalable/apps/", 100, 7, false, 0},
@@ -254,15 +258,16 @@ TEST(ThemeCheck, ReportsEveryKindAndNothingElse)
     const std::string apps = kinds.Theme + "/32x32/apps/";
     CheckRun run = Check({kinds.Theme});
     EXPECT_EQ(run.Status, 1);
-    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(run.Err, "glimmerbox: 25 PNG files, 17 problems: 3 damaged, 1 dangling-link, 1 duplicate, "
+                       "2 link-loop, 2 link-outside, 2 not-png, 1 size-mismatch, 4 special-file, 1 too-large\n");
     EXPECT_EQ(run.Out,
         "damaged\t" + apps + "bad-crc.png\tbad CRC in IDAT\n"
         "damaged\t" + apps + "cut.png\ttruncated\n"
         "dangling-link\t" + apps + "dangling.png\t../nowhere/none.png\n"
         "link-outside\t" + apps + "device.png\t/dev/null\n"
-        "special-file\t" + apps + "device.png\tcharacter device\n"
+        "special-file\t" + apps + "device.png\tcharacter device, through the link to /dev/null\n"
         "special-file\t" + apps + "fifo.png\tfifo\n"
-        "special-file\t" + apps + "folder-link.png\tfolder\n"
+        "special-file\t" + apps + "folder-link.png\tfolder, through the link to ../places\n"
         "too-large\t" + apps + "huge.png\t5000x5000\n"
         "link-loop\t" + apps + "loop-a.png\tloop-b.png\n"
         "link-loop\t" + apps + "loop-b.png\tloop-a.png\n"
@@ -271,7 +276,7 @@ TEST(ThemeCheck, ReportsEveryKindAndNothingElse)
         "special-file\t" + apps + "socket.png\tsocket\n"
         "not-png\t" + apps + "tab\\there\\xE9.png\tno PNG signature\n"
         "not-png\t" + apps + "text.png\tno PNG signature\n"
-        "damaged\t" + apps + "to-cut.png\ttruncated\n"
+        "damaged\t" + apps + "to-cut.png\ttruncated, through the link to cut.png\n"
         "duplicate\t" + apps + "zcopy.png\t" + apps + "good.png\n");
 }
 
@@ -371,7 +376,7 @@ TEST(ThemeCheck, CleanTreeSaysNothing)
     CheckRun run = Check({tree.Root, tree / "16x16"});
     EXPECT_EQ(run.Status, 0);
     EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(run.Err, "glimmerbox: 3 PNG files, 0 problems\n");
 }
 
 TEST(ThemeCheck, UnreadableFolderOrNoneStopsWithStatusTwo)

@@ -3,6 +3,7 @@
 #include "scan/core/walker.h"
 #include "proc_status.h"
 #include "temp_tree.h"
+#include "unprivileged_run.h"
 
 #include <climits>
 #include <cstdio>
@@ -12,12 +13,10 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <functional>
-#include <grp.h>
 #include <pthread.h>
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -85,32 +84,14 @@ IconEntries WalkConfined(const std::string& folder, size_t stackBytes, rlim_t op
 // that gives up root first, when it has it.
 std::set<std::string> WalkUnprivileged(const TempTree& tree)
 {
-    int channel[2];
-    if (pipe(channel) != 0)
-        return {};
-    pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        const uid_t nobody = 65534;
-        bool dropped = geteuid() != 0 ||
-                       (setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0);
+    std::string report = RunAsOrdinaryUser([&] {
         IconEntries entries;
-        if (dropped)
-            ScanIconFiles(tree.Root, "png", true, true, entries);
-        std::string report = dropped ? "" : "could not become nobody";
+        ScanIconFiles(tree.Root, "png", true, true, entries);
+        std::string paths;
         for (const std::string& path : Paths(entries, tree.Root))
-            report += path + '\0';
-        if (write(channel[1], report.data(), report.size()) < 0)
-            perror("write");
-        _exit(0);
-    }
-    close(channel[1]);
-    std::string report;
-    char buffer[4096];
-    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, static_cast<size_t>(got));
-    close(channel[0]);
-    waitpid(child, nullptr, 0);
+            paths += path + '\0';
+        return paths;
+    });
     std::set<std::string> paths;
     for (size_t start = 0, end; (end = report.find('\0', start)) != std::string::npos; start = end + 1)
         paths.insert(report.substr(start, end - start));

@@ -13,20 +13,25 @@ const char CommandsDescription[] =
     "  opens the window on FOLDER as its base folder. Exit status 2 when FOLDER cannot be read.\n"
     "glimmerbox --check FOLDER…\n"
     "  prints one line per problem found, KIND<TAB>PATH<TAB>DETAIL, sorted by path.\n"
+    "  One summary line follows on standard error. --ignore=KIND[,KIND…] (repeatable)\n"
+    "  leaves those kinds out of the lines and the status.\n"
     "  Exit status: 0 when no problem was found, 1 when one was, 2 when a FOLDER cannot\n"
     "  be read, the arguments are wrong or the report cannot be written.\n";
 
 // GTK's options form the main group, so that --help lists them beside the program's own;
 // the display is opened later, once it is known that the program needs one.
-GOptionContext* NewOptionContext(CommandLine& options, gchar**& folders)
+GOptionContext* NewOptionContext(CommandLine& options, gchar**& folders, gchar**& ignore)
 {
     // the group keeps a copy of the entries; the flags they point at are in options
     const GOptionEntry entries[] = {
         {"version", 0, 0, G_OPTION_ARG_NONE, &options.ShowVersion, "Show the program's version and exit",
          nullptr},
         {"check", 0, 0, G_OPTION_ARG_NONE, &options.Check,
-         "Check the PNG files below each FOLDER… and print one line per problem; opens no window",
+         "Check the PNG files and icon themes below each FOLDER… and print one line per problem; opens no window",
          nullptr},
+        {"ignore", 0, 0, G_OPTION_ARG_STRING_ARRAY, &ignore,
+         "With --check: leave the problems of these kinds out of the report and the exit status",
+         "KIND[,KIND…]"},
         {G_OPTION_REMAINING, 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &folders, nullptr, "[FOLDER] [--check FOLDER…]"},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
     };
@@ -43,7 +48,8 @@ GOptionContext* NewOptionContext(CommandLine& options, gchar**& folders)
 bool ParseCommandLine(int* argc, char*** argv, CommandLine& options)
 {
     gchar** folders = nullptr;
-    GOptionContext* context = NewOptionContext(options, folders);
+    gchar** ignore = nullptr;
+    GOptionContext* context = NewOptionContext(options, folders, ignore);
     GError* error = nullptr;
     bool parsed = g_option_context_parse(context, argc, argv, &error);
     if (!parsed) {
@@ -55,6 +61,9 @@ bool ParseCommandLine(int* argc, char*** argv, CommandLine& options)
     for (gchar** folder = folders; folder && *folder; ++folder)
         options.Folders.push_back(*folder);
     g_strfreev(folders);
+    for (gchar** kinds = ignore; kinds && *kinds; ++kinds)
+        options.Ignore.push_back(*kinds);
+    g_strfreev(ignore);
     g_option_context_free(context);
     return parsed;
 }

@@ -7,6 +7,7 @@ struct CommandLine {
     int ShowVersion = 0; // GLib sets it as a gboolean
     int Check = 0;       // --check: the theme audit, no window
     std::vector<std::string> Folders; // the arguments that are not options, exact bytes
+    std::vector<std::string> Ignore;  // each --ignore=KIND[,KIND...], for --check
 };
 
 // Parses and removes the options GLib and GTK know; --help prints the list and ends the

@@ -22,7 +22,7 @@ int main(int argc, char** argv)
         return 0;
     }
     if (options.Check)
-        return RunThemeCheck(options.Folders, stdout, stderr);
+        return RunThemeCheck(options.Folders, options.Ignore, stdout, stderr);
     // the folder is tried before the display is opened, so a wrong one opens no window
     gchar* here = g_get_current_dir();
     std::string baseFolder;

@@ -29,11 +29,26 @@ std::string ShownSize(int width, int height)
 
 std::string SizeMismatchText(const std::string& detail)
 {
-    int width = 0, height = 0, side = 0;
-    if (sscanf(detail.c_str(), "%dx%d, expected %d", &width, &height, &side) != 3)
-        return ProgramTextToUtf8("Picture of the wrong size: " + detail);
+    int width = 0, height = 0, low = 0, high = 0;
+    int read = sscanf(detail.c_str(), "%dx%d, expected %dx%*d to %dx", &width, &height, &low, &high);
+    if (read == 4)
+        return ProgramTextToUtf8("Picture is ") + ShownSize(width, height) + ProgramTextToUtf8(" in a folder of ") +
+               ShownSize(low, low) + ProgramTextToUtf8(" to ") + ShownSize(high, high);
+    if (read != 3)
+        return ProgramTextToUtf8("Picture of the wrong size: ") + ShownText(detail);
     return ProgramTextToUtf8("Picture is ") + ShownSize(width, height) + ProgramTextToUtf8(" in a ") +
-           ShownSize(side, side) + ProgramTextToUtf8(" folder");
+           ShownSize(low, low) + ProgramTextToUtf8(" folder");
+}
+
+const char LinkNote[] = ", through the link to ";
+const char LinkSavedAsText[] = "a link saved as a text file: ";
+
+std::string NotPngText(const std::string& detail)
+{
+    if (detail.compare(0, sizeof LinkSavedAsText - 1, LinkSavedAsText) == 0)
+        return ProgramTextToUtf8("Not a PNG file but a link saved as a text file: ") +
+               ShownText(detail.substr(sizeof LinkSavedAsText - 1));
+    return ProgramTextToUtf8("Not a PNG file: " + detail);
 }
 
 std::string TooLargeText(const std::string& detail)
@@ -45,10 +60,9 @@ std::string TooLargeText(const std::string& detail)
            ProgramTextToUtf8(", larger than ") + ShownSize(MaxPictureSide, MaxPictureSide);
 }
 
-std::string FindingText(const CheckFinding& finding, const std::string& folder)
+std::string KindText(FindingKind kind, const std::string& detail, const std::string& folder)
 {
-    const std::string& detail = finding.Detail;
-    switch (finding.Kind) {
+    switch (kind) {
     case FindingKind::DanglingLink:
         return ProgramTextToUtf8("Dangling link: ") + ShownText(detail) + ProgramTextToUtf8(" does not exist");
     case FindingKind::LinkLoop:
@@ -58,7 +72,7 @@ std::string FindingText(const CheckFinding& finding, const std::string& folder)
     case FindingKind::SpecialFile:
         return ProgramTextToUtf8("Not a file but a " + detail);
     case FindingKind::NotPng:
-        return ProgramTextToUtf8("Not a PNG file: " + detail);
+        return NotPngText(detail);
     case FindingKind::Damaged:
         return ProgramTextToUtf8("Damaged PNG: ") + ShownText(detail);
     case FindingKind::TooLarge:
@@ -67,8 +81,41 @@ std::string FindingText(const CheckFinding& finding, const std::string& folder)
         return SizeMismatchText(detail);
     case FindingKind::Duplicate:
         return ProgramTextToUtf8("Same bytes as ") + ShownPath(detail, folder);
+    case FindingKind::BadName:
+        return ProgramTextToUtf8("Name that icon lookup and its cache cannot take: ") + ShownText(detail);
+    case FindingKind::Shadowed:
+        return ProgramTextToUtf8("Never shown: icon lookup takes ") + ShownPath(detail, folder) +
+               ProgramTextToUtf8(" first");
+    case FindingKind::RasterInScalable:
+        return ProgramTextToUtf8("PNG picture in a folder that index.theme declares Scalable");
+    case FindingKind::Unreadable:
+        return ProgramTextToUtf8("Cannot be read: ") + ShownText(detail);
+    case FindingKind::UnlistedFolder:
+        return ProgramTextToUtf8("Folder not listed in ") + ShownPath(detail, folder);
+    case FindingKind::IndexError:
+        return ProgramTextToUtf8("index.theme: ") + ShownText(detail);
+    case FindingKind::InheritsMissing:
+        return ProgramTextToUtf8("Parent theme not installed: ") + ShownText(detail);
+    case FindingKind::StaleCache:
+        return ProgramTextToUtf8("Icon cache older than ") + ShownPath(detail, folder);
     }
     return "";
+}
+
+// A finding a link inherits from its target says so at its end; the words name the target.
+std::string FindingText(const CheckFinding& finding, const std::string& folder)
+{
+    const std::string& detail = finding.Detail;
+    size_t note = detail.rfind(LinkNote);
+    FindingKind kind = finding.Kind;
+    bool inherited = note != std::string::npos &&
+                     (kind == FindingKind::SpecialFile || kind == FindingKind::NotPng || kind == FindingKind::Damaged ||
+                      kind == FindingKind::TooLarge || kind == FindingKind::SizeMismatch ||
+                      kind == FindingKind::Unreadable);
+    if (!inherited)
+        return KindText(finding.Kind, detail, folder);
+    return KindText(finding.Kind, detail.substr(0, note), folder) + ProgramTextToUtf8(", through the link to ") +
+           ShownText(detail.substr(note + sizeof LinkNote - 1));
 }
 
 // Tooltips are asked for, not announced: GTK needs the answer before this returns, so the

@@ -40,7 +40,7 @@ struct PreparedFill {
     // written by the worker; read by the GUI thread once it has joined the worker, and the
     // rows below RowsReady while it runs
     IconEntries Entries;
-    ListedFolders Folders;
+    WalkedFolders Folders;
     timespec ListedAt = {};
     EntryStamps Stamps;
     std::vector<IconRowTexts> Rows;
@@ -136,7 +136,7 @@ void PrepareOnWorker(PreparedFill& fill)
     try {
         if (fill.Kind == FillKind::Rescan) {
             fill.ListedAt = StampClock();
-            ScanIconFiles(fill.BaseFolder + fill.SizeFolder, "png", true, fill.Links, fill.Entries, &fill.Folders);
+            ScanIconFiles(fill.BaseFolder + fill.SizeFolder, "png", true, fill.Links, fill.Entries, nullptr, &fill.Folders);
         }
         if (fill.Stopping.load())
             return;

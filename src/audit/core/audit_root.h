@@ -5,6 +5,8 @@
 
 #include <string>
 
+struct ThemeLayout;
+
 struct AuditRoot {
     std::string Start;      // EnsureTrailingSlash(folder), the prefix of every FolderPath
     std::string Absolute;   // "/..." without "." or ".." and without a trailing '/', to place
@@ -12,6 +14,7 @@ struct AuditRoot {
     std::string OwnName;    // the folder's own name in its parent ("" for the root), the first
                             // name the size-folder rule reads
     int Fd = -1;            // the folder, opened at Start; -1 when it cannot be
+    const ThemeLayout* Themes = nullptr;   // what index.theme asks of the folders, when known
 
     explicit AuditRoot(const std::string& folder);
     ~AuditRoot();

@@ -18,6 +18,14 @@ const char* FindingKindName(FindingKind kind)
     case FindingKind::TooLarge: return "too-large";
     case FindingKind::SizeMismatch: return "size-mismatch";
     case FindingKind::Duplicate: return "duplicate";
+    case FindingKind::UnlistedFolder: return "unlisted-folder";
+    case FindingKind::IndexError: return "index-error";
+    case FindingKind::InheritsMissing: return "inherits-missing";
+    case FindingKind::StaleCache: return "stale-cache";
+    case FindingKind::BadName: return "bad-name";
+    case FindingKind::Shadowed: return "shadowed";
+    case FindingKind::RasterInScalable: return "raster-in-scalable";
+    case FindingKind::Unreadable: return "unreadable";
     }
     return "unknown";
 }

@@ -13,10 +13,19 @@ enum class FindingKind {
     TooLarge,
     SizeMismatch,
     Duplicate,
+    UnlistedFolder,
+    IndexError,
+    InheritsMissing,
+    StaleCache,
+    BadName,
+    Shadowed,
+    RasterInScalable,
+    Unreadable,
 };
+constexpr int FindingKindCount = static_cast<int>(FindingKind::Unreadable) + 1;
 
 struct CheckFinding {
-    std::string Path;     // the file's full path, the file system's own bytes
+    std::string Path;     // the file's (or folder's) full path, the file system's own bytes
     FindingKind Kind;
     std::string Detail;   // unescaped; a path or a link text keeps its own bytes
 };

@@ -1,11 +1,15 @@
 // The audit of one listed file: its links, its kind, its picture; all but duplicates.
 #include "audit/core/file_check.h"
 
+#include "audit/core/link_chain.h"
+#include "audit/core/link_text_file.h"
 #include "audit/core/size_folder_rule.h"
+#include "audit/core/theme_layout.h"
 #include "png/core/png_diagnose.h"
 #include "scan/core/link_target.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,19 +41,33 @@ std::string CheckOwnText(int folderFd, const IconEntry& entry, const AuditRoot& 
     return text;
 }
 
-// False when the link leads to nothing that can be looked at further.
+// False when the link leads to nothing that can be looked at further; text receives the
+// link's own text.
 bool CheckLink(int folderFd, const IconEntry& entry, const AuditRoot& root, const struct stat& own,
-               struct stat& target, FileCheck& check)
+               struct stat& target, std::string& text, FileCheck& check)
 {
     std::string path = entry.FolderPath + entry.FileName;
-    std::string text = CheckOwnText(folderFd, entry, root, static_cast<size_t>(own.st_size), check);
+    text = CheckOwnText(folderFd, entry, root, static_cast<size_t>(own.st_size), check);
     if (fstatat(folderFd, entry.FileName.c_str(), &target, 0) == 0)
         return true;
     if (errno == ELOOP)
         Add(check, path, FindingKind::LinkLoop, text);
     else if (errno == ENOENT || errno == ENOTDIR)
         Add(check, path, FindingKind::DanglingLink, text);
+    else
+        Add(check, path, FindingKind::Unreadable, strerror(errno));
     return false;
+}
+
+// The findings from first on are the target's: they say which file the link leads to.
+void NameLinkTarget(FileCheck& check, size_t first, const IconEntry& entry, const AuditRoot& root,
+                    const std::string& text)
+{
+    if (text.empty() || first == check.Findings.size())
+        return;
+    std::string target = FinalLinkTarget(AbsoluteFolderOf(root, entry), text);
+    for (size_t i = first; i < check.Findings.size(); ++i)
+        check.Findings[i].Detail += ", through the link to " + target;
 }
 
 const char* SpecialKindOf(mode_t mode)
@@ -67,23 +85,46 @@ std::string SizeText(int width, int height)
     return std::to_string(width) + "x" + std::to_string(height);
 }
 
+// A folder that index.theme lists asks for what lookup serves from it; any other, for
+// what its name says.
 void AddSizeMismatch(const IconEntry& entry, const AuditRoot& root, int width, int height, FileCheck& check)
 {
-    long long expected = 0;
     std::string path = entry.FolderPath + entry.FileName;
-    if (IsSizeMismatch(SizeRulePath(root, entry), width, height, expected))
-        Add(check, path, FindingKind::SizeMismatch,
-            SizeText(width, height) + ", expected " + std::to_string(expected) + "x" + std::to_string(expected));
+    std::string rulePath = SizeRulePath(root, entry);
+    SideRange sides = ListedSides(root.Themes, entry.FolderPath);
+    bool mismatch = false;
+    if (sides.High > 0) {
+        mismatch = IsOutsideSides(rulePath, sides, width, height);
+    } else {
+        long long expected = 0;
+        mismatch = IsSizeMismatch(rulePath, width, height, expected);
+        sides = SideRange{expected, expected, expected};
+    }
+    if (mismatch)
+        Add(check, path, FindingKind::SizeMismatch, SizeText(width, height) + ", expected " + SidesText(sides));
+}
+
+// A file short enough to be a link saved as text is read once more to say so.
+std::string NotPngText(int fd, off_t size)
+{
+    if (size <= 0 || static_cast<size_t>(size) > LinkTextLimit)
+        return "no PNG signature";
+    unsigned char bytes[LinkTextLimit];
+    ssize_t got = pread(fd, bytes, static_cast<size_t>(size), 0);
+    std::string target;
+    if (got > 0 && IsLinkSavedAsText(bytes, static_cast<size_t>(got), target))
+        return "a link saved as a text file: " + target;
+    return "no PNG signature";
 }
 
 void AddPictureFindings(const IconEntry& entry, const AuditRoot& root, const PngDiagnosis& diagnosis,
-                        FileCheck& check)
+                        const std::string& notPngText, FileCheck& check)
 {
     std::string path = entry.FolderPath + entry.FileName;
     std::string size = SizeText(diagnosis.Width, diagnosis.Height);
     switch (diagnosis.Verdict) {
     case PngVerdict::NotPng:
-        Add(check, path, FindingKind::NotPng, "no PNG signature");
+        Add(check, path, FindingKind::NotPng, notPngText);
         break;
     case PngVerdict::Damaged:
         Add(check, path, FindingKind::Damaged, diagnosis.Reason);
@@ -103,8 +144,11 @@ void CheckContents(int folderFd, const IconEntry& entry, const AuditRoot& root, 
                    FileCheck& check)
 {
     int fd = openat(folderFd, entry.FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
+    if (fd < 0) {
+        if (errno != ENOENT)   // else gone since the walk
+            Add(check, entry.FolderPath + entry.FileName, FindingKind::Unreadable, strerror(errno));
         return;
+    }
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
@@ -112,6 +156,7 @@ void CheckContents(int folderFd, const IconEntry& entry, const AuditRoot& root, 
     }
     PngDiagnosis diagnosis;
     DiagnosePngFd(fd, st.st_size, diagnosis);
+    std::string notPngText = diagnosis.Verdict == PngVerdict::NotPng ? NotPngText(fd, st.st_size) : "";
     close(fd);
     if (compared && st.st_size <= DuplicateSizeLimit) {
         check.Compared = true;
@@ -119,7 +164,7 @@ void CheckContents(int folderFd, const IconEntry& entry, const AuditRoot& root, 
         check.Device = st.st_dev;
         check.Inode = st.st_ino;
     }
-    AddPictureFindings(entry, root, diagnosis, check);
+    AddPictureFindings(entry, root, diagnosis, notPngText, check);
 }
 
 } // namespace
@@ -131,24 +176,33 @@ void CheckIconFile(int folderFd, const IconEntry& entry, const AuditRoot& root, 
     if (fstatat(folderFd, entry.FileName.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
         return; // gone since the walk
     struct stat target = own;
-    if (S_ISLNK(own.st_mode) && !CheckLink(folderFd, entry, root, own, target, check))
-        return;
-    if (const char* special = SpecialKindOf(target.st_mode)) {
-        Add(check, path, FindingKind::SpecialFile, special);
+    std::string linkText;
+    bool isLink = S_ISLNK(own.st_mode);
+    if (isLink && !CheckLink(folderFd, entry, root, own, target, linkText, check)) {
+        if (!check.Findings.empty() && check.Findings.back().Kind == FindingKind::Unreadable)
+            NameLinkTarget(check, check.Findings.size() - 1, entry, root, linkText);
         return;
     }
-    if (S_ISREG(target.st_mode))
+    size_t first = check.Findings.size();
+    if (const char* special = SpecialKindOf(target.st_mode))
+        Add(check, path, FindingKind::SpecialFile, special);
+    else if (S_ISREG(target.st_mode))
         CheckContents(folderFd, entry, root, S_ISREG(own.st_mode), check);
+    if (isLink)
+        NameLinkTarget(check, first, entry, root, linkText);
 }
 
-void CheckLinkText(int folderFd, const IconEntry& entry, const AuditRoot& root, size_t linkSize,
-                   FileCheck& check)
+std::string CheckLinkText(int folderFd, const IconEntry& entry, const AuditRoot& root, size_t linkSize,
+                          FileCheck& check)
 {
-    CheckOwnText(folderFd, entry, root, linkSize, check);
+    return CheckOwnText(folderFd, entry, root, linkSize, check);
 }
 
 void CheckPictureSize(const IconEntry& entry, const AuditRoot& root, int width, int height,
-                      FileCheck& check)
+                      const std::string& linkText, FileCheck& check)
 {
+    size_t first = check.Findings.size();
     AddSizeMismatch(entry, root, width, height, check);
+    if (!linkText.empty())
+        NameLinkTarget(check, first, entry, root, linkText);
 }

@@ -22,12 +22,14 @@ struct FileCheck {
 
 // Checks one entry of a walk of root, whose folder is open at folderFd. Reads the file's
 // status and, for a regular file or a link to one, its contents; never opens anything else.
+// What a link inherits from the file it leads to names that file.
 void CheckIconFile(int folderFd, const IconEntry& entry, const AuditRoot& root, FileCheck& check);
 
 // The parts of CheckIconFile for a file whose picture is already known to decode:
-// whether the link's text leads outside root (linkSize: lstat's guess of its length),
-// whether the picture fits its size folder.
-void CheckLinkText(int folderFd, const IconEntry& entry, const AuditRoot& root, size_t linkSize,
-                   FileCheck& check);
+// whether the link's text leads outside root (linkSize: lstat's guess of its length;
+// returns the text), whether the picture fits its size folder (naming the link's target
+// when linkText is not empty).
+std::string CheckLinkText(int folderFd, const IconEntry& entry, const AuditRoot& root, size_t linkSize,
+                          FileCheck& check);
 void CheckPictureSize(const IconEntry& entry, const AuditRoot& root, int width, int height,
-                      FileCheck& check);
+                      const std::string& linkText, FileCheck& check);

@@ -4,6 +4,8 @@
 #include "audit/core/duplicates.h"
 #include "audit/core/file_check.h"
 #include "audit/core/audit_root.h"
+#include "audit/core/theme_findings.h"
+#include "audit/core/theme_layout.h"
 #include "scan/core/work_pool.h"
 #include "scan/core/paths.h"
 
@@ -27,9 +29,10 @@ void CheckListedFile(const IconEntry& entry, const AuditRoot& root, const Listed
     struct stat own;
     if (fstatat(folder.Fd, entry.FileName.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
         return;
+    std::string linkText;
     if (S_ISLNK(own.st_mode))
-        CheckLinkText(folder.Fd, entry, root, static_cast<size_t>(own.st_size), check);
-    CheckPictureSize(entry, root, picture->Width, picture->Height, check);
+        linkText = CheckLinkText(folder.Fd, entry, root, static_cast<size_t>(own.st_size), check);
+    CheckPictureSize(entry, root, picture->Width, picture->Height, linkText, check);
     if (S_ISREG(own.st_mode) && own.st_size <= DuplicateSizeLimit) {
         check.Compared = true;
         check.Size = own.st_size;
@@ -47,12 +50,23 @@ void FindListFindings(const IconEntries& entries, const std::string& folder,
     findings.Folder = EnsureTrailingSlash(folder);
     findings.Rows.assign(entries.size(), CheckFindings());
     AuditRoot root(folder);
+    ThemeLayout layout;
+    FindThemes(root.Start, root.Absolute, ThemeFoldersAbove(entries, root.Start), layout);
+    PlaceFolders(entries, layout);
+    root.Themes = &layout;
     std::vector<FileCheck> checks(entries.size());
-    RunOnWorkers(entries.size(), threadCount, [&](size_t i) {
-        CheckListedFile(entries[i], root, i < pictures.size() ? &pictures[i] : nullptr, checks[i]);
+    std::vector<CheckFindings> themeFindings(entries.size());
+    // the theme's findings need no file's contents, so they are found beside the checks;
+    // the rows are the PNG files only
+    RunAlongside([&] { FindThemeFileFindings(layout, entries, false, themeFindings); }, [&] {
+        RunOnWorkers(entries.size(), threadCount, [&](size_t i) {
+            CheckListedFile(entries[i], root, i < pictures.size() ? &pictures[i] : nullptr, checks[i]);
+        });
+        FindDuplicates(entries, root, checks, threadCount);
     });
-    FindDuplicates(entries, root, checks, threadCount);
     for (size_t i = 0; i < checks.size(); ++i) {
+        CheckFindings& found = checks[i].Findings;
+        found.insert(found.end(), themeFindings[i].begin(), themeFindings[i].end());
         SortFindings(checks[i].Findings);
         for (CheckFinding& finding : checks[i].Findings)
             std::string().swap(finding.Path);

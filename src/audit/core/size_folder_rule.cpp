@@ -1,4 +1,4 @@
-// Which picture size a size folder asks for: 32x32, 32x32@2x, 32 and 32@2x.
+// Which picture size a size folder asks for: 32x32, 32x32@2x, 32x32@2, 32, 32@2x and 32@2.
 #include "audit/core/size_folder_rule.h"
 
 #include <vector>
@@ -54,9 +54,11 @@ long long SideNamedBy(const std::string& folderName)
     if (at < folderName.size() && folderName[at] == '@') {
         ++at;
         scale = ReadNumber(folderName, at);
-        if (scale == 0 || at >= folderName.size() || folderName[at] != 'x')
+        if (scale == 0)
             return 0;
-        ++at;
+        // hicolor writes its scaled folders without the x
+        if (at < folderName.size() && folderName[at] == 'x')
+            ++at;
     }
     return at == folderName.size() ? side * scale : 0;
 }
@@ -73,11 +75,28 @@ long long ExpectedPictureSide(const std::string& folderPath)
 bool IsSizeMismatch(const std::string& folderPath, int width, int height, long long& expected)
 {
     expected = ExpectedPictureSide(folderPath);
-    if (expected == 0 || (width == expected && height == expected))
+    return IsOutsideSides(folderPath, SideRange{expected, expected, expected}, width, height);
+}
+
+bool IsOutsideSides(const std::string& folderPath, const SideRange& sides, int width, int height)
+{
+    if (sides.High == 0)
+        return false;
+    auto fits = [&](long long side) { return side >= sides.Low && side <= sides.High; };
+    if (fits(width) && fits(height))
         return false;
     bool inAnimations = false;
     for (const std::string& name : FolderNamesOf(folderPath))
         inAnimations = inAnimations || name == "animations";
-    bool wholeFrames = width > 0 && height > 0 && width % expected == 0 && height % expected == 0;
+    long long frame = sides.Nominal;
+    bool wholeFrames = frame > 0 && width > 0 && height > 0 && width % frame == 0 && height % frame == 0;
     return !(inAnimations && wholeFrames);
+}
+
+std::string SidesText(const SideRange& sides)
+{
+    std::string low = std::to_string(sides.Low) + "x" + std::to_string(sides.Low);
+    if (sides.Low == sides.High)
+        return low;
+    return low + " to " + std::to_string(sides.High) + "x" + std::to_string(sides.High);
 }

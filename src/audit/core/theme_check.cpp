@@ -7,6 +7,9 @@
 #include "audit/core/file_check.h"
 #include "audit/core/folder_place.h"
 #include "audit/core/path_escape.h"
+#include "audit/core/report_filter.h"
+#include "audit/core/theme_findings.h"
+#include "audit/core/theme_layout.h"
 #include "scan/core/paths.h"
 #include "scan/core/walker.h"
 #include "scan/core/work_pool.h"
@@ -14,6 +17,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+#include <unordered_map>
 
 namespace {
 
@@ -27,32 +33,129 @@ bool WriteFindings(const CheckFindings& findings, FILE* out)
     return fflush(out) == 0;
 }
 
+// One walk for the whole audit: the PNG files it checks, and beside them what lookup
+// reads of a theme (the other icon files, index.theme).
+struct ThemeWalk {
+    IconEntries PngFiles;
+    IconEntries IconFiles;                  // .png, .svg and .xpm
+    std::vector<std::string> ThemeFolders;  // the folders holding index.theme
+    WalkFailures Failures;
+};
+
+ThemeWalk WalkThemeFolder(const std::string& folder)
+{
+    ThemeWalk walk;
+    IconEntries entries;
+    ScanIconFiles(folder, "png;svg;xpm;theme", true, true, entries, &walk.Failures);
+    for (IconEntry& entry : entries) {
+        std::string extension = LowerCase(ExtensionOf(entry.FileName));
+        if (extension == "theme") {
+            if (entry.FileName == "index.theme")
+                walk.ThemeFolders.push_back(entry.FolderPath);
+            continue;
+        }
+        if (extension == "png")
+            walk.PngFiles.push_back(entry);
+        walk.IconFiles.push_back(std::move(entry));
+    }
+    return walk;
+}
+
+// The folder a finding is about: an unlisted folder itself, else the folder of its file
+// (a theme's folder for its index and cache).
+std::string FolderOfFinding(const CheckFinding& finding)
+{
+    if (finding.Kind == FindingKind::UnlistedFolder)
+        return EnsureTrailingSlash(finding.Path);
+    return finding.Path.substr(0, finding.Path.rfind('/') + 1);
+}
+
+// Which folders of a walk an earlier walk has held, each opened once, relative to the root.
+struct HeldFolders {
+    const AuditRoot& Root;
+    const CheckedFolders& Before;
+    CheckedFolders& Covered;
+    std::unordered_map<std::string, bool> Known;
+
+    bool HeldBefore(const std::string& folderPath)
+    {
+        auto known = Known.find(folderPath);
+        if (known != Known.end())
+            return known->second;
+        std::string below = folderPath.size() > Root.Start.size() ? folderPath.substr(Root.Start.size()) : "";
+        int fd = OpenFolderPath(Root.Fd, below.empty() ? "." : below, O_RDONLY);
+        FolderId id;
+        bool held = false;
+        if (fd >= 0 && FolderIdOf(fd, id)) {
+            held = Before.count(id) > 0;
+            Covered.insert(id);
+        }
+        if (fd >= 0)
+            close(fd);
+        return Known[folderPath] = held;
+    }
+};
+
+// The findings about the themes, their folders and the kinds of files that need them, but
+// for what an earlier walk has held.
+void AddThemeFindings(const ThemeWalk& walk, const ThemeLayout& layout, HeldFolders& held,
+                      CheckFindings& findings)
+{
+    CheckFindings found;
+    for (const WalkFailure& failure : walk.Failures)
+        found.push_back(CheckFinding{failure.Path, FindingKind::Unreadable, strerror(failure.Error)});
+    FindThemeFindings(layout, walk.IconFiles, found);
+    std::vector<CheckFindings> perFile(walk.IconFiles.size());
+    FindThemeFileFindings(layout, walk.IconFiles, true, perFile);
+    for (CheckFindings& fileFindings : perFile)
+        found.insert(found.end(), fileFindings.begin(), fileFindings.end());
+    for (CheckFinding& finding : found)
+        if (!held.HeldBefore(FolderOfFinding(finding)))
+            findings.push_back(std::move(finding));
+}
+
 // Checks the walk's entries whose folder no earlier walk has held; adds the folders of
 // this walk to checkedFolders.
 bool CheckWalkedFolder(const std::string& folder, unsigned threadCount, CheckedFolders& checkedFolders,
-                       CheckFindings& findings)
+                       CheckFindings& findings, PngFileCounts* counts)
 {
     AuditRoot root(folder);
     if (root.Fd < 0)
         return false;
-    IconEntries entries;
-    ScanIconFiles(folder, "png", true, true, entries);
+    ThemeWalk walk = WalkThemeFolder(folder);
+    ThemeLayout layout;
+    FindThemes(root.Start, root.Absolute, walk.ThemeFolders, layout);
+    PlaceFolders(walk.IconFiles, layout);
+    root.Themes = &layout;
+    const IconEntries& entries = walk.PngFiles;
     std::vector<FileCheck> checks(entries.size());
     std::vector<FolderId> folders(entries.size());
     std::vector<char> checked(entries.size(), 0);
-    RunOnWorkers(entries.size(), threadCount, [&](size_t i) {
-        EntryFolder entryFolder(root, entries[i]);
-        if (entryFolder.Fd < 0 || !FolderIdOf(entryFolder.Fd, folders[i]) || checkedFolders.count(folders[i]))
-            return;
-        checked[i] = 1;
-        CheckIconFile(entryFolder.Fd, entries[i], root, checks[i]);
+    CheckedFolders covered;
+    HeldFolders held{root, checkedFolders, covered, {}};
+    CheckFindings themeFindings;
+    // the themes' findings need no file's contents, so they are found beside the checks
+    RunAlongside([&] { AddThemeFindings(walk, layout, held, themeFindings); }, [&] {
+        RunOnWorkers(entries.size(), threadCount, [&](size_t i) {
+            EntryFolder entryFolder(root, entries[i]);
+            if (entryFolder.Fd < 0 || !FolderIdOf(entryFolder.Fd, folders[i]) || checkedFolders.count(folders[i]))
+                return;
+            checked[i] = 1;
+            CheckIconFile(entryFolder.Fd, entries[i], root, checks[i]);
+        });
+        FindDuplicates(entries, root, checks, threadCount);
     });
-    FindDuplicates(entries, root, checks, threadCount);
+    findings.insert(findings.end(), themeFindings.begin(), themeFindings.end());
     for (size_t i = 0; i < entries.size(); ++i) {
         if (!checked[i])
             continue;
         findings.insert(findings.end(), checks[i].Findings.begin(), checks[i].Findings.end());
         checkedFolders.insert(folders[i]);
+    }
+    checkedFolders.insert(covered.begin(), covered.end());
+    if (counts) {
+        counts->Walked = entries.size();
+        counts->Checked = static_cast<size_t>(std::count(checked.begin(), checked.end(), 1));
     }
     return true;
 }
@@ -83,15 +186,28 @@ bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckFind
 }
 
 bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckedFolders& checkedFolders,
-                      CheckFindings& findings)
+                      CheckFindings& findings, PngFileCounts* counts)
 {
     if (!CanOpenFolder(folder))
         return false;
-    return CheckWalkedFolder(folder, threadCount, checkedFolders, findings);
+    return CheckWalkedFolder(folder, threadCount, checkedFolders, findings, counts);
 }
 
 int RunThemeCheck(const std::vector<std::string>& folders, FILE* out, FILE* err)
 {
+    return RunThemeCheck(folders, std::vector<std::string>(), out, err);
+}
+
+int RunThemeCheck(const std::vector<std::string>& folders, const std::vector<std::string>& ignore, FILE* out,
+                  FILE* err)
+{
+    KindSet ignored;
+    std::string unknown;
+    if (!ReadIgnoredKinds(ignore, ignored, unknown)) {
+        fprintf(err, "glimmerbox: --ignore: unknown kind %s; the kinds are %s\n", EscapeBytes(unknown).c_str(),
+                KindNames().c_str());
+        return ThemeCheckFailureStatus;
+    }
     if (folders.empty()) {
         fprintf(err, "glimmerbox: --check needs at least one folder\n");
         return ThemeCheckFailureStatus;
@@ -105,16 +221,26 @@ int RunThemeCheck(const std::vector<std::string>& folders, FILE* out, FILE* err)
     }
     CheckFindings findings;
     CheckedFolders checkedFolders;
+    std::vector<std::string> empty;
+    size_t fileCount = 0;
     for (const std::string& folder : OutermostFirst(folders)) {
-        if (!CheckThemeFolder(folder, 0, checkedFolders, findings)) {
+        PngFileCounts counts;
+        if (!CheckThemeFolder(folder, 0, checkedFolders, findings, &counts)) {
             fprintf(err, "glimmerbox: cannot read folder %s: %s\n", EscapeBytes(folder).c_str(), strerror(errno));
             return ThemeCheckFailureStatus;
         }
+        fileCount += counts.Checked;
+        if (counts.Walked == 0)
+            empty.push_back(folder);
     }
+    size_t ignoredCount = DropIgnored(findings, ignored);
     SortFindings(findings);
     if (!WriteFindings(findings, out)) {
         fprintf(err, "glimmerbox: cannot write the findings: %s\n", strerror(errno));
         return ThemeCheckFailureStatus;
     }
+    for (const std::string& folder : empty)
+        fprintf(err, "glimmerbox: no PNG files below %s\n", EscapeBytes(folder).c_str());
+    fprintf(err, "glimmerbox: %s\n", SummaryText(fileCount, findings, ignoredCount).c_str());
     return findings.empty() ? 0 : 1;
 }

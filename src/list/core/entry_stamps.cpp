@@ -52,9 +52,9 @@ std::vector<size_t> EntriesToReadAgain(const IconEntries& entries, const EntrySt
     return rows;
 }
 
-bool AnyFolderChanged(const ListedFolders& folders, const timespec& listedAt)
+bool AnyFolderChanged(const WalkedFolders& folders, const timespec& listedAt)
 {
-    for (const ListedFolder& folder : folders)
+    for (const WalkedFolder& folder : folders)
         if (StampMayHide(folder.Stamp, listedAt) || !SameFileStamp(FolderStamp(folder.Path), folder.Stamp))
             return true;
     return false;

@@ -25,4 +25,4 @@ std::vector<size_t> EntriesToReadAgain(const IconEntries& entries, const EntrySt
                                        unsigned threadCount);
 // True when a folder of folders no longer has the stamp it had before it was listed, or
 // had it within a tick of a change.
-bool AnyFolderChanged(const ListedFolders& folders, const timespec& listedAt);
+bool AnyFolderChanged(const WalkedFolders& folders, const timespec& listedAt);

@@ -31,8 +31,8 @@ timespec StampClock();
 bool StampMayHide(const FileStamp& stamp, const timespec& takenAt);
 
 // A folder that a walk listed, and its stamp from just before the listing.
-struct ListedFolder {
+struct WalkedFolder {
     std::string Path;
     FileStamp Stamp;
 };
-using ListedFolders = std::vector<ListedFolder>;
+using WalkedFolders = std::vector<WalkedFolder>;

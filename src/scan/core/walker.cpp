@@ -3,6 +3,7 @@
 
 #include "scan/core/paths.h"
 
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -31,8 +32,15 @@ struct WalkRules {
     const std::string& ExtensionList;
     bool Recurse;
     bool WithLinks;
-    ListedFolders* Folders;   // null when the folders are not wanted
+    WalkFailures* Failures;   // nullptr: the window's walk, which says nothing
+    WalkedFolders* Folders;   // null when the folders are not wanted
 };
+
+void NoteFailure(const WalkRules& rules, const std::string& path, int error)
+{
+    if (rules.Failures)
+        rules.Failures->push_back(WalkFailure{path, error});
+}
 
 bool IsDotOrDotDot(const char* name)
 {
@@ -97,7 +105,7 @@ bool ListFolder(int folderFd, const std::string& path, const WalkRules& rules, F
     level.Inode = st.st_ino;
     // stamped before it is listed: any change during the listing shows in a later stamp
     if (rules.Folders)
-        rules.Folders->push_back(ListedFolder{path, StampOfStatus(st)});
+        rules.Folders->push_back(WalkedFolder{path, StampOfStatus(st)});
     int listFd = fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     if (listFd < 0)
         return false;
@@ -157,12 +165,16 @@ bool TakeNext(std::vector<FolderLevel>& levels, int& fd, std::string& path, cons
     }
     // a folder swapped for a link since the listing is never followed
     int childFd = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (childFd < 0)
+    if (childFd < 0) {
+        if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP)
+            NoteFailure(rules, path + std::string(name, nameLength), errno);
         return true;
+    }
     path.append(name, nameLength);
     path += '/';
     FolderLevel child;
     if (!ListFolder(childFd, path, rules, child)) {
+        NoteFailure(rules, path.substr(0, path.size() - 1), errno);
         close(childFd);
         path.resize(level.PathLength);
         return true;
@@ -185,8 +197,10 @@ void Walk(int startFd, std::string& path, const WalkRules& rules, IconEntries& e
 {
     std::vector<FolderLevel> levels(1);
     levels[0].PathLength = path.size();
-    if (!ListFolder(startFd, path, rules, levels[0]))
+    if (!ListFolder(startFd, path, rules, levels[0])) {
+        NoteFailure(rules, path.substr(0, path.size() - 1), errno);
         return;
+    }
     int fd = fcntl(startFd, F_DUPFD_CLOEXEC, 0);
     while (fd >= 0) {
         if (TakeNext(levels, fd, path, rules, entries))
@@ -204,12 +218,15 @@ void Walk(int startFd, std::string& path, const WalkRules& rules, IconEntries& e
 } // namespace
 
 void ScanIconFiles(const std::string& folder, const std::string& extensionList, bool recurse,
-                   bool withLinks, IconEntries& entries, ListedFolders* folders)
+                   bool withLinks, IconEntries& entries, WalkFailures* failures, WalkedFolders* folders)
 {
     std::string path = EnsureTrailingSlash(folder);
     int startFd = OpenFolderPath(AT_FDCWD, path, O_RDONLY);
-    if (startFd < 0)
+    if (startFd < 0) {
+        if (failures)
+            failures->push_back(WalkFailure{folder, errno});
         return;
-    Walk(startFd, path, WalkRules{extensionList, recurse, withLinks, folders}, entries);
+    }
+    Walk(startFd, path, WalkRules{extensionList, recurse, withLinks, failures, folders}, entries);
     close(startFd);
 }

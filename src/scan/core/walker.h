@@ -11,8 +11,18 @@ struct IconEntry {
 };
 using IconEntries = std::vector<IconEntry>;
 
+// A folder the walk could not open or list, and errno of the failure.
+struct WalkFailure {
+    std::string Path;   // as the walk reached it, without a trailing '/'
+    int Error;
+};
+using WalkFailures = std::vector<WalkFailure>;
+
 // Appends, depth-first in listing order, every file below folder whose lower-cased
 // extension is in extensionList. Symbolic links are recorded only when withLinks is set.
-// folders, when given, receives every folder listed, each stamped before its listing.
+// The folders that cannot be opened or listed are passed over, and appended to failures
+// when it is given; folders, when given, receives every folder listed, each stamped before
+// its listing.
 void ScanIconFiles(const std::string& folder, const std::string& extensionList, bool recurse,
-                   bool withLinks, IconEntries& entries, ListedFolders* folders = nullptr);
+                   bool withLinks, IconEntries& entries, WalkFailures* failures = nullptr,
+                   WalkedFolders* folders = nullptr);

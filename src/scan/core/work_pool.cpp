@@ -4,6 +4,7 @@
 #include "scan/core/worker_threads.h"
 
 #include <sched.h>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -60,4 +61,18 @@ void RunOnWorkers(size_t count, unsigned threadCount, const std::function<void(s
     workers.Start(threads > 1 ? threads - 1 : 0, takeAll);
     takeAll();
     workers.Join();
+}
+
+void RunAlongside(const std::function<void()>& side, const std::function<void()>& work)
+{
+    std::thread beside;
+    try {
+        beside = std::thread(side);
+    } catch (const std::system_error&) {
+        work();
+        side();
+        return;
+    }
+    work();
+    beside.join();
 }

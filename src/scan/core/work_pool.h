@@ -20,3 +20,7 @@ void TakeChunks(std::atomic<size_t>& nextChunk, size_t count, size_t chunkSize,
 // core), the calling thread among them; returns when all calls have returned. When no
 // thread can be started the calling thread does all of them.
 void RunOnWorkers(size_t count, unsigned threadCount, const std::function<void(size_t)>& work);
+
+// Runs side on a thread of its own while work runs on the calling thread; returns when
+// both have. When no thread can be started, side runs after work.
+void RunAlongside(const std::function<void()>& side, const std::function<void()>& work);

@@ -1,0 +1,85 @@
+// Which icon file names lookup and the icon cache generator cannot take.
+#include "audit/core/icon_name_rule.h"
+
+#include "scan/core/paths.h"
+
+#include <vector>
+
+namespace {
+
+// Beyond these the list of characters says enough.
+constexpr size_t ShownCharacters = 8;
+
+bool IsNameByte(unsigned char byte)
+{
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+           byte == '-' || byte == '_' || byte == '.' || byte == '+' || byte == '@';
+}
+
+// The character at name[at]: a whole UTF-8 sequence when one starts there, else one byte.
+size_t CharacterLength(const std::string& name, size_t at)
+{
+    unsigned char lead = static_cast<unsigned char>(name[at]);
+    size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    if (at + length > name.size())
+        return 1;
+    for (size_t i = 1; i < length; ++i)
+        if ((static_cast<unsigned char>(name[at + i]) & 0xC0) != 0x80)
+            return 1;
+    return length;
+}
+
+std::string OutsideCharacters(const std::string& name)
+{
+    std::vector<std::string> shown;
+    for (size_t at = 0; at < name.size();) {
+        if (IsNameByte(static_cast<unsigned char>(name[at]))) {
+            ++at;
+            continue;
+        }
+        size_t length = CharacterLength(name, at);
+        std::string character = "\"" + name.substr(at, length) + "\"";
+        bool known = false;
+        for (const std::string& before : shown)
+            known = known || before == character;
+        if (!known && shown.size() < ShownCharacters)
+            shown.push_back(character);
+        at += length;
+    }
+    if (shown.empty())
+        return std::string();
+    std::string text;
+    for (size_t i = 0; i < shown.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == shown.size() ? " and " : ", ") + shown[i];
+    return text + (shown.size() == 1 ? " is" : " are") + " not an ASCII letter, digit or one of -_.+@";
+}
+
+void AddReason(std::string& reasons, const std::string& reason)
+{
+    if (!reason.empty())
+        reasons += (reasons.empty() ? "" : "; ") + reason;
+}
+
+} // namespace
+
+std::string BadNameReason(const std::string& name)
+{
+    std::string reasons;
+    if (!name.empty() && name.front() == ' ')
+        AddReason(reasons, "leading space");
+    if (!name.empty() && name.back() == ' ')
+        AddReason(reasons, "trailing space");
+    AddReason(reasons, OutsideCharacters(name));
+    std::string extension = ExtensionOf(name);
+    if (extension != LowerCase(extension))
+        AddReason(reasons, "upper-case extension ." + extension);
+    return reasons;
+}
+
+std::string IconNameOf(const std::string& fileName)
+{
+    for (const char* suffix : {".png", ".svg", ".xpm"})
+        if (fileName.size() > 4 && fileName.compare(fileName.size() - 4, 4, suffix) == 0)
+            return fileName.substr(0, fileName.size() - 4);
+    return std::string();
+}

@@ -1,0 +1,61 @@
+// Fuzz target for index.theme as the audit reads it, and for the icon name rule: any text
+// gives rules that hold together, and any name a reason that matches its bytes.
+#include "audit/core/icon_name_rule.h"
+#include "audit/core/index_rules.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+void Require(bool holds)
+{
+    if (!holds)
+        abort();
+}
+
+void CheckRules(const std::string& text)
+{
+    ThemeRules rules = ReadThemeRules(ReadThemeIndex(text));
+    for (const ListedFolder& folder : rules.Folders) {
+        Require(!folder.Name.empty());
+        Require(folder.Scale > 0 && folder.Threshold > 0);
+        SideRange sides = SidesOf(folder);
+        Require(folder.Usable == (sides.High > 0));
+        if (folder.Usable)
+            Require(folder.Size > 0 && sides.Low > 0 && sides.Nominal == folder.Size * folder.Scale);
+    }
+    for (const std::string& error : rules.Errors)
+        Require(!error.empty());
+    for (const std::string& parent : rules.Inherits)
+        Require(!parent.empty());
+}
+
+bool OnlyNameBytes(const std::string& name)
+{
+    for (unsigned char byte : name)
+        if (!((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
+              byte == '-' || byte == '_' || byte == '.' || byte == '+' || byte == '@'))
+            return false;
+    return true;
+}
+
+void CheckName(const std::string& name)
+{
+    std::string reason = BadNameReason(name);
+    if (!OnlyNameBytes(name))
+        Require(!reason.empty());
+    std::string icon = IconNameOf(name);
+    Require(icon.empty() || icon.size() + 4 == name.size());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string text(reinterpret_cast<const char*>(data), size);
+    CheckRules(text);
+    CheckName(text.substr(0, 255));
+    return 0;
+}

@@ -1,0 +1,297 @@
+// Tests of the theme audit's view of a theme as icon lookup reads it: index.theme, the
+// cache, the parents, names, shadowed icons, unreadable files and folders.
+#include "audit/core/icon_name_rule.h"
+#include "audit/core/index_rules.h"
+#include "audit/core/link_text_file.h"
+#include "audit/core/theme_check.h"
+#include "audit/core/theme_parents.h"
+#include "check_run.h"
+#include "temp_tree.h"
+#include "unprivileged_run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Parents are looked for beside the theme and in the user's and the system's folders;
+// the tests keep the latter empty.
+struct IconFoldersOfTheTest {
+    TempTree Home;
+    IconFoldersOfTheTest()
+    {
+        setenv("HOME", Home.Root.c_str(), 1);
+        setenv("XDG_DATA_HOME", (Home / "data").c_str(), 1);
+        setenv("XDG_DATA_DIRS", (Home / "system").c_str(), 1);
+    }
+};
+
+TEST(ThemeLookupRules, IndexErrorsAsLookupReadsThem)
+{
+    struct Case { const char* name; const char* index; std::vector<std::string> errors; };
+    const Case cases[] = {
+        {"no group", "Directories=a\n[a]\nSize=16\n", {"no [Icon Theme] group"}},
+        {"no Directories", "[Icon Theme]\nName=x\n", {"[Icon Theme] has no Directories"}},
+        {"right", "# c\n[Icon Theme]\nDirectories=16x16/apps,16x16@2/apps,\n[16x16/apps]\nSize = 16\n"
+                  "[16x16@2/apps]\nSize=16\nScale=2\nType=Fixed\n",
+         {}},
+        {"twice and no group", "[Icon Theme]\nDirectories=a,b,a\n[a]\nSize=8\n",
+         {"\"b\" is listed but has no [b] group", "\"a\" is listed twice"}},
+        {"no Size", "[Icon Theme]\nDirectories=a\n[a]\nType=Fixed\n", {"[a] has no Size"}},
+        {"numbers", "[Icon Theme]\nDirectories=a\n[a]\nSize=16px\nScale=0\nThreshold=-1\n",
+         {"[a] Size=16px is not a positive integer", "[a] Scale=0 is not a positive integer",
+          "[a] Threshold=-1 is not a positive integer"}},
+        {"range", "[Icon Theme]\nDirectories=a\n[a]\nSize=64\nType=Scalable\nMinSize=70\nMaxSize=512\n",
+         {"[a] Size=64 is outside MinSize=70 to MaxSize=512"}},
+        {"type", "[Icon Theme]\nDirectories=a\n[a]\nSize=16\nType=scalable\n",
+         {"[a] Type=scalable is not Fixed, Scalable or Threshold, so lookup takes it as Threshold"}},
+        {"name", "[Icon Theme]\nDirectories=base/32x32/apps\n[base/32x32/apps]\nSize=24\n",
+         {"[base/32x32/apps] Size=24 and Scale=1 make 24, but the folder's name says 32"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadThemeRules(ReadThemeIndex(c.index)).Errors, c.errors) << c.name;
+}
+
+TEST(ThemeLookupRules, SidesLookupServes)
+{
+    ThemeRules rules = ReadThemeRules(ReadThemeIndex(
+        "[Icon Theme]\nDirectories=f,t,s,d\n[f]\nSize=16\nScale=2\nType=Fixed\n[t]\nSize=22\nThreshold=3\n"
+        "[s]\nSize=48\nType=Scalable\nMinSize=8\nMaxSize=512\n[d]\nSize=24\n"));
+    ASSERT_EQ(rules.Folders.size(), 4u);
+    struct Case { long long low, high; };
+    const Case cases[] = {{32, 32}, {19, 25}, {8, 512}, {22, 26}};
+    for (size_t i = 0; i < 4; ++i) {
+        SideRange sides = SidesOf(rules.Folders[i]);
+        EXPECT_EQ(sides.Low, cases[i].low) << rules.Folders[i].Name;
+        EXPECT_EQ(sides.High, cases[i].high) << rules.Folders[i].Name;
+    }
+}
+
+TEST(ThemeLookupRules, NamesLookupCannotTake)
+{
+    struct Case { const char* name; const char* reason; };
+    const Case cases[] = {
+        {"edit-copy.png", ""},
+        {"org.gnome.Foo+bar@2x_1.png", ""},
+        {"My Icon (copy).png", "\" \", \"(\" and \")\" are not an ASCII letter, digit or one of -_.+@"},
+        {" x.png", "leading space; \" \" is not an ASCII letter, digit or one of -_.+@"},
+        {"caf\xc3\xa9.png", "\"\xc3\xa9\" is not an ASCII letter, digit or one of -_.+@"},
+        {"latin\xe9.png", "\"\xe9\" is not an ASCII letter, digit or one of -_.+@"},
+        {"ICON.PNG", "upper-case extension .PNG"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BadNameReason(c.name), c.reason) << c.name;
+}
+
+TEST(ThemeLookupRules, LinksSavedAsText)
+{
+    struct Case { std::string bytes; const char* target; };
+    const Case cases[] = {
+        {"../../16x16/apps/a.png", "../../16x16/apps/a.png"},
+        {"a.svg\n", "a.svg"},
+        {"/usr/share/icons/a.png", nullptr},   // not relative
+        {"hello", nullptr},
+        {"../a.png\n\nmore", nullptr},
+        {std::string("a\0.png", 6), nullptr},
+        {std::string(2000, 'a') + ".png", nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string target;
+        bool saved = IsLinkSavedAsText(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size(), target);
+        EXPECT_EQ(saved, c.target != nullptr) << c.bytes;
+        if (c.target) {
+            EXPECT_EQ(target, c.target);
+        }
+    }
+}
+
+std::string IndexInheriting(const std::string& parents)
+{
+    return "[Icon Theme]\nInherits=" + parents + "\nDirectories=16x16/apps\n[16x16/apps]\nSize=16\n";
+}
+
+TEST(ThemeLookupRules, MissingParentsAndLoops)
+{
+    IconFoldersOfTheTest folders;
+    TempTree tree;
+    tree.File("a/index.theme", IndexInheriting("b,gone"));
+    tree.File("b/index.theme", IndexInheriting("c"));
+    tree.File("c/index.theme", IndexInheriting("a"));
+    tree.File("d/index.theme", IndexInheriting("b"));
+    folders.Home.File(".icons/home-theme/index.theme", IndexInheriting(""));
+    folders.Home.File("system/icons/system-theme/index.theme", IndexInheriting(""));
+    folders.Home.Folder("system/icons/no-index");
+    std::vector<std::string> search = IconFolders(tree / "a/");
+    EXPECT_EQ(MissingParents(tree / "a/", {"b", "gone"}, search),
+              (std::vector<std::string>{"gone", "loop: a, b, c, a"}));
+    // d reaches the loop but is not in it
+    EXPECT_EQ(MissingParents(tree / "d/", {"b"}, search), std::vector<std::string>());
+    EXPECT_EQ(MissingParents(tree / "d/", {"home-theme", "system-theme", "no-index"}, search),
+              std::vector<std::string>{"no-index"});
+}
+
+// One case of each kind the theme brings, and beside them what must not be reported: a
+// right @2 folder, listed folders, the first of two files of one name, a correct
+// index.theme, a PNG within a Threshold folder's range.
+struct LookupTree {
+    IconFoldersOfTheTest Folders;
+    TempTree Tree;
+    std::string Theme = Tree / "theme";
+
+    LookupTree()
+    {
+        Tree.File("parent/index.theme", IndexInheriting("hicolor-not-here-either"));
+        Tree.File("parent/16x16/apps/p.png", MakePng(16, 16));
+        Tree.File("hicolor-not-here-either/index.theme", IndexInheriting(""));
+        Tree.File("theme/index.theme",
+                  "[Icon Theme]\n"
+                  "Name=Theme\n"
+                  "Inherits=parent,missing-parent\n"
+                  "Directories=16x16/apps,16x16/places,16x16@2/apps,scalable/apps,22x22/apps,16x16/apps,"
+                  "nosection/apps,32x32/apps\n"
+                  "ScaledDirectories=24x24/apps\n"
+                  "[16x16/apps]\nSize=16\nType=Fixed\n"
+                  "[16x16/places]\nSize=16\nType=Fixed\n"
+                  "[16x16@2/apps]\nSize=16\nScale=2\nType=Fixed\n"
+                  "[scalable/apps]\nSize=16\nType=Scalable\nMinSize=8\nMaxSize=512\n"
+                  "[22x22/apps]\nSize=22\nType=scalable\n"
+                  "[32x32/apps]\nSize=24\nType=Fixed\n"
+                  "[24x24/apps]\nType=Fixed\n");
+        std::string icon16 = MakePng(16, 16);
+        Tree.File("theme/16x16/apps/a.png", icon16);
+        Tree.File("theme/16x16/places/a.png", MakeCheckerPng(16, 0));
+        Tree.File("theme/22x22/apps/big.png", MakePng(22, 22));
+        Tree.File("theme/22x22/apps/near.png", MakePng(24, 24));
+        Tree.Link("theme/16x16/apps/link.png", "../../22x22/apps/big.png");
+        Tree.Link("theme/16x16/apps/chain.png", "link.png");
+        Tree.File("theme/16x16/apps/text-link.png", "../../22x22/apps/big.png\n");
+        Tree.File("theme/16x16/apps/My Icon (copy).png", MakeCheckerPng(16, 1));
+        Tree.File("theme/16x16@2/apps/a.png", MakePng(32, 32));
+        Tree.File("theme/16x16@2/apps/small.png", MakeCheckerPng(8, 0));
+        Tree.File("theme/scalable/apps/raster.png", MakePng(48, 48));
+        Tree.File("theme/scalable/apps/vector.svg", "<svg/>");
+        Tree.File("theme/8x8/apps/unlisted.png", MakePng(8, 8));
+        Tree.File("theme/16x16/animations/spinner.svg", "<svg/>");
+        Tree.File("theme/icon-theme.cache", "cache");
+        // the cache is older than the theme's folder, which a later change touched
+        const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+        utimensat(AT_FDCWD, (Theme + "/icon-theme.cache").c_str(), times, 0);
+    }
+};
+
+TEST(ThemeLookup, ReportsEveryKindOfTheThemeAndNothingElse)
+{
+    LookupTree lookup;
+    const std::string theme = lookup.Theme + "/";
+    const std::string index = theme + "index.theme";
+    CheckRun run = Check({lookup.Theme, lookup.Tree / "parent"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out,
+        "unlisted-folder\t" + theme + "16x16/animations\t" + index + "\n"
+        "bad-name\t" + theme + "16x16/apps/My Icon (copy).png\t\" \", \"(\" and \")\" are not an ASCII letter, "
+            "digit or one of -_.+@\n"
+        "size-mismatch\t" + theme + "16x16/apps/chain.png\t22x22, expected 16x16, through the link to "
+            "../../22x22/apps/big.png\n"
+        "size-mismatch\t" + theme + "16x16/apps/link.png\t22x22, expected 16x16, through the link to "
+            "../../22x22/apps/big.png\n"
+        "not-png\t" + theme + "16x16/apps/text-link.png\ta link saved as a text file: ../../22x22/apps/big.png\n"
+        "shadowed\t" + theme + "16x16/places/a.png\t" + theme + "16x16/apps/a.png\n"
+        "size-mismatch\t" + theme + "16x16@2/apps/small.png\t8x8, expected 32x32\n"
+        "unlisted-folder\t" + theme + "8x8/apps\t" + index + "\n"
+        "stale-cache\t" + theme + "icon-theme.cache\t" + lookup.Theme + "\n"
+        "index-error\t" + index + "\t[22x22/apps] Type=scalable is not Fixed, Scalable or Threshold, "
+            "so lookup takes it as Threshold\n"
+        "index-error\t" + index + "\t\"16x16/apps\" is listed twice\n"
+        "index-error\t" + index + "\t\"nosection/apps\" is listed but has no [nosection/apps] group\n"
+        "index-error\t" + index + "\t[32x32/apps] Size=24 and Scale=1 make 24, but the folder's name says 32\n"
+        "index-error\t" + index + "\t[24x24/apps] has no Size\n"
+        "inherits-missing\t" + index + "\tmissing-parent\n"
+        "raster-in-scalable\t" + theme + "scalable/apps/raster.png\tPNG in a Scalable folder\n");
+    EXPECT_EQ(run.Err, "glimmerbox: 13 PNG files, 16 problems: 1 bad-name, 5 index-error, 1 inherits-missing, "
+                       "1 not-png, 1 raster-in-scalable, 1 shadowed, 3 size-mismatch, 1 stale-cache, "
+                       "2 unlisted-folder\n");
+}
+
+// A folder inside a theme is judged by the theme above it: its listed sizes, the folders
+// it leaves out, and the files of other folders that come first; its index and cache are
+// not the folder's to report.
+TEST(ThemeLookup, AFolderInsideAThemeIsJudgedByTheThemeAboveIt)
+{
+    LookupTree lookup;
+    const std::string theme = lookup.Theme + "/";
+    CheckRun run = Check({theme + "16x16/places", theme + "16x16@2/apps", theme + "8x8"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out,
+        "shadowed\t" + theme + "16x16/places/a.png\t" + theme + "16x16/apps/a.png\n"
+        "size-mismatch\t" + theme + "16x16@2/apps/small.png\t8x8, expected 32x32\n"
+        "unlisted-folder\t" + theme + "8x8/apps\t" + theme + "index.theme\n");
+}
+
+// The audit run by an ordinary user: the status and both outputs.
+std::string CheckUnprivileged(const std::vector<std::string>& folders)
+{
+    return RunAsOrdinaryUser([&] {
+        CheckRun run = Check(folders);
+        return std::to_string(run.Status) + "\n" + run.Out + run.Err;
+    });
+}
+
+TEST(ThemeLookup, UnreadableFilesAndFoldersAreReported)
+{
+    IconFoldersOfTheTest folders;
+    TempTree tree;
+    chmod(tree.Root.c_str(), 0755);
+    tree.File("theme/index.theme", IndexInheriting(""));
+    tree.File("theme/16x16/apps/ok.png", MakePng(16, 16));
+    tree.File("theme/16x16/apps/locked.png", MakePng(16, 16));
+    tree.Link("theme/16x16/apps/link-to-locked.png", "locked.png");
+    tree.File("theme/16x16/apps/locked-folder/inside.png", MakePng(16, 16));
+    tree.File("theme/16x16/apps/list-only/inside.png", MakePng(16, 16));
+    tree.File("other/index.theme", IndexInheriting(""));
+    tree.File("other/16x16/apps/ok.png", MakePng(16, 16));
+    chmod((tree / "theme/16x16/apps/locked.png").c_str(), 0);
+    chmod((tree / "theme/16x16/apps/locked-folder").c_str(), 0);
+    chmod((tree / "theme/16x16/apps/list-only").c_str(), 0444);
+    chmod((tree / "other/index.theme").c_str(), 0);
+    const std::string apps = tree / "theme/16x16/apps/";
+    EXPECT_EQ(CheckUnprivileged({tree / "theme", tree / "other"}),
+              "1\n"
+              "unreadable\t" + tree / "other/index.theme\tPermission denied\n"
+              "unreadable\t" + apps + "link-to-locked.png\tPermission denied, through the link to locked.png\n"
+              "unreadable\t" + apps + "list-only\tPermission denied\n"
+              "unreadable\t" + apps + "locked-folder\tPermission denied\n"
+              "unreadable\t" + apps + "locked.png\tPermission denied\n"
+              "glimmerbox: 4 PNG files, 5 problems: 5 unreadable\n");
+}
+
+std::string SourceFile(const std::string& path)
+{
+    std::ifstream in(std::string(GLIMMER_SOURCE_DIR) + "/" + path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Every kind is told in the manual page (as a tagged paragraph) and in the README's tables.
+TEST(ThemeLookup, ManualPageAndReadmeNameEveryKind)
+{
+    std::string manual = SourceFile("resources/glimmerbox.1.in");
+    std::string readme = SourceFile("README.md");
+    ASSERT_FALSE(manual.empty());
+    for (int i = 0; i < FindingKindCount; ++i) {
+        std::string kind = FindingKindName(static_cast<FindingKind>(i));
+        std::string roff;
+        for (char c : kind)
+            roff += c == '-' ? std::string("\\-") : std::string(1, c);
+        EXPECT_NE(manual.find(".TP\n.B " + roff + "\n"), std::string::npos) << kind;
+        EXPECT_NE(readme.find("| `" + kind + "` |"), std::string::npos) << kind;
+    }
+}
+
+} // namespace
