@@ -198,27 +198,40 @@ int RunThemeCheck(const std::vector<std::string>& folders, FILE* out, FILE* err)
     return RunThemeCheck(folders, std::vector<std::string>(), out, err);
 }
 
-int RunThemeCheck(const std::vector<std::string>& folders, const std::vector<std::string>& ignore, FILE* out,
-                  FILE* err)
+namespace {
+
+// The arguments' faults, each one line on err; every folder is tried first, so that a wrong
+// argument stops the run before any output.
+bool ArgumentsHold(const std::vector<std::string>& folders, const std::vector<std::string>& ignore,
+                   KindSet& ignored, FILE* err)
 {
-    KindSet ignored;
     std::string unknown;
     if (!ReadIgnoredKinds(ignore, ignored, unknown)) {
         fprintf(err, "glimmerbox: --ignore: unknown kind %s; the kinds are %s\n", EscapeBytes(unknown).c_str(),
                 KindNames().c_str());
-        return ThemeCheckFailureStatus;
+        return false;
     }
     if (folders.empty()) {
         fprintf(err, "glimmerbox: --check needs at least one folder\n");
-        return ThemeCheckFailureStatus;
+        return false;
     }
-    // Every folder is tried first, so that a wrong argument stops the run before any output.
     for (const std::string& folder : folders) {
         if (!CanOpenFolder(folder)) {
             fprintf(err, "glimmerbox: cannot read folder %s: %s\n", EscapeBytes(folder).c_str(), strerror(errno));
-            return ThemeCheckFailureStatus;
+            return false;
         }
     }
+    return true;
+}
+
+} // namespace
+
+int RunThemeCheck(const std::vector<std::string>& folders, const std::vector<std::string>& ignore, FILE* out,
+                  FILE* err)
+{
+    KindSet ignored;
+    if (!ArgumentsHold(folders, ignore, ignored, err))
+        return ThemeCheckFailureStatus;
     CheckFindings findings;
     CheckedFolders checkedFolders;
     std::vector<std::string> empty;
