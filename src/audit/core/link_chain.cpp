@@ -2,6 +2,7 @@
 #include "audit/core/link_chain.h"
 
 #include "scan/core/link_target.h"
+#include "scan/core/paths.h"
 
 #include <climits>
 #include <sys/stat.h>
@@ -19,23 +20,9 @@ std::string FolderOf(const std::string& path)
     return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }
 
-std::vector<std::string> Steps(const std::string& path)
-{
-    std::vector<std::string> steps;
-    for (size_t start = 1; start < path.size();) {
-        size_t slash = path.find('/', start);
-        if (slash == std::string::npos)
-            slash = path.size();
-        if (slash > start)
-            steps.push_back(path.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return steps;
-}
-
 std::string RelativeTo(const std::string& folder, const std::string& target)
 {
-    std::vector<std::string> from = Steps(folder), to = Steps(target);
+    std::vector<std::string> from = PathNames(folder), to = PathNames(target);
     size_t common = 0;
     while (common < from.size() && common + 1 < to.size() && from[common] == to[common])
         ++common;

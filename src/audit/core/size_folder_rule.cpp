@@ -1,6 +1,8 @@
 // Which picture size a size folder asks for: 32x32, 32x32@2x, 32x32@2, 32, 32@2x and 32@2.
 #include "audit/core/size_folder_rule.h"
 
+#include "scan/core/paths.h"
+
 #include <vector>
 
 namespace {
@@ -20,21 +22,6 @@ long long ReadNumber(const std::string& text, size_t& at)
     if (at == start || at - start > MaxDigits)
         return 0;
     return value;
-}
-
-std::vector<std::string> FolderNamesOf(const std::string& folderPath)
-{
-    std::vector<std::string> names;
-    size_t start = 0;
-    while (start < folderPath.size()) {
-        size_t slash = folderPath.find('/', start);
-        if (slash == std::string::npos)
-            slash = folderPath.size();
-        if (slash > start)
-            names.push_back(folderPath.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return names;
 }
 
 } // namespace
@@ -65,7 +52,7 @@ long long SideNamedBy(const std::string& folderName)
 
 long long ExpectedPictureSide(const std::string& folderPath)
 {
-    std::vector<std::string> names = FolderNamesOf(folderPath);
+    std::vector<std::string> names = PathNames(folderPath);
     for (size_t i = names.size(); i-- > 0;)
         if (long long side = SideNamedBy(names[i]))
             return side;
@@ -86,7 +73,7 @@ bool IsOutsideSides(const std::string& folderPath, const SideRange& sides, int w
     if (fits(width) && fits(height))
         return false;
     bool inAnimations = false;
-    for (const std::string& name : FolderNamesOf(folderPath))
+    for (const std::string& name : PathNames(folderPath))
         inAnimations = inAnimations || name == "animations";
     long long frame = sides.Nominal;
     bool wholeFrames = frame > 0 && width > 0 && height > 0 && width % frame == 0 && height % frame == 0;

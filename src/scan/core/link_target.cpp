@@ -1,6 +1,8 @@
 // Link targets: the file a link names, its own text, and the file part the search looks for.
 #include "scan/core/link_target.h"
 
+#include "scan/core/paths.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -15,19 +17,13 @@ std::string ResolveLinkTarget(const std::string& linkFolder, const std::string& 
 {
     std::string joined = (!target.empty() && target[0] == '/') ? target : linkFolder + "/" + target;
     std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= joined.size()) {
-        size_t end = joined.find('/', start);
-        if (end == std::string::npos)
-            end = joined.size();
-        std::string part = joined.substr(start, end - start);
+    for (const std::string& part : PathNames(joined)) {
         if (part == "..") {
             if (!parts.empty())
                 parts.pop_back();
-        } else if (!part.empty() && part != ".") {
+        } else if (part != ".") {
             parts.push_back(part);
         }
-        start = end + 1;
     }
     std::string path;
     for (const std::string& part : parts)

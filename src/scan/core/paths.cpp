@@ -33,17 +33,25 @@ std::string AbsoluteFolder(const std::string& currentFolder, const std::string& 
 {
     std::string joined = !folder.empty() && folder[0] == '/' ? folder : currentFolder + "/" + folder;
     std::string absolute = "/";
-    size_t start = 0;
-    while (start < joined.size()) {
-        size_t slash = joined.find('/', start);
-        if (slash == std::string::npos)
-            slash = joined.size();
-        std::string step = joined.substr(start, slash - start);
-        if (!step.empty() && step != ".")
+    for (const std::string& step : PathNames(joined))
+        if (step != ".")
             absolute += step + "/";
+    return absolute;
+}
+
+std::vector<std::string> PathNames(const std::string& path)
+{
+    std::vector<std::string> names;
+    size_t start = 0;
+    while (start < path.size()) {
+        size_t slash = path.find('/', start);
+        if (slash == std::string::npos)
+            slash = path.size();
+        if (slash > start)
+            names.push_back(path.substr(start, slash - start));
         start = slash + 1;
     }
-    return absolute;
+    return names;
 }
 
 std::string ExtensionOf(const std::string& name)

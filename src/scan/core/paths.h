@@ -1,6 +1,7 @@
 // Path helpers and the file-name extension rule shared by both walkers.
 #pragma once
 #include <string>
+#include <vector>
 
 std::string EnsureTrailingSlash(const std::string& path);
 std::string ExtensionOf(const std::string& name);
@@ -13,6 +14,9 @@ bool CanOpenFolder(const std::string& folder);
 // folder made absolute against currentFolder, with "." and empty steps left out and a
 // trailing '/'. ".." stays: after a symbolic link it need not lead back where it came from.
 std::string AbsoluteFolder(const std::string& currentFolder, const std::string& folder);
+// The names between the slashes of a path, in order; empty ones (from "//" or an end
+// slash) left out, "." and ".." kept.
+std::vector<std::string> PathNames(const std::string& path);
 // Opens the folder at path, relative to baseFd (AT_FDCWD for the working folder), with
 // openat's flags plus O_DIRECTORY. A path of any length is opened in pieces shorter than
 // PATH_MAX, each relative to the one before. Returns the descriptor, or -1.
