@@ -66,6 +66,8 @@ void ScanChosenSizeFolder()
 void RescanIconList(const std::string& sizeFolder)
 {
     App.SizeFolder = sizeFolder + "/";
+    // the start-up fill reads App.IconEntries until its tick, which comes first
+    DiscardPreparedFill(FillKind::Startup);
     if (!ShowPreparedFill(FillKind::Rescan)) {
         ClearIconList();
         ScanChosenSizeFolder();

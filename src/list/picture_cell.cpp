@@ -161,13 +161,14 @@ GType PictureCellType()
 }
 
 // As the attribute "row" would set it, without GObject's property lookup and notification
-// for each row: GTK fills the cells of every row to size it.
+// for each row, nor the argument list of gtk_tree_model_get: GTK fills the cells of every
+// row to size it.
 void SetPictureCellFromRow(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter,
                            gpointer)
 {
-    int row = -1;
-    gtk_tree_model_get(model, iter, IconRowColumn, &row, -1);
-    PICTURE_CELL(cell)->Row = row;
+    GValue row = G_VALUE_INIT;
+    gtk_tree_model_get_value(model, iter, IconRowColumn, &row);
+    reinterpret_cast<PictureCell*>(cell)->Row = g_value_get_int(&row);
 }
 
 } // namespace

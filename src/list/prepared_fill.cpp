@@ -37,9 +37,13 @@ struct PreparedFill {
     bool Links = true;
     unsigned Generation = 0;
 
+    // the entries read: a rescan's own walk, or the start-up walk's App.IconEntries, which the
+    // worker sorts in place and nothing else changes before the tick
+    IconEntries Walked;
+    IconEntries* Entries = &Walked;
+
     // written by the worker; read by the GUI thread once it has joined the worker, and the
     // rows below RowsReady while it runs
-    IconEntries Entries;
     WalkedFolders Folders;
     timespec ListedAt = {};
     EntryStamps Stamps;
@@ -97,29 +101,29 @@ void CompleteRow(PreparedFill& fill, size_t i, DecodedEntry& result)
     row.Link = ShownText(result.LinkTarget);
     row.Coloured = result.IsLink;
     fill.Pictures[i] = ListedPictureOf(result);
-    AddToBatch(fill.Batch, fill.Entries[i], result);
+    AddToBatch(fill.Batch, (*fill.Entries)[i], result);
 }
 
 void ReadAndComplete(PreparedFill& fill)
 {
     std::unordered_map<std::string_view, std::string> folders;
-    for (const IconEntry& entry : fill.Entries)
+    for (const IconEntry& entry : *fill.Entries)
         if (folders.find(entry.FolderPath) == folders.end())
             folders.emplace(entry.FolderPath, ShownText(entry.FolderPath));
-    fill.Rows.resize(fill.Entries.size());
-    fill.Pictures.resize(fill.Entries.size());
+    fill.Rows.resize(fill.Entries->size());
+    fill.Pictures.resize(fill.Entries->size());
     fill.Stamps.TakenAt = StampClock();
-    fill.Stamps.Stamps.resize(fill.Entries.size());
+    fill.Stamps.Stamps.resize(fill.Entries->size());
     // on the reading threads: the stamp before anything of the file is read, and the
     // texts that need no reading
     std::function<void(size_t)> stampAndName = [&](size_t i) {
-        fill.Stamps.Stamps[i] = StampEntry(fill.Entries[i]);
-        fill.Rows[i].Name = ShownText(fill.Entries[i].FileName);
-        fill.Rows[i].Folder = folders.find(fill.Entries[i].FolderPath)->second;
+        fill.Stamps.Stamps[i] = StampEntry((*fill.Entries)[i]);
+        fill.Rows[i].Name = ShownText((*fill.Entries)[i].FileName);
+        fill.Rows[i].Folder = folders.find((*fill.Entries)[i].FolderPath)->second;
     };
     {
-        DecodeRun run(fill.Entries, true, 0, ShownKeeping(0), &stampAndName);
-        for (size_t i = 0; i < fill.Entries.size() && !fill.Stopping.load(); ++i) {
+        DecodeRun run(*fill.Entries, true, 0, ShownKeeping(0), &stampAndName);
+        for (size_t i = 0; i < fill.Entries->size() && !fill.Stopping.load(); ++i) {
             CompleteRow(fill, i, run.WaitFor(i));
             fill.RowsReady.store(i + 1, std::memory_order_release);
             if ((i + 1) % RowsPerWake == 0)
@@ -136,15 +140,15 @@ void PrepareOnWorker(PreparedFill& fill)
     try {
         if (fill.Kind == FillKind::Rescan) {
             fill.ListedAt = StampClock();
-            ScanIconFiles(fill.BaseFolder + fill.SizeFolder, "png", true, fill.Links, fill.Entries, nullptr, &fill.Folders);
+            ScanIconFiles(fill.BaseFolder + fill.SizeFolder, "png", true, fill.Links, *fill.Entries, nullptr, &fill.Folders);
         }
         if (fill.Stopping.load())
             return;
-        SortIconEntries(fill.Entries);
-        fill.Measured->Start(fill.Entries);
+        SortIconEntries(*fill.Entries);
+        fill.Measured->Start(*fill.Entries);
         ReadAndComplete(fill);
         if (!fill.Stopping.load())
-            FindListFindings(fill.Entries, fill.BaseFolder + fill.SizeFolder, fill.Pictures, 0, fill.Findings);
+            FindListFindings(*fill.Entries, fill.BaseFolder + fill.SizeFolder, fill.Pictures, 0, fill.Findings);
     } catch (const std::bad_alloc&) {
         fill.Failed = true;
     }
@@ -157,7 +161,7 @@ bool WriteReadyRows(PreparedFill& fill, gint64 until)
     size_t ready = fill.RowsReady.load(std::memory_order_acquire);
     while (fill.RowsWritten < ready) {
         size_t i = fill.RowsWritten++;
-        AppendIconRow(fill.Store, fill.Entries[i], fill.Rows[i], static_cast<int>(i));
+        AppendIconRow(fill.Store, (*fill.Entries)[i], fill.Rows[i], static_cast<int>(i));
         // the store holds the texts now; a row read again makes its own
         fill.Rows[i] = IconRowTexts();
         if (fill.RowsWritten % 64 == 0 && g_get_monotonic_time() >= until)
@@ -205,12 +209,12 @@ void StartPreparing(FillKind kind, std::unique_ptr<PreparedFill> fill)
 // that every row is of its file as it is at the tick or later.
 void ReadChangedRowsAgain(PreparedFill& fill)
 {
-    std::vector<size_t> again = EntriesToReadAgain(fill.Entries, fill.Stamps, 0);
+    std::vector<size_t> again = EntriesToReadAgain(*fill.Entries, fill.Stamps, 0);
     if (again.empty())
         return;
     IconEntries changed;
     for (size_t i : again)
-        changed.push_back(fill.Entries[i]);
+        changed.push_back((*fill.Entries)[i]);
     // the rows read again keep their pixels where the first pass would have: they come
     // first among them, in order
     PixelKeeping keeping = ShownKeeping(0);
@@ -221,7 +225,7 @@ void ReadChangedRowsAgain(PreparedFill& fill)
         size_t i = again[k];
         DecodedEntry& result = run.WaitFor(k);
         ShownRowsBatch one;
-        AddToBatch(one, fill.Entries[i], result);
+        AddToBatch(one, (*fill.Entries)[i], result);
         fill.Batch.Sources[i] = one.Sources[0];
         auto kept = std::find_if(fill.Batch.Kept.begin(), fill.Batch.Kept.end(),
                                  [i](const auto& picture) { return picture.first == i; });
@@ -229,23 +233,23 @@ void ReadChangedRowsAgain(PreparedFill& fill)
             fill.Batch.Kept.erase(kept);
         for (auto& picture : one.Kept)
             fill.Batch.Kept.emplace_back(i, std::move(picture.second));
-        fill.Rows[i] = IconRowTextsOf(fill.Entries[i], result, true);
+        fill.Rows[i] = IconRowTextsOf((*fill.Entries)[i], result, true);
         fill.Pictures[i] = ListedPictureOf(result);
         GtkTreeIter iter;
         if (i < fill.RowsWritten &&
             gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(fill.Store), &iter, nullptr, static_cast<int>(i)))
-            SetIconRow(fill.Store, &iter, fill.Entries[i], fill.Rows[i], static_cast<int>(i));
+            SetIconRow(fill.Store, &iter, (*fill.Entries)[i], fill.Rows[i], static_cast<int>(i));
     }
-    FindListFindings(fill.Entries, fill.BaseFolder + fill.SizeFolder, fill.Pictures, 0, fill.Findings);
+    FindListFindings(*fill.Entries, fill.BaseFolder + fill.SizeFolder, fill.Pictures, 0, fill.Findings);
 }
 
 bool AnswersRequest(const PreparedFill& fill)
 {
-    // the start-up walk is done already, so only a rescan's rows follow LinkToggle
-    bool sameEntries = fill.Kind == FillKind::Rescan ? fill.Links == LinksWanted()
-                                                     : fill.Entries.size() == App.IconEntries.size();
+    // the start-up walk is done already and its entries are the fill's own, so only a
+    // rescan's rows follow LinkToggle
+    bool sameEntries = fill.Kind == FillKind::Startup || fill.Links == LinksWanted();
     return !fill.Failed && sameEntries && fill.BaseFolder == App.BaseFolder && fill.SizeFolder == App.SizeFolder &&
-           fill.RowsReady.load() == fill.Entries.size();
+           fill.RowsReady.load() == fill.Entries->size();
 }
 
 // The old rows go with their pictures; the view shows the new store from its first row.
@@ -285,7 +289,7 @@ void PrepareStartupFill()
     fill->BaseFolder = App.BaseFolder;
     fill->SizeFolder = App.SizeFolder;
     fill->Links = LinksWanted();
-    fill->Entries = App.IconEntries;
+    fill->Entries = &App.IconEntries;
     StartPreparing(FillKind::Startup, std::move(fill));
 }
 
@@ -319,7 +323,8 @@ bool ShowPreparedFill(FillKind kind)
         ShowStartupStore(*fill);
     else
         ShowRescanRows(*fill);
-    App.IconEntries.swap(fill->Entries);
+    if (kind == FillKind::Rescan)
+        App.IconEntries.swap(fill->Walked);
     App.IconFindings = std::move(fill->Findings);
     return true;
 }

@@ -8,7 +8,9 @@
 
 enum class FillKind { Startup, Rescan };
 
-// The start-up fill of App.IconEntries, as the start-up walk left them.
+// The start-up fill of App.IconEntries, as the start-up walk left them. They are read and
+// sorted in place on a worker: nothing else may change them until the tick has taken the
+// fill or DiscardPreparedFill has ended it.
 void PrepareStartupFill();
 // A rescan of sizeFolder (without its trailing '/') of App.BaseFolder, with the links as
 // LinkToggle is now; what an earlier rescan request prepared goes.

@@ -8,8 +8,15 @@
 
 namespace {
 
+// The size last answered, for the text it was answered for: neighbouring rows often show
+// the same folder, the same empty link and, across a theme's size folders, the same name,
+// so the cell keeps its text and its size from row to row while they stay the same.
 struct SizedTextCell {
     GtkCellRendererText Parent;
+    const gchar* SizedText;   // null: no size known
+    PangoContext* SizedContext;
+    guint SizedSerial;
+    TextSize Size;
 };
 
 struct SizedTextCellClass {
@@ -24,6 +31,29 @@ struct CellColumns {
 GtkCellRendererClass* StockTextCellClass()
 {
     return GTK_CELL_RENDERER_CLASS(g_type_class_peek(GTK_TYPE_CELL_RENDERER_TEXT));
+}
+
+// The size of the cell's text as the widget's text sizes give it, kept for as long as the
+// text and the widget's Pango context stay the same.
+TextSize SizeOfText(SizedTextCell* cell, GtkWidget* widget)
+{
+    const gchar* text = cell->Parent.text;
+    PangoContext* context = gtk_widget_get_pango_context(widget);
+    guint serial = pango_context_get_serial(context);
+    if (!text || text != cell->SizedText || context != cell->SizedContext || serial != cell->SizedSerial) {
+        cell->Size = CellTextSize(widget, text);
+        cell->SizedText = text;
+        cell->SizedContext = context;
+        cell->SizedSerial = serial;
+    }
+    return cell->Size;
+}
+
+// Whatever sets one of the cell's properties may change its text, or free it and have
+// the next text come at the same address.
+void OnSizedTextCellNotify(GObject* cell, GParamSpec*, gpointer)
+{
+    reinterpret_cast<SizedTextCell*>(cell)->SizedText = nullptr;
 }
 
 // GTK sizes every row with width and height asked and no area; it asks for the offsets
@@ -41,11 +71,38 @@ void GetSize(GtkCellRenderer* cell, GtkWidget* widget, GdkRectangle* cellArea, g
         *yOffset = 0;
     if (!width && !height)
         return;
-    TextSize size = CellTextSize(widget, GTK_CELL_RENDERER_TEXT(cell)->text);
+    TextSize size = SizeOfText(reinterpret_cast<SizedTextCell*>(cell), widget);
     if (width)
         *width = static_cast<gint>(cell->xpad) * 2 + size.Width;
     if (height)
         *height = static_cast<gint>(cell->ypad) * 2 + size.Height;
+}
+
+// The row's colour of column, parsed; false where the row has none.
+bool RowColour(GtkTreeModel* model, GtkTreeIter* iter, int column, GdkColor& colour)
+{
+    GValue value = G_VALUE_INIT;
+    gtk_tree_model_get_value(model, iter, column, &value);
+    const gchar* text = g_value_get_string(&value);
+    bool parsed = text && gdk_color_parse(text, &colour);
+    g_value_unset(&value);
+    return parsed;
+}
+
+// The text of the row, where it differs from the text the cell holds already, so that an
+// unchanged text keeps its size.
+void TakeRowText(SizedTextCell* cell, GtkTreeModel* model, GtkTreeIter* iter, int column)
+{
+    GValue value = G_VALUE_INIT;
+    gtk_tree_model_get_value(model, iter, column, &value);
+    const gchar* text = g_value_get_string(&value);
+    gchar*& held = cell->Parent.text;
+    if (!held || !text || strcmp(held, text) != 0) {
+        g_free(held);
+        held = g_strdup(text);
+        cell->SizedText = nullptr;
+    }
+    g_value_unset(&value);
 }
 
 // What setting "text" and "foreground" does to a text cell that has no markup, without
@@ -55,14 +112,10 @@ void SetCellFromRow(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* mod
                     gpointer data)
 {
     const auto* columns = static_cast<const CellColumns*>(data);
-    gchar* text = nullptr;
-    gchar* colour = nullptr;
-    gtk_tree_model_get(model, iter, columns->Text, &text, columns->Colour, &colour, -1);
+    TakeRowText(reinterpret_cast<SizedTextCell*>(cell), model, iter, columns->Text);
     GtkCellRendererText* textCell = GTK_CELL_RENDERER_TEXT(cell);
-    g_free(textCell->text);
-    textCell->text = text;
     GdkColor parsed;
-    if (colour && gdk_color_parse(colour, &parsed)) {
+    if (RowColour(model, iter, columns->Colour, parsed)) {
         textCell->foreground.red = parsed.red;
         textCell->foreground.green = parsed.green;
         textCell->foreground.blue = parsed.blue;
@@ -70,7 +123,6 @@ void SetCellFromRow(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* mod
     } else {
         textCell->foreground_set = FALSE;
     }
-    g_free(colour);
 }
 
 void FreeColumns(gpointer columns)
@@ -104,6 +156,7 @@ GtkCellRenderer* PackSizedTextCell(GtkTreeViewColumn* column, gboolean expand, i
                                    int colourColumn)
 {
     GtkCellRenderer* cell = GTK_CELL_RENDERER(g_object_new(SizedTextCellType(), nullptr));
+    g_signal_connect(cell, "notify", G_CALLBACK(OnSizedTextCellNotify), nullptr);
     gtk_tree_view_column_pack_start(column, cell, expand);
     gtk_tree_view_column_set_cell_data_func(column, cell, SetCellFromRow,
                                             new CellColumns{textColumn, colourColumn}, FreeColumns);
