@@ -64,9 +64,11 @@ IconRowTexts IconRowTextsOf(const IconEntry& entry, const DecodedEntry& result, 
     return texts;
 }
 
+// Rows are written on the GUI thread only; the values, which hold no string of their own,
+// are set up once for all of them.
 void AppendIconRow(GtkListStore* store, const IconEntry& entry, const IconRowTexts& texts, int row)
 {
-    RowValues values;
+    static RowValues values;
     int count = FillRowValues(values, entry, texts, row);
     gtk_list_store_insert_with_valuesv(store, nullptr, -1, const_cast<int*>(RowColumns), values.Values, count);
 }
