@@ -269,3 +269,19 @@ TEST_F(TextSizesTest, SizesMeasuredAheadAreKeptOnlyWhileTheFontStays)
     SetRowText("kept.png");
     EXPECT_EQ(CellSize(Ours, View), CellSize(Stock, View)) << "a new fill forgets the old rows' sizes";
 }
+
+// A cell keeps its text's size from row to row while the text stays the same; the size
+// must still follow a change of font, and a text set on the cell by its property.
+TEST_F(TextSizesTest, AKeptTextSizeFollowsTheFontAndTheTextProperty)
+{
+    SetRowText("preferences-desktop-theme.png");
+    EXPECT_EQ(CellSize(Ours, View), CellSize(Stock, View));
+    Apply(Fonts[1]);
+    SetRowText("preferences-desktop-theme.png");
+    EXPECT_EQ(CellSize(Ours, View), CellSize(Stock, View)) << "the same text in another font";
+
+    const char* longer = "preferences-desktop-theme-with-a-longer-name.png";
+    g_object_set(Ours, "text", longer, nullptr);
+    g_object_set(Stock, "text", longer, nullptr);
+    EXPECT_EQ(CellSize(Ours, View), CellSize(Stock, View)) << "a text set by the property";
+}
