@@ -2,7 +2,7 @@
 // decode of the same tree in the same run; and the time to draw each page when paging
 // through the list with Page Down. Run under an X server with a window manager:
 //
-//   tests/run-with-x.sh build/bench/idle_bench [RUNS]
+//   tests/run-with-x.sh build/bench/idle_bench [RUNS] [--before PROBE]
 //
 // The trees: the whole Oxygen theme as one size folder (a link to it), and four hard-linked
 // copies of it in one size folder. Each run starts the program (idle_probe, the program
@@ -10,7 +10,9 @@
 // times: the GUI thread's time for each row, from the end of the start-up (window built,
 // timer running) until idle, and the cores' time left idle between the start and idle (the
 // cores times the time to idle, less the time the program's threads ran). All of it once
-// on every core and once more on two (as under taskset -c 0,1).
+// on every core and once more on two (as under taskset -c 0,1). With --before, each run also
+// starts PROBE, another build's idle probe, in its own look on the same tree, for the figures
+// of that program beside this one's.
 #include "png/core/png_decode.h"
 #include "scan/core/walker.h"
 
@@ -226,18 +228,28 @@ double TimeToIdle(const std::string& probe, const std::string& base, bool refere
     return elapsedMs;
 }
 
-void BenchIdle(const std::string& probe, const std::string& label, const std::string& base, int runs)
+void PrintRatio(const char* label, const Figures& figures)
+{
+    printf("  %-34s median %8.2f x    range %.2f-%.2f\n", label, figures.Median(), figures.Least(),
+           figures.Most());
+}
+
+// before: another build's probe, or empty.
+void BenchIdle(const std::string& probe, const std::string& before, const std::string& label,
+               const std::string& base, int runs)
 {
     Figures baseline, ours, reference, ratio, referenceRatio, guiPerRow, idleCores;
+    Figures beforeTimes, beforeRatio, beforeGuiPerRow;
     size_t files = 0;
     int rows = 0;
     bool stable = true;
     for (int run = 0; run < runs; ++run) {
         double walkAndDecode = Ms(TimeWalkAndDecode(base + "32x32/", files));
-        ProbeFigures own, stock;
+        ProbeFigures own, stock, old;
         double oursMs = TimeToIdle(probe, base, false, own);
+        double beforeMs = before.empty() ? 0 : TimeToIdle(before, base, false, old);
         double referenceMs = TimeToIdle(probe, base, true, stock);
-        if (oursMs < 0 || referenceMs < 0) {
+        if (oursMs < 0 || referenceMs < 0 || beforeMs < 0) {
             printf("  the program did not get idle\n");
             return;
         }
@@ -250,18 +262,28 @@ void BenchIdle(const std::string& probe, const std::string& label, const std::st
         referenceRatio.Add(referenceMs / walkAndDecode);
         guiPerRow.Add(own.GuiUsPerRow);
         idleCores.Add(own.IdleCoreMs);
+        if (!before.empty()) {
+            stable = stable && old.Stable && own.Rows == old.Rows;
+            beforeTimes.Add(beforeMs);
+            beforeRatio.Add(beforeMs / walkAndDecode);
+            beforeGuiPerRow.Add(old.GuiUsPerRow);
+        }
     }
     printf("%s, %u cores: %zu files, %d rows, %d runs%s\n", label.c_str(), CoreCount(), files, rows, runs,
            stable ? "" : " (WARNING: the row heights moved after idle, or the row counts differ)");
     PrintRange("walk + parallel decode (baseline)", baseline, "ms");
     PrintRange("start until idle", ours, "ms");
     PrintRange("start until idle, reference look", reference, "ms");
+    if (!before.empty())
+        PrintRange("start until idle, before", beforeTimes, "ms");
     PrintRange("GUI thread per row", guiPerRow, "us");
+    if (!before.empty())
+        PrintRange("GUI thread per row, before", beforeGuiPerRow, "us");
     PrintRange("cores idle, start until idle", idleCores, "core-ms");
-    printf("  %-34s median %8.2f x    range %.2f-%.2f\n", "idle / baseline", ratio.Median(),
-           ratio.Least(), ratio.Most());
-    printf("  %-34s median %8.2f x    range %.2f-%.2f\n", "reference idle / baseline", referenceRatio.Median(),
-           referenceRatio.Least(), referenceRatio.Most());
+    PrintRatio("idle / baseline", ratio);
+    if (!before.empty())
+        PrintRatio("idle / baseline, before", beforeRatio);
+    PrintRatio("reference idle / baseline", referenceRatio);
     // other work on the machine only adds, so the best runs are the least disturbed
     printf("  %-34s %.2f x, reference look %.2f x\n", "best idle / best baseline", ours.Least() / baseline.Least(),
            reference.Least() / baseline.Least());
@@ -294,8 +316,14 @@ void BenchPaging(const std::string& probe, const std::string& base, int runs)
 
 int main(int argc, char** argv)
 {
-    int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
-    std::string probe = GLIMMER_IDLE_PROBE;
+    int runs = 7;
+    std::string probe = GLIMMER_IDLE_PROBE, before;
+    for (int i = 1; i < argc; ++i) {
+        if (strcmp(argv[i], "--before") == 0 && i + 1 < argc)
+            before = argv[++i];
+        else
+            runs = std::max(1, atoi(argv[i]));
+    }
     printf("cores: %u\n", CoreCount());
     if (!getenv("DISPLAY")) {
         printf("no X display: run under tests/run-with-x.sh\n");
@@ -308,8 +336,8 @@ int main(int argc, char** argv)
     }
     for (unsigned cores : {0u, 2u}) {
         UseCores(cores);
-        BenchIdle(probe, "whole Oxygen theme", trees.Whole, runs);
-        BenchIdle(probe, "four copies of it", trees.Four, runs);
+        BenchIdle(probe, before, "whole Oxygen theme", trees.Whole, runs);
+        BenchIdle(probe, before, "four copies of it", trees.Four, runs);
     }
     UseCores(0);
     BenchPaging(probe, trees.Whole, std::max(1, runs / 2));
