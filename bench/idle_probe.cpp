@@ -6,14 +6,15 @@
 //
 // Idle means: the start-up fill is done, GTK has no event, redraw or row sizing left to do
 // (a lowest-priority idle runs only when every higher source is quiet, and the tree view
-// sizes its rows in an idle of higher priority), the X server has done the drawing, and no
-// picture of a row on screen is still pending.
+// sizes its rows in an idle of higher priority), the X server has done the drawing, no
+// picture of a row on screen is still pending, and the rows' findings are found.
 #include "app/core/app_state.h"
 #include "app/dispatch.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
 #include "app/start_up.h"
 #include "list/icon_rows.h"
+#include "list/prepared_fill.h"
 #include "../tests/reference_look.h"
 
 #include <algorithm>
@@ -67,7 +68,8 @@ bool RunUntilIdle(int timeoutMs)
     long long deadline = MonotonicNs() + static_cast<long long>(timeoutMs) * 1000000LL;
     bool idle = false;
     while (!idle && MonotonicNs() < deadline) {
-        if (!FillDone() || !EventQueue.empty()) {
+        // the findings' arrival wakes the loop
+        if (!FillDone() || !EventQueue.empty() || FindingsPending()) {
             RunOneEvent();
             continue;
         }
@@ -79,7 +81,7 @@ bool RunUntilIdle(int timeoutMs)
             continue;
         // the drawing requests are done once the server has answered
         gdk_display_sync(gdk_display_get_default());
-        idle = !gtk_events_pending() && !IconPicturesPending();
+        idle = !gtk_events_pending() && !IconPicturesPending() && !FindingsPending();
     }
     g_source_remove(waker);
     return idle;

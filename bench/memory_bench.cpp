@@ -11,6 +11,7 @@
 #include "list/core/decode_pool.h"
 #include "list/fill.h"
 #include "list/icon_rows.h"
+#include "list/prepared_fill.h"
 #include "scan/core/size_folders.h"
 #include "scan/core/walker.h"
 #include "../tests/proc_status.h"
@@ -49,7 +50,7 @@ bool WindowIdle()
     const char* status = gtk_label_get_text(GTK_LABEL(Ui.StatusLine));
     return strncmp(status, "Icons: ", 7) == 0 && !WindowTimerRunning(StartupFillTimer) &&
            !WindowTimerRunning(RescanTimer) && EventQueue.empty() && !gtk_events_pending() &&
-           !IconPicturesPending();
+           !IconPicturesPending() && !FindingsPending();
 }
 
 gboolean KeepWaking(gpointer)

@@ -41,6 +41,7 @@ void ShowFilledList()
 
 void ClearIconList()
 {
+    EndFindingsUnderWay();
     DetachIconStore();
     ReleaseIconRows(Ui.IconStore);
     AttachIconStore();

@@ -15,8 +15,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <malloc.h>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string_view>
 #include <system_error>
@@ -42,8 +44,8 @@ struct PreparedFill {
     IconEntries Walked;
     IconEntries* Entries = &Walked;
 
-    // written by the worker; read by the GUI thread once it has joined the worker, and the
-    // rows below RowsReady while it runs
+    // written by the worker; read by the GUI thread once the rows are read (ReadDone), and
+    // the rows below RowsReady while it runs; Findings once it has joined the worker
     WalkedFolders Folders;
     timespec ListedAt = {};
     EntryStamps Stamps;
@@ -55,6 +57,11 @@ struct PreparedFill {
     std::atomic<size_t> RowsReady{0};
     std::atomic<bool> Stopping{false};
     std::atomic<bool> WakePending{false};
+    // the rows are read: all the tick waits for. The worker goes on with a start-up fill's
+    // findings, and writes nothing else but them from then on.
+    std::mutex ReadLock;
+    std::condition_variable ReadDoneChanged;
+    bool ReadDone = false;   // under ReadLock
 
     // the GUI thread's own
     std::unique_ptr<IconTextMeasureRun> Measured;
@@ -74,6 +81,8 @@ struct PreparedFill {
 };
 
 std::unique_ptr<PreparedFill> Prepared[2];   // by FillKind
+// A start-up fill whose rows are shown, while its worker still looks for their findings.
+std::unique_ptr<PreparedFill> FindingsUnderWay;
 unsigned LastGeneration = 0;
 
 PreparedFill* FillOfGeneration(unsigned generation)
@@ -85,6 +94,7 @@ PreparedFill* FillOfGeneration(unsigned generation)
 }
 
 gboolean OnPreparedRowsReady(gpointer generation);
+gboolean OnFindingsFound(gpointer generation);
 
 // Runs on the worker: GLib's thread-safe wake-up of the GUI thread's loop, once until the
 // GUI thread has caught up.
@@ -135,7 +145,7 @@ void ReadAndComplete(PreparedFill& fill)
     malloc_trim(0);
 }
 
-void PrepareOnWorker(PreparedFill& fill)
+void ReadEntries(PreparedFill& fill)
 {
     try {
         if (fill.Kind == FillKind::Rescan) {
@@ -147,11 +157,59 @@ void PrepareOnWorker(PreparedFill& fill)
         SortIconEntries(*fill.Entries);
         fill.Measured->Start(*fill.Entries);
         ReadAndComplete(fill);
-        if (!fill.Stopping.load())
-            FindListFindings(*fill.Entries, fill.BaseFolder + fill.SizeFolder, fill.Pictures, 0, fill.Findings);
     } catch (const std::bad_alloc&) {
         fill.Failed = true;
     }
+}
+
+void FindFillFindings(PreparedFill& fill)
+{
+    if (fill.Failed || fill.Stopping.load())
+        return;
+    try {
+        FindListFindings(*fill.Entries, fill.BaseFolder + fill.SizeFolder, fill.Pictures, 0, fill.Findings);
+    } catch (const std::bad_alloc&) {
+        // rows without findings: their tooltips stay empty
+        fill.Findings = ListFindings();
+    }
+}
+
+void MarkRead(PreparedFill& fill)
+{
+    {
+        std::lock_guard<std::mutex> hold(fill.ReadLock);
+        fill.ReadDone = true;
+    }
+    fill.ReadDoneChanged.notify_all();
+}
+
+// The findings, which only the tooltips show, are not waited for by the start-up tick:
+// they are looked for while the view sizes the rows. A rescan's are, as its entries become
+// App's at the tick.
+void PrepareOnWorker(PreparedFill& fill)
+{
+    ReadEntries(fill);
+    if (fill.Kind == FillKind::Rescan) {
+        FindFillFindings(fill);
+        MarkRead(fill);
+        return;
+    }
+    MarkRead(fill);
+    FindFillFindings(fill);
+    if (!fill.Stopping.load())
+        g_idle_add_full(G_PRIORITY_LOW, OnFindingsFound, GUINT_TO_POINTER(fill.Generation), nullptr);
+}
+
+void JoinWorker(PreparedFill& fill)
+{
+    if (fill.Worker.joinable())
+        fill.Worker.join();
+}
+
+void WaitUntilRead(PreparedFill& fill)
+{
+    std::unique_lock<std::mutex> hold(fill.ReadLock);
+    fill.ReadDoneChanged.wait(hold, [&] { return fill.ReadDone; });
 }
 
 // Writes the rows the workers have finished into the waiting store, for at most a slice
@@ -186,6 +244,15 @@ gboolean OnPreparedRowsReady(gpointer generation)
     return FALSE;
 }
 
+// The worker has found the findings of the rows shown: they are taken at once, so that the
+// work's memory and thread go.
+gboolean OnFindingsFound(gpointer generation)
+{
+    if (FindingsUnderWay && FindingsUnderWay->Generation == GPOINTER_TO_UINT(generation))
+        TakeFindingsUnderWay();
+    return FALSE;
+}
+
 void StartPreparing(FillKind kind, std::unique_ptr<PreparedFill> fill)
 {
     fill->Kind = kind;
@@ -212,6 +279,8 @@ void ReadChangedRowsAgain(PreparedFill& fill)
     std::vector<size_t> again = EntriesToReadAgain(*fill.Entries, fill.Stamps, 0);
     if (again.empty())
         return;
+    // the findings are looked for again below, over the pictures as they are now
+    JoinWorker(fill);
     IconEntries changed;
     for (size_t i : again)
         changed.push_back((*fill.Entries)[i]);
@@ -308,6 +377,27 @@ void PrepareRescan(const std::string& sizeFolder)
 void DiscardPreparedFill(FillKind kind)
 {
     Prepared[static_cast<int>(kind)].reset();
+    if (kind == FillKind::Startup)
+        FindingsUnderWay.reset();
+}
+
+void EndFindingsUnderWay()
+{
+    FindingsUnderWay.reset();
+}
+
+void TakeFindingsUnderWay()
+{
+    if (!FindingsUnderWay)
+        return;
+    JoinWorker(*FindingsUnderWay);
+    App.IconFindings = std::move(FindingsUnderWay->Findings);
+    FindingsUnderWay.reset();
+}
+
+bool FindingsPending()
+{
+    return FindingsUnderWay != nullptr;
 }
 
 bool ShowPreparedFill(FillKind kind)
@@ -315,7 +405,7 @@ bool ShowPreparedFill(FillKind kind)
     std::unique_ptr<PreparedFill> fill = std::move(Prepared[static_cast<int>(kind)]);
     if (!fill || !Ui.IconList)
         return false;
-    fill->Worker.join();
+    WaitUntilRead(*fill);
     if (!AnswersRequest(*fill) || (kind == FillKind::Rescan && AnyFolderChanged(fill->Folders, fill->ListedAt)))
         return false;
     ReadChangedRowsAgain(*fill);
@@ -323,8 +413,13 @@ bool ShowPreparedFill(FillKind kind)
         ShowStartupStore(*fill);
     else
         ShowRescanRows(*fill);
-    if (kind == FillKind::Rescan)
+    if (kind == FillKind::Rescan) {
+        JoinWorker(*fill);
         App.IconEntries.swap(fill->Walked);
-    App.IconFindings = std::move(fill->Findings);
+    }
+    App.IconFindings = ListFindings();
+    FindingsUnderWay = std::move(fill);
+    if (!FindingsUnderWay->Worker.joinable())
+        TakeFindingsUnderWay();
     return true;
 }

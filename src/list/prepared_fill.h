@@ -15,8 +15,16 @@ void PrepareStartupFill();
 // A rescan of sizeFolder (without its trailing '/') of App.BaseFolder, with the links as
 // LinkToggle is now; what an earlier rescan request prepared goes.
 void PrepareRescan(const std::string& sizeFolder);
-// What was prepared for the fill of kind goes.
+// What was prepared for the fill of kind goes; for the start-up fill, its findings under
+// way too.
 void DiscardPreparedFill(FillKind kind);
+// The start-up fill's rows are shown at the tick before their findings are found; until
+// then App.IconFindings has none. This waits for them and puts them in App.IconFindings.
+// App.IconEntries must not change while they are under way: whatever changes them ends
+// the findings first (EndFindingsUnderWay).
+void TakeFindingsUnderWay();
+void EndFindingsUnderWay();
+bool FindingsPending();
 // At the tick, the fill of kind of App.SizeFolder: when what was prepared answers the
 // request as the window stands now, the list shows its rows (the old rows go), App's
 // entries and findings are those of the new rows, and true is returned. Otherwise nothing
