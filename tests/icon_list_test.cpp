@@ -7,6 +7,7 @@
 #include "icon_row_reader.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
+#include "list/prepared_fill.h"
 #include "temp_tree.h"
 
 #include <algorithm>
@@ -404,6 +405,20 @@ TEST_F(IconListTest, ANewBaseFolderBeforeTheStartUpFillCallsThatFillOff)
     ASSERT_TRUE(WaitForRescan());
     EXPECT_EQ(RowNames(), std::vector<std::string>{"c.png"});
     EXPECT_EQ(StatusText(), "Icons: 1");
+}
+
+// The start-up shows its rows before their findings are found; the findings come without
+// a tooltip asking for them, whether they were found before the tick or after.
+TEST_F(IconListTest, TheStartUpFindingsComeWithoutATooltip)
+{
+    Tree.File("32x32/a.png", MakePng(48, 48));
+    Tree.File("32x32/b.png", MakePng(32, 32));
+    OpenAppOn(Tree.Root);
+    ASSERT_TRUE(WaitForIconCount());
+    ASSERT_TRUE(PumpUntil([] { return !FindingsPending(); })) << "the findings were never taken";
+    ASSERT_EQ(App.IconFindings.Rows.size(), 2u);
+    EXPECT_FALSE(App.IconFindings.Rows[0].empty()) << "a.png is 48x48 in a 32x32 folder";
+    EXPECT_TRUE(App.IconFindings.Rows[1].empty());
 }
 
 TEST_F(IconListTest, TheStoreAndItsPicturesGoWithTheWindow)

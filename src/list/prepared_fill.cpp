@@ -62,6 +62,7 @@ struct PreparedFill {
     std::mutex ReadLock;
     std::condition_variable ReadDoneChanged;
     bool ReadDone = false;   // under ReadLock
+    std::atomic<bool> FindingsDone{false};
 
     // the GUI thread's own
     std::unique_ptr<IconTextMeasureRun> Measured;
@@ -196,6 +197,7 @@ void PrepareOnWorker(PreparedFill& fill)
     }
     MarkRead(fill);
     FindFillFindings(fill);
+    fill.FindingsDone.store(true);
     if (!fill.Stopping.load())
         g_idle_add_full(G_PRIORITY_LOW, OnFindingsFound, GUINT_TO_POINTER(fill.Generation), nullptr);
 }
@@ -418,8 +420,9 @@ bool ShowPreparedFill(FillKind kind)
         App.IconEntries.swap(fill->Walked);
     }
     App.IconFindings = ListFindings();
+    // found already, or the worker's wake-up comes once they are
     FindingsUnderWay = std::move(fill);
-    if (!FindingsUnderWay->Worker.joinable())
+    if (kind == FillKind::Rescan || FindingsUnderWay->FindingsDone.load())
         TakeFindingsUnderWay();
     return true;
 }
