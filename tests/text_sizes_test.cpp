@@ -285,3 +285,15 @@ TEST_F(TextSizesTest, AKeptTextSizeFollowsTheFontAndTheTextProperty)
     g_object_set(Stock, "text", longer, nullptr);
     EXPECT_EQ(CellSize(Ours, View), CellSize(Stock, View)) << "a text set by the property";
 }
+
+// The cell answers "visible" from its own class; set and read, it is the renderer's own.
+TEST_F(TextSizesTest, VisibleIsTheRenderersOwn)
+{
+    for (gboolean visible : {FALSE, TRUE}) {
+        g_object_set(Ours, "visible", visible, nullptr);
+        gboolean read = !visible;
+        g_object_get(Ours, "visible", &read, nullptr);
+        EXPECT_EQ(read, visible);
+        EXPECT_EQ(gtk_cell_renderer_get_visible(Ours), visible);
+    }
+}

@@ -17,7 +17,9 @@ struct PictureCellClass {
     GtkCellRendererPixbufClass ParentClass;
 };
 
-enum { PropertyRow = 1 };
+// GTK asks every cell of every row by name whether it is visible. Found on the cell's own
+// class, the name is looked up once, not once for each class up to GtkCellRenderer.
+enum { PropertyRow = 1, PropertyVisible };
 
 GType PictureCellType();
 #define PICTURE_CELL(object) (G_TYPE_CHECK_INSTANCE_CAST((object), PictureCellType(), PictureCell))
@@ -28,6 +30,8 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* par
 {
     if (id == PropertyRow)
         PICTURE_CELL(object)->Row = g_value_get_int(value);
+    else if (id == PropertyVisible)
+        gtk_cell_renderer_set_visible(GTK_CELL_RENDERER(object), g_value_get_boolean(value));
     else
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, param);
 }
@@ -36,6 +40,8 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* param)
 {
     if (id == PropertyRow)
         g_value_set_int(value, PICTURE_CELL(object)->Row);
+    else if (id == PropertyVisible)
+        g_value_set_boolean(value, gtk_cell_renderer_get_visible(GTK_CELL_RENDERER(object)));
     else
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, param);
 }
@@ -138,6 +144,7 @@ void InitClass(gpointer classPointer, gpointer)
     g_object_class_install_property(objectClass, PropertyRow,
         g_param_spec_int("row", "Row", "The row whose picture is drawn", -1, G_MAXINT, -1,
                          G_PARAM_READWRITE));
+    g_object_class_override_property(objectClass, PropertyVisible, "visible");
 }
 
 void InitInstance(GTypeInstance* instance, gpointer)

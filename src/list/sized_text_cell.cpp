@@ -125,6 +125,26 @@ void SetCellFromRow(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* mod
     }
 }
 
+enum { PropertyVisible = 1 };
+
+// GTK asks every cell of every row by name whether it is visible. Found on the cell's own
+// class, the name is looked up once, not once for each class up to GtkCellRenderer.
+void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* param)
+{
+    if (id == PropertyVisible)
+        gtk_cell_renderer_set_visible(GTK_CELL_RENDERER(object), g_value_get_boolean(value));
+    else
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, param);
+}
+
+void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* param)
+{
+    if (id == PropertyVisible)
+        g_value_set_boolean(value, gtk_cell_renderer_get_visible(GTK_CELL_RENDERER(object)));
+    else
+        G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, param);
+}
+
 void FreeColumns(gpointer columns)
 {
     delete static_cast<CellColumns*>(columns);
@@ -132,6 +152,10 @@ void FreeColumns(gpointer columns)
 
 void ClassInit(gpointer klass, gpointer)
 {
+    GObjectClass* objectClass = G_OBJECT_CLASS(klass);
+    objectClass->set_property = SetProperty;
+    objectClass->get_property = GetProperty;
+    g_object_class_override_property(objectClass, PropertyVisible, "visible");
     GTK_CELL_RENDERER_CLASS(klass)->get_size = GetSize;
 }
 
