@@ -289,7 +289,7 @@ TEST_F(TextSizesTest, AKeptTextSizeFollowsTheFontAndTheTextProperty)
 // The cell answers "visible" from its own class; set and read, it is the renderer's own.
 TEST_F(TextSizesTest, VisibleIsTheRenderersOwn)
 {
-    for (gboolean visible : {FALSE, TRUE}) {
+    for (gboolean visible : {gboolean(FALSE), gboolean(TRUE)}) {
         g_object_set(Ours, "visible", visible, nullptr);
         gboolean read = !visible;
         g_object_get(Ours, "visible", &read, nullptr);
