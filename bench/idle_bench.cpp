@@ -8,12 +8,13 @@
 // copies of it in one size folder. Each run starts the program (idle_probe, the program
 // with an idle probe) in its own look and in the stock cells' reference look. Beside the
 // times: the GUI thread's time for each row, from the end of the start-up (window built,
-// timer running) until idle, and the cores' time left idle between the start and idle (the
-// cores times the time to idle, less the time the program's threads ran). All of it once
+// timer running) until idle, and the cores' time left idle between the start and idle (as
+// the kernel counts it for the cores the benchmark runs on). All of it once
 // on every core and once more on two (as under taskset -c 0,1). With --before, each run also
 // starts PROBE, another build's idle probe, in its own look on the same tree, for the figures
 // of that program beside this one's.
 #include "png/core/png_decode.h"
+#include "../tests/proc_status.h"
 #include "scan/core/walker.h"
 
 #include <algorithm>
@@ -216,6 +217,7 @@ double TimeToIdle(const std::string& probe, const std::string& base, bool refere
         arguments.push_back("--reference");
     arguments.push_back(base);
     long long start = 0;
+    double idleCoresAtStart = IdleMillisecondsOfOwnCores();
     std::string output = RunProbe(arguments, start);
     double idleNs = Field(output, "idle_ns");
     figures.Rows = static_cast<int>(Field(output, "rows"));
@@ -224,7 +226,12 @@ double TimeToIdle(const std::string& probe, const std::string& base, bool refere
         return -1;
     double elapsedMs = (idleNs - static_cast<double>(start)) / 1e6;
     figures.GuiUsPerRow = Field(output, "gui_ns") / 1e3 / std::max(1, figures.Rows);
-    figures.IdleCoreMs = CoreCount() * elapsedMs - Field(output, "cpu_ns") / 1e6;
+    // counted by the kernel, so that another program's work on the same cores is not taken
+    // for idle time; a probe that does not say (an older build's) by its own CPU time
+    double idleCoresAtIdle = Field(output, "idle_cores_ms");
+    figures.IdleCoreMs = idleCoresAtIdle >= 0 && idleCoresAtStart >= 0
+                             ? idleCoresAtIdle - idleCoresAtStart
+                             : CoreCount() * elapsedMs - Field(output, "cpu_ns") / 1e6;
     return elapsedMs;
 }
 

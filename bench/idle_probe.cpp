@@ -15,6 +15,7 @@
 #include "app/start_up.h"
 #include "list/icon_rows.h"
 #include "list/prepared_fill.h"
+#include "../tests/proc_status.h"
 #include "../tests/reference_look.h"
 
 #include <algorithm>
@@ -168,6 +169,7 @@ int main(int argc, char** argv)
     long long idleNs = MonotonicNs();
     long long guiNs = ClockNs(CLOCK_THREAD_CPUTIME_ID) - guiStart;
     long long cpuNs = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
+    double idleCoresMs = IdleMillisecondsOfOwnCores();
     int rows = gtk_tree_model_iter_n_children(GTK_TREE_MODEL(Ui.IconStore), nullptr);
     // once every row is sized, the list's height stays as it is
     double extent = VerticalExtent();
@@ -178,8 +180,8 @@ int main(int argc, char** argv)
         g_usleep(5000);
     }
     bool stable = RunUntilIdle(10000) && VerticalExtent() == extent;
-    printf("idle_ns %lld rows %d height %.0f stable %s gui_ns %lld cpu_ns %lld\n", idleNs, rows, extent,
-           stable ? "yes" : "no", guiNs, cpuNs);
+    printf("idle_ns %lld rows %d height %.0f stable %s gui_ns %lld cpu_ns %lld idle_cores_ms %.0f\n", idleNs,
+           rows, extent, stable ? "yes" : "no", guiNs, cpuNs, idleCoresMs);
     if (page)
         PageThroughList();
     fflush(stdout);
