@@ -123,17 +123,17 @@ void ReadAndComplete(PreparedFill& fill)
             folders.emplace(entry.FolderPath, ShownText(entry.FolderPath));
     fill.Rows.resize(fill.Entries->size());
     fill.Pictures.resize(fill.Entries->size());
-    fill.Stamps.TakenAt = StampClock();
-    fill.Stamps.Stamps.resize(fill.Entries->size());
-    // on the reading threads: the stamp before anything of the file is read, and the
-    // texts that need no reading
-    std::function<void(size_t)> stampAndName = [&](size_t i) {
-        fill.Stamps.Stamps[i] = StampEntry((*fill.Entries)[i]);
+    // on the reading threads, besides each entry's stamp, taken by the reader before
+    // anything of the file is read: the texts that need no reading
+    std::function<void(size_t)> name = [&](size_t i) {
         fill.Rows[i].Name = ShownText((*fill.Entries)[i].FileName);
         fill.Rows[i].Folder = folders.find((*fill.Entries)[i].FolderPath)->second;
     };
+    fill.Stamps.TakenAt = StampClock();
     {
-        DecodeRun run(*fill.Entries, true, 0, ShownKeeping(0), &stampAndName);
+        DecodeRun run(*fill.Entries, true, 0, ShownKeeping(0), &name, &fill.Stamps.Stamps);
+        // while the files are read: the groups the tick stamps them again by
+        fill.Stamps.Groups = GroupByFolder(*fill.Entries);
         for (size_t i = 0; i < fill.Entries->size() && !fill.Stopping.load(); ++i) {
             CompleteRow(fill, i, run.WaitFor(i));
             fill.RowsReady.store(i + 1, std::memory_order_release);

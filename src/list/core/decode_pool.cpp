@@ -13,11 +13,14 @@ constexpr size_t ChunkSize = 8;
 } // namespace
 
 DecodeRun::DecodeRun(const IconEntries& entries, bool linkStep, unsigned threadCount,
-                     PixelKeeping keeping, const std::function<void(size_t)>* beforeEach)
-    : Entries(entries), LinkStep(linkStep), Keeping(keeping), BeforeEach(beforeEach), Results(entries.size()),
-      Ready(new std::atomic<bool>[entries.size()])
+                     PixelKeeping keeping, const std::function<void(size_t)>* beforeEach,
+                     std::vector<EntryStamp>* stamps)
+    : Entries(entries), LinkStep(linkStep), Keeping(keeping), BeforeEach(beforeEach), Stamps(stamps),
+      Results(entries.size()), Ready(new std::atomic<bool>[entries.size()])
 {
     size_t count = entries.size();
+    if (Stamps)
+        Stamps->assign(count, EntryStamp());
     for (size_t i = 0; i < count; ++i)
         Ready[i].store(false, std::memory_order_relaxed);
     Workers.Start(ThreadsForChunks(count, ChunkSize, threadCount), [this] { ReadChunks(); });
@@ -49,7 +52,8 @@ void DecodeRun::ReadChunks()
         for (size_t i = first; i < end; ++i) {
             if (BeforeEach)
                 (*BeforeEach)(i);
-            ReadIconEntry(Entries[i], LinkStep, Results[i], i < Keeping.Rows ? Keeping.Limit : 0);
+            ReadIconEntry(Entries[i], LinkStep, Results[i], i < Keeping.Rows ? Keeping.Limit : 0,
+                          Stamps ? &(*Stamps)[i] : nullptr);
         }
         MarkReady(first, end);
         return true;

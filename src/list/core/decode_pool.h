@@ -1,6 +1,7 @@
 // Reads the pictures and link status of icon entries on a pool of worker threads.
 #pragma once
 #include "audit/core/row_findings.h"
+#include "list/core/entry_stamps.h"
 #include "png/core/png_decode.h"
 #include "scan/core/worker_threads.h"
 #include "scan/core/walker.h"
@@ -42,10 +43,13 @@ public:
     // threadCount 0 means DefaultDecodeThreads(). entries must outlive the run. When no
     // thread can be started, the constructor reads everything itself. beforeEach, when
     // given, is called with each entry's index on the thread that reads it, just before
-    // the reading; it must outlive the run.
+    // the reading; it must outlive the run. stamps, when given, is sized to the entries
+    // and receives each entry's stamp, taken just before the entry is read; it must outlive
+    // the run, and a slot holds its stamp once the slot is ready.
     DecodeRun(const IconEntries& entries, bool linkStep, unsigned threadCount,
               PixelKeeping keeping = PixelKeeping(),
-              const std::function<void(size_t)>* beforeEach = nullptr);
+              const std::function<void(size_t)>* beforeEach = nullptr,
+              std::vector<EntryStamp>* stamps = nullptr);
     ~DecodeRun();
     DecodeRun(const DecodeRun&) = delete;
     DecodeRun& operator=(const DecodeRun&) = delete;
@@ -67,6 +71,7 @@ private:
     const bool LinkStep;
     const PixelKeeping Keeping;
     const std::function<void(size_t)>* BeforeEach;
+    std::vector<EntryStamp>* Stamps;
     std::vector<DecodedEntry> Results;
     std::unique_ptr<std::atomic<bool>[]> Ready;
     std::atomic<size_t> NextChunk{0};
