@@ -420,6 +420,11 @@ bool ShowPreparedFill(FillKind kind)
         App.IconEntries.swap(fill->Walked);
     }
     App.IconFindings = ListFindings();
+    // what the rows were made from goes now; the findings keep only what they look at
+    fill->Rows = std::vector<IconRowTexts>();
+    fill->Stamps = EntryStamps();
+    fill->Folders = WalkedFolders();
+    fill->Measured.reset();
     // found already, or the worker's wake-up comes once they are
     FindingsUnderWay = std::move(fill);
     if (kind == FillKind::Rescan || FindingsUnderWay->FindingsDone.load())
