@@ -31,9 +31,19 @@ struct MainWindowTest : ::testing::Test {
 
 struct Box { GtkWidget** widget; int x, y, width, height; };
 
-void ExpectBox(GtkWidget* widget, int x, int y, int width, int height, const char* name)
+// gtkAlone: the layout is GTK's own first one, waited for without the dispatcher, so that
+// on a busy machine the start-up fill's tick stays queued; otherwise the dispatcher's
+// relayout is waited for.
+void ExpectBox(GtkWidget* widget, int x, int y, int width, int height, const char* name, bool gtkAlone = false)
 {
-    PumpUntil([&] { return widget->allocation.width == width && widget->allocation.height == height; }, 3000);
+    auto sized = [&] { return widget->allocation.width == width && widget->allocation.height == height; };
+    if (gtkAlone) {
+        gint64 deadline = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
+        while (!sized() && g_get_monotonic_time() < deadline)
+            ProcessGtk(10);
+    } else {
+        PumpUntil(sized, 3000);
+    }
     EXPECT_EQ(widget->allocation.x, x) << name;
     EXPECT_EQ(widget->allocation.y, y) << name;
     EXPECT_EQ(widget->allocation.width, width) << name;
@@ -97,7 +107,7 @@ TEST_F(MainWindowTest, StartsWithEveryWidgetInPlace)
         {&Ui.IconListScroll, 5, 35, 790, 535},
     };
     for (const Box& box : boxes)
-        ExpectBox(*box.widget, box.x, box.y, box.width, box.height, gtk_widget_get_name(*box.widget));
+        ExpectBox(*box.widget, box.x, box.y, box.width, box.height, gtk_widget_get_name(*box.widget), true);
 
     EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(Ui.PathLabel)), "Image-Path: ");
     EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(Ui.SizeLabel)), "-Size: ");
