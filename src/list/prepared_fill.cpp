@@ -328,6 +328,8 @@ void ShowStartupStore(PreparedFill& fill)
 {
     while (WriteReadyRows(fill, G_MAXINT64)) {
     }
+    // the store holds the texts now, and the view is about to size its rows
+    fill.Rows = std::vector<IconRowTexts>();
     fill.Measured->KeepSizes();
     GtkListStore* old = Ui.IconStore;
     Ui.IconStore = fill.Store;
@@ -347,6 +349,7 @@ void ShowRescanRows(PreparedFill& fill)
     fill.Store = Ui.IconStore;
     WriteReadyRows(fill, G_MAXINT64);
     fill.Store = nullptr;
+    fill.Rows = std::vector<IconRowTexts>();
     fill.Measured->KeepSizes();
     AttachIconStore();
     ShowBatch(Ui.IconStore, fill.Batch);
@@ -411,6 +414,7 @@ bool ShowPreparedFill(FillKind kind)
     if (!AnswersRequest(*fill) || (kind == FillKind::Rescan && AnyFolderChanged(fill->Folders, fill->ListedAt)))
         return false;
     ReadChangedRowsAgain(*fill);
+    fill->Stamps = EntryStamps();
     if (kind == FillKind::Startup)
         ShowStartupStore(*fill);
     else
@@ -421,8 +425,6 @@ bool ShowPreparedFill(FillKind kind)
     }
     App.IconFindings = ListFindings();
     // what the rows were made from goes now; the findings keep only what they look at
-    fill->Rows = std::vector<IconRowTexts>();
-    fill->Stamps = EntryStamps();
     fill->Folders = WalkedFolders();
     fill->Measured.reset();
     // found already, or the worker's wake-up comes once they are
