@@ -72,6 +72,10 @@ void OpenAppOn(const std::string& baseFolder)
     gint64 deadline = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
     while (!gtk_widget_get_mapped(Ui.MainWindow) && g_get_monotonic_time() < deadline)
         ProcessGtk(10);
+    // the window manager places and focuses a mapped window a moment later; a click sent
+    // before that can miss the window, however soon the start-up fill is done
+    while (!gtk_window_has_toplevel_focus(GTK_WINDOW(Ui.MainWindow)) && g_get_monotonic_time() < deadline)
+        ProcessGtk(10);
 }
 
 void CloseApp()
