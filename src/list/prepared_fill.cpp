@@ -57,10 +57,11 @@ struct PreparedFill {
     std::atomic<size_t> RowsReady{0};
     std::atomic<bool> Stopping{false};
     std::atomic<bool> WakePending{false};
-    // the rows are read: all the tick waits for. The worker goes on with a start-up fill's
-    // findings, and writes nothing else but them from then on.
+    // the rows are read: all the tick waits for, writing a start-up fill's rows as the
+    // workers finish them. The worker goes on with a start-up fill's findings, and writes
+    // nothing else but them from then on.
     std::mutex ReadLock;
-    std::condition_variable ReadDoneChanged;
+    std::condition_variable ReadProgress;
     bool ReadDone = false;   // under ReadLock
     std::atomic<bool> FindingsDone{false};
 
@@ -97,11 +98,17 @@ PreparedFill* FillOfGeneration(unsigned generation)
 gboolean OnPreparedRowsReady(gpointer generation);
 gboolean OnFindingsFound(gpointer generation);
 
-// Runs on the worker: GLib's thread-safe wake-up of the GUI thread's loop, once until the
-// GUI thread has caught up.
+// Runs on the worker: wakes a tick that waits for the reading, and otherwise the GUI
+// thread's loop with GLib's thread-safe wake-up, once until the GUI thread has caught up.
 void WakeGuiThread(PreparedFill& fill)
 {
-    if (fill.Kind == FillKind::Startup && !fill.WakePending.exchange(true))
+    if (fill.Kind != FillKind::Startup)
+        return;
+    {
+        std::lock_guard<std::mutex> hold(fill.ReadLock);
+    }
+    fill.ReadProgress.notify_all();
+    if (!fill.WakePending.exchange(true))
         g_idle_add_full(G_PRIORITY_LOW, OnPreparedRowsReady, GUINT_TO_POINTER(fill.Generation), nullptr);
 }
 
@@ -181,7 +188,7 @@ void MarkRead(PreparedFill& fill)
         std::lock_guard<std::mutex> hold(fill.ReadLock);
         fill.ReadDone = true;
     }
-    fill.ReadDoneChanged.notify_all();
+    fill.ReadProgress.notify_all();
 }
 
 // The findings, which only the tooltips show, are not waited for by the start-up tick:
@@ -208,12 +215,6 @@ void JoinWorker(PreparedFill& fill)
         fill.Worker.join();
 }
 
-void WaitUntilRead(PreparedFill& fill)
-{
-    std::unique_lock<std::mutex> hold(fill.ReadLock);
-    fill.ReadDoneChanged.wait(hold, [&] { return fill.ReadDone; });
-}
-
 // Writes the rows the workers have finished into the waiting store, for at most a slice
 // of time; true while more are finished than written.
 bool WriteReadyRows(PreparedFill& fill, gint64 until)
@@ -228,6 +229,22 @@ bool WriteReadyRows(PreparedFill& fill, gint64 until)
             break;
     }
     return fill.RowsWritten < fill.RowsReady.load(std::memory_order_acquire);
+}
+
+// Until every row is read. Meanwhile a start-up fill's rows are written into its store as
+// the workers finish them: the GUI thread has nothing else to do.
+void WaitUntilRead(PreparedFill& fill)
+{
+    std::unique_lock<std::mutex> hold(fill.ReadLock);
+    while (!fill.ReadDone) {
+        if (fill.Store && fill.RowsWritten < fill.RowsReady.load(std::memory_order_acquire)) {
+            hold.unlock();
+            WriteReadyRows(fill, G_MAXINT64);
+            hold.lock();
+        } else {
+            fill.ReadProgress.wait(hold);
+        }
+    }
 }
 
 // Writing rows into a store that no view shows is not a user action: nothing is queued
