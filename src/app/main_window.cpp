@@ -124,7 +124,7 @@ void CreateLinkToggle()
     Ui.LinkToggle = CreateImageButton(gtk_toggle_button_new(), LinkTogglePng, LinkTogglePngSize);
     if (!Ui.LinkToggle)
         return;
-    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(Ui.LinkToggle), TRUE);
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(Ui.LinkToggle), LinksShownAtStart);
     SetTooltip(Ui.LinkToggle, "On 'pushed' symbolic links are shown too.");
     gtk_button_set_focus_on_click(GTK_BUTTON(Ui.LinkToggle), FALSE);
     SetAccessibleName(Ui.LinkToggle, "Show symbolic links");

@@ -4,6 +4,9 @@
 
 #include <gtk/gtk.h>
 
+// LinkToggle is pressed when the window opens: the start-up fill includes links.
+constexpr bool LinksShownAtStart = true;
+
 void OpenMainWindow();
 void CreateIconPopupMenu();
 // Moves and sizes what follows the window's size to Ui.LastWidth and Ui.LastHeight.

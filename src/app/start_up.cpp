@@ -41,10 +41,14 @@ void OpenOnBaseFolder(const std::string& baseFolder)
     App.SizeFolders.clear();
     App.BaseFolder = baseFolder;
     App.SizeFolder = DefaultSizeFolder;
+    // the start-up walk and the reading of its files go on while the window is built
+    bool walking = PrepareStartupFill(LinksShownAtStart);
     OpenMainWindow();
     CreateIconPopupMenu();
-    ScanChosenSizeFolder();
-    PrepareStartupFill();
+    if (walking)
+        WaitForStartupWalk();
+    else
+        ScanChosenSizeFolder();
     SetStatusText("Wait - search icon ...");
     StartWindowTimer(StartupFillTimer, 100);
 }

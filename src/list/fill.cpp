@@ -52,6 +52,8 @@ void ClearIconList()
 void FillIconList()
 {
     if (!ShowPreparedFill(FillKind::Startup)) {
+        // what was walked at the start is not known to answer the window as it stands now
+        ScanChosenSizeFolder();
         SortIconEntries(App.IconEntries);
         FillRows();
     }

@@ -39,8 +39,8 @@ struct PreparedFill {
     bool Links = true;
     unsigned Generation = 0;
 
-    // the entries read: a rescan's own walk, or the start-up walk's App.IconEntries, which the
-    // worker sorts in place and nothing else changes before the tick
+    // the entries read: a rescan's own walk, or App.IconEntries for the start-up fill, which
+    // the worker walks into and sorts in place and nothing else changes before the tick
     IconEntries Walked;
     IconEntries* Entries = &Walked;
 
@@ -62,6 +62,7 @@ struct PreparedFill {
     // nothing else but them from then on.
     std::mutex ReadLock;
     std::condition_variable ReadProgress;
+    bool Sorted = false;     // under ReadLock: the entries are walked and sorted
     bool ReadDone = false;   // under ReadLock
     std::atomic<bool> FindingsDone{false};
 
@@ -153,17 +154,27 @@ void ReadAndComplete(PreparedFill& fill)
     malloc_trim(0);
 }
 
+void MarkSorted(PreparedFill& fill)
+{
+    {
+        std::lock_guard<std::mutex> hold(fill.ReadLock);
+        fill.Sorted = true;
+    }
+    fill.ReadProgress.notify_all();
+}
+
 void ReadEntries(PreparedFill& fill)
 {
     try {
-        if (fill.Kind == FillKind::Rescan) {
-            fill.ListedAt = StampClock();
-            ScanIconFiles(fill.BaseFolder + fill.SizeFolder, "png", true, fill.Links, *fill.Entries, nullptr, &fill.Folders);
-        }
+        fill.ListedAt = StampClock();
+        ScanIconFiles(fill.BaseFolder + fill.SizeFolder, "png", true, fill.Links, *fill.Entries, nullptr, &fill.Folders);
         if (fill.Stopping.load())
             return;
         SortIconEntries(*fill.Entries);
-        fill.Measured->Start(*fill.Entries);
+        MarkSorted(fill);
+        // the start-up's texts are measured once the window has its view (WaitForStartupWalk)
+        if (fill.Kind == FillKind::Rescan)
+            fill.Measured->Start(*fill.Entries);
         ReadAndComplete(fill);
     } catch (const std::bad_alloc&) {
         fill.Failed = true;
@@ -272,11 +283,14 @@ gboolean OnFindingsFound(gpointer generation)
     return FALSE;
 }
 
+// A start-up fill begins before the window is built, and measures its texts for the view
+// once the window has one; a rescan measures them as soon as its entries are sorted.
 void StartPreparing(FillKind kind, std::unique_ptr<PreparedFill> fill)
 {
     fill->Kind = kind;
     fill->Generation = ++LastGeneration;
-    fill->Measured = std::make_unique<IconTextMeasureRun>(Ui.IconList);
+    if (kind == FillKind::Rescan)
+        fill->Measured = std::make_unique<IconTextMeasureRun>(Ui.IconList);
     // the start-up fill's rows are written ahead into a store of their own, which the
     // view is given at the tick; a rescan writes its rows into the list's own store at the
     // tick, which stays the same object for as long as the window lives
@@ -333,11 +347,8 @@ void ReadChangedRowsAgain(PreparedFill& fill)
 
 bool AnswersRequest(const PreparedFill& fill)
 {
-    // the start-up walk is done already and its entries are the fill's own, so only a
-    // rescan's rows follow LinkToggle
-    bool sameEntries = fill.Kind == FillKind::Startup || fill.Links == LinksWanted();
-    return !fill.Failed && sameEntries && fill.BaseFolder == App.BaseFolder && fill.SizeFolder == App.SizeFolder &&
-           fill.RowsReady.load() == fill.Entries->size();
+    return !fill.Failed && fill.Links == LinksWanted() && fill.BaseFolder == App.BaseFolder &&
+           fill.SizeFolder == App.SizeFolder && fill.RowsReady.load() == fill.Entries->size();
 }
 
 // The old rows go with their pictures; the view shows the new store from its first row.
@@ -347,7 +358,8 @@ void ShowStartupStore(PreparedFill& fill)
     }
     // the store holds the texts now, and the view is about to size its rows
     fill.Rows = std::vector<IconRowTexts>();
-    fill.Measured->KeepSizes();
+    if (fill.Measured)
+        fill.Measured->KeepSizes();
     GtkListStore* old = Ui.IconStore;
     Ui.IconStore = fill.Store;
     fill.Store = nullptr;
@@ -374,14 +386,31 @@ void ShowRescanRows(PreparedFill& fill)
 
 } // namespace
 
-void PrepareStartupFill()
+bool PrepareStartupFill(bool links)
 {
     auto fill = std::make_unique<PreparedFill>();
     fill->BaseFolder = App.BaseFolder;
     fill->SizeFolder = App.SizeFolder;
-    fill->Links = LinksWanted();
+    fill->Links = links;
+    App.IconEntries.clear();
     fill->Entries = &App.IconEntries;
     StartPreparing(FillKind::Startup, std::move(fill));
+    return Prepared[static_cast<int>(FillKind::Startup)] != nullptr;
+}
+
+void WaitForStartupWalk()
+{
+    PreparedFill* fill = Prepared[static_cast<int>(FillKind::Startup)].get();
+    if (!fill)
+        return;
+    {
+        std::unique_lock<std::mutex> hold(fill->ReadLock);
+        fill->ReadProgress.wait(hold, [&] { return fill->Sorted || fill->ReadDone; });
+        if (!fill->Sorted || !Ui.IconList)
+            return;
+    }
+    fill->Measured = std::make_unique<IconTextMeasureRun>(Ui.IconList);
+    fill->Measured->Start(*fill->Entries);
 }
 
 void PrepareRescan(const std::string& sizeFolder)

@@ -1,5 +1,5 @@
 // The work of a fill, begun as soon as its request is known, while the waiting text shows:
-// the walk of a rescan, the sort, the reading of every file, the rows' texts and their
+// the walk, the sort, the reading of every file, the rows' texts and their
 // measuring, on worker threads; the rows are written into a store of their own that no view
 // shows yet. When the timer's tick is dispatched, the fill takes what still answers its
 // request, once every file read before the tick is known to be as it is now.
@@ -8,10 +8,15 @@
 
 enum class FillKind { Startup, Rescan };
 
-// The start-up fill of App.IconEntries, as the start-up walk left them. They are read and
-// sorted in place on a worker: nothing else may change them until the tick has taken the
-// fill or DiscardPreparedFill has ended it.
-void PrepareStartupFill();
+// The start-up fill of App.SizeFolder of App.BaseFolder, with or without links: begun
+// before the window is built. A worker walks the folder into App.IconEntries, sorts and
+// reads them: nothing else may change them until the tick has taken the fill or
+// DiscardPreparedFill has ended it, nor read them before WaitForStartupWalk. False when no
+// worker could be started: nothing was walked.
+bool PrepareStartupFill(bool links);
+// Once the window is built: waits until the start-up walk is done and App.IconEntries are
+// sorted, and has their texts measured for the list's view.
+void WaitForStartupWalk();
 // A rescan of sizeFolder (without its trailing '/') of App.BaseFolder, with the links as
 // LinkToggle is now; what an earlier rescan request prepared goes.
 void PrepareRescan(const std::string& sizeFolder);
