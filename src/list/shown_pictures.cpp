@@ -21,7 +21,8 @@ enum RowState : unsigned char { NotDrawn, Drawn, Gone };
 
 // What the picture cells draw from; all of it lives on the GUI thread.
 struct ShownPictures {
-    std::vector<PictureSource> Sources;   // by row, what the loader is built from
+    // by row, what the loader is built from; the loader holds them from then on
+    std::vector<PictureSource> Sources;
     std::vector<unsigned char> States;    // RowState by row
     std::vector<std::pair<size_t, PicturePtr>> Kept;   // pixels of the batch being added
     std::unique_ptr<PictureLoader> Loader;
@@ -32,6 +33,11 @@ struct ShownPictures {
 };
 
 ShownPictures Shown;
+
+const std::vector<PictureSource>& Sources()
+{
+    return Shown.Loader ? Shown.Loader->Sources() : Shown.Sources;
+}
 
 void ReleaseHeldPicture(guchar*, gpointer holder)
 {
@@ -85,7 +91,8 @@ void StartLoader()
 {
     unsigned threads = std::min(DefaultDecodeThreads(), MaxLoaderThreads);
     Shown.Loader.reset();
-    Shown.Loader.reset(new PictureLoader(Shown.Sources, PicturePixelBudget, threads, WakeGuiThread));
+    Shown.Loader.reset(new PictureLoader(std::move(Shown.Sources), PicturePixelBudget, threads, WakeGuiThread));
+    Shown.Sources = std::vector<PictureSource>();
     for (auto& picture : Shown.Kept)
         Shown.Loader->Cache().Insert(picture.first, std::move(picture.second));
     Shown.Kept.clear();
@@ -180,7 +187,7 @@ void UseStore(GtkListStore* store)
 
 bool Drawable(size_t row)
 {
-    return Shown.Loader && row < Shown.Sources.size() && Shown.States[row] != Gone && Shown.Sources[row].Width > 0;
+    return Shown.Loader && row < Sources().size() && Shown.States[row] != Gone && Sources()[row].Width > 0;
 }
 
 } // namespace
@@ -211,6 +218,11 @@ void ShowBatch(GtkListStore* store, ShownRowsBatch& batch)
 size_t BeginShownRows(GtkListStore* store, PixelKeeping& keeping)
 {
     UseStore(store);
+    // the rows are added to those of the store; a new loader takes them all at the end
+    if (Shown.Loader) {
+        Shown.Sources = Shown.Loader->Sources();
+        Shown.Loader.reset();
+    }
     size_t firstRow = Shown.Sources.size();
     keeping = ShownKeeping(firstRow);
     return firstRow;
@@ -240,9 +252,9 @@ bool IconPicturesPending()
     if (!Shown.Loader || !Shown.View || !gtk_widget_get_mapped(Shown.View) ||
         !RowInView(GTK_TREE_VIEW(Shown.View), first, last))
         return false;
-    last = std::min(last, Shown.Sources.size() - 1);
+    last = std::min(last, Sources().size() - 1);
     for (size_t row = first; row <= last; ++row)
-        if (Shown.Sources[row].Width > 0 && Shown.States[row] != Gone &&
+        if (Sources()[row].Width > 0 && Shown.States[row] != Gone &&
             (Shown.States[row] != Drawn || !Shown.Loader->Cache().Holds(row)))
             return true;
     return false;
@@ -262,9 +274,9 @@ GdkPixbuf* HeldIconPicture(int row)
 
 bool IconPictureSize(int row, int& width, int& height)
 {
-    if (row < 0 || static_cast<size_t>(row) >= Shown.Sources.size())
+    if (row < 0 || static_cast<size_t>(row) >= Sources().size())
         return false;
-    const PictureSource& source = Shown.Sources[static_cast<size_t>(row)];
+    const PictureSource& source = Sources()[static_cast<size_t>(row)];
     width = source.Width;
     height = source.Height;
     return source.Width > 0;
