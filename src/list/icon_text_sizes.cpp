@@ -28,22 +28,35 @@ unsigned MeasureThreadCount(size_t texts)
 
 IconTextMeasureRun::IconTextMeasureRun(GtkWidget* view)
 {
-    if (!view)
+    UseView(view);
+}
+
+void IconTextMeasureRun::UseView(GtkWidget* view)
+{
+    if (!view || View)
         return;
     View = view;
     Setup = std::make_unique<TextFontSetup>(view);
 }
 
-void IconTextMeasureRun::Start(const IconEntries& entries)
+void IconTextMeasureRun::Collect(const IconEntries& entries)
 {
-    if (!Setup || !Workers.empty())
+    if (Collected)
         return;
+    Collected = true;
     // folders repeat across many rows, names across the size folders of a theme
     std::unordered_set<std::string_view> seen;
     for (const IconEntry& entry : entries)
         for (const std::string* text : {&entry.FileName, &entry.FolderPath})
             if (seen.insert(*text).second)
                 Texts.push_back(text);
+}
+
+void IconTextMeasureRun::Start(const IconEntries& entries)
+{
+    if (!Setup || !Workers.empty())
+        return;
+    Collect(entries);
     unsigned threads = MeasureThreadCount(Texts.size());
     Results.resize(threads);
     try {

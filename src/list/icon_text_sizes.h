@@ -14,7 +14,8 @@
 // Lives for one fill of the list: made on the GUI thread for the view, started from any
 // thread once the entries are known; KeepSizes, back on the GUI thread, waits for the
 // workers, forgets the old rows' sizes and keeps what they measured for the view. entries
-// must stay unchanged while it lives.
+// must stay unchanged while it lives. Made without a view, it can collect the distinct
+// texts of the entries ahead on any thread, and is started once UseView has given it one.
 class IconTextMeasureRun {
 public:
     explicit IconTextMeasureRun(GtkWidget* view);
@@ -22,6 +23,8 @@ public:
     IconTextMeasureRun(const IconTextMeasureRun&) = delete;
     IconTextMeasureRun& operator=(const IconTextMeasureRun&) = delete;
 
+    void Collect(const IconEntries& entries);
+    void UseView(GtkWidget* view);
     void Start(const IconEntries& entries);
     void KeepSizes();
 
@@ -32,6 +35,7 @@ private:
     GtkWidget* View = nullptr;
     std::unique_ptr<TextFontSetup> Setup;
     std::vector<const std::string*> Texts;   // the distinct raw names and folders
+    bool Collected = false;
     std::atomic<size_t> NextChunk{0};
     std::vector<MeasuredTexts> Results;      // one list for each worker
     std::vector<std::thread> Workers;

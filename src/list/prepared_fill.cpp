@@ -66,7 +66,8 @@ struct PreparedFill {
     bool ReadDone = false;   // under ReadLock
     std::atomic<bool> FindingsDone{false};
 
-    // the GUI thread's own
+    // the GUI thread's own, but for the start-up's texts, which the worker collects into
+    // Measured before it marks the entries sorted
     std::unique_ptr<IconTextMeasureRun> Measured;
     GtkListStore* Store = nullptr;        // the start-up fill's rows, shown by no view yet
     size_t RowsWritten = 0;
@@ -171,8 +172,10 @@ void ReadEntries(PreparedFill& fill)
         if (fill.Stopping.load())
             return;
         SortIconEntries(*fill.Entries);
-        MarkSorted(fill);
         // the start-up's texts are measured once the window has its view (WaitForStartupWalk)
+        if (fill.Kind == FillKind::Startup)
+            fill.Measured->Collect(*fill.Entries);
+        MarkSorted(fill);
         if (fill.Kind == FillKind::Rescan)
             fill.Measured->Start(*fill.Entries);
         ReadAndComplete(fill);
@@ -289,8 +292,7 @@ void StartPreparing(FillKind kind, std::unique_ptr<PreparedFill> fill)
 {
     fill->Kind = kind;
     fill->Generation = ++LastGeneration;
-    if (kind == FillKind::Rescan)
-        fill->Measured = std::make_unique<IconTextMeasureRun>(Ui.IconList);
+    fill->Measured = std::make_unique<IconTextMeasureRun>(kind == FillKind::Rescan ? Ui.IconList : nullptr);
     // the start-up fill's rows are written ahead into a store of their own, which the
     // view is given at the tick; a rescan writes its rows into the list's own store at the
     // tick, which stays the same object for as long as the window lives
@@ -358,8 +360,7 @@ void ShowStartupStore(PreparedFill& fill)
     }
     // the store holds the texts now, and the view is about to size its rows
     fill.Rows = std::vector<IconRowTexts>();
-    if (fill.Measured)
-        fill.Measured->KeepSizes();
+    fill.Measured->KeepSizes();
     GtkListStore* old = Ui.IconStore;
     Ui.IconStore = fill.Store;
     fill.Store = nullptr;
@@ -406,10 +407,10 @@ void WaitForStartupWalk()
     {
         std::unique_lock<std::mutex> hold(fill->ReadLock);
         fill->ReadProgress.wait(hold, [&] { return fill->Sorted || fill->ReadDone; });
-        if (!fill->Sorted || !Ui.IconList)
+        if (!fill->Sorted)
             return;
     }
-    fill->Measured = std::make_unique<IconTextMeasureRun>(Ui.IconList);
+    fill->Measured->UseView(Ui.IconList);
     fill->Measured->Start(*fill->Entries);
 }
 
