@@ -128,7 +128,7 @@ std::vector<std::string> ListedNames()
 {
     std::vector<std::string> names;
     for (int row = 0; row < IconRowCount(); ++row)
-        names.push_back(RowText(row, IconRawPathColumn) + RowText(row, IconRawNameColumn));
+        names.push_back(RowRawText(row, IconRawPathColumn) + RowRawText(row, IconRawNameColumn));
     return names;
 }
 
@@ -157,7 +157,7 @@ TEST(DragTest, ARowDraggedOutGivesItsFileAsAUriAndItsPathAsText)
         SCOPED_TRACE(c.name);
         int row = -1;
         for (int i = 0; i < IconRowCount(); ++i)
-            if (RowText(i, IconRawNameColumn) == c.name)
+            if (RowRawText(i, IconRawNameColumn) == c.name)
                 row = i;
         ASSERT_GE(row, 0);
         int x = 0;

@@ -142,6 +142,14 @@ std::string RowText(int row, int column)
     return IconRowText(GTK_TREE_MODEL(Ui.IconStore), &iter, column);
 }
 
+std::string RowRawText(int row, int rawColumn)
+{
+    GtkTreeIter iter;
+    if (!gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(Ui.IconStore), &iter, nullptr, row))
+        return "<no row>";
+    return IconRowRawText(GTK_TREE_MODEL(Ui.IconStore), &iter, rawColumn);
+}
+
 std::vector<std::string> ComboItems()
 {
     std::vector<std::string> items;

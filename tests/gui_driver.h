@@ -24,6 +24,8 @@ std::string StatusText();
 int IconRowCount();
 // The shown text of a row's column (IconStoreColumn).
 std::string RowText(int row, int column);
+// The file system's bytes of a row's raw column (IconRawNameColumn, ...).
+std::string RowRawText(int row, int rawColumn);
 // The items of the size drop-down, as shown.
 std::vector<std::string> ComboItems();
 

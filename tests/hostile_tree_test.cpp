@@ -301,7 +301,7 @@ std::map<std::string, ShownRow> RowsByPath(int& rowCount)
     for (gboolean valid = gtk_tree_model_get_iter_first(model, &iter); valid;
          valid = gtk_tree_model_iter_next(model, &iter)) {
         ++rowCount;
-        std::string path = IconRowText(model, &iter, IconRawPathColumn) + IconRowText(model, &iter, IconRawNameColumn);
+        std::string path = IconRowRawText(model, &iter, IconRawPathColumn) + IconRowRawText(model, &iter, IconRawNameColumn);
         rows[path.substr(Hostile->Size.size())] = ReadRow(model, &iter);
     }
     return rows;

@@ -38,9 +38,9 @@ IconRowRead ReadIconRow(GtkTreeModel* model, GtkTreeIter* iter)
     row.Path = IconRowText(model, iter, IconPathColumn);
     row.Link = IconRowText(model, iter, IconLinkColumn);
     row.Colour = IconRowText(model, iter, IconColourColumn);
-    row.RawName = IconRowText(model, iter, IconRawNameColumn);
-    row.RawPath = IconRowText(model, iter, IconRawPathColumn);
-    row.RawLink = IconRowText(model, iter, IconRawLinkColumn);
+    row.RawName = IconRowRawText(model, iter, IconRawNameColumn);
+    row.RawPath = IconRowRawText(model, iter, IconRawPathColumn);
+    row.RawLink = IconRowRawText(model, iter, IconRawLinkColumn);
     IconRowPictureSize(model, iter, row.Width, row.Height);
     return row;
 }

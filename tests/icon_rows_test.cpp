@@ -176,6 +176,87 @@ TEST_P(IconRowsTest, AppendingAddsAfterExistingRowsAndReleaseEmpties)
     EXPECT_EQ(RowCount(Store), 0);
 }
 
+// Names, folders and link targets whose shown text is their bytes, and others whose shown
+// text differs: not UTF-8, a control character, a bidi control.
+struct RawCase {
+    const char* what;
+    std::string folder, name, target;   // target "" for a plain file
+    bool rawName, rawPath, rawLink;     // which raw columns hold bytes of their own
+};
+const RawCase RawCases[] = {
+    {"plain", "actions/", "plain.png", "", false, false, false},
+    {"UTF-8 beyond ASCII", "actions/", "\xe6\x97\xa5\xe6\x9c\xac.png", "", false, false, false},
+    {"name not UTF-8", "actions/", "caf\xe9.png", "", true, false, false},
+    {"newline in the name", "actions/", "new\nline.png", "", true, false, false},
+    {"right-to-left override", "actions/", "\xe2\x80\xae" "evil.png", "", true, false, false},
+    {"folder not UTF-8", "dossier\xe9/", "plain.png", "", false, true, false},
+    {"tab in the folder", "tab\there/", "plain.png", "", false, true, false},
+    {"plain link", "apps/", "link.png", "../actions/plain.png", false, false, false},
+    {"link target not UTF-8", "apps/", "odd-link.png", "../actions/caf\xe9.png", false, false, true},
+    {"escape in the link target", "apps/", "esc-link.png", "../actions/\x1b[1m.png", false, false, true},
+};
+
+// Whether the store holds a string of its own in the raw column.
+bool RawColumnHeld(GtkListStore* store, GtkTreeIter* iter, int rawColumn)
+{
+    gchar* text = nullptr;
+    gtk_tree_model_get(GTK_TREE_MODEL(store), iter, rawColumn, &text, -1);
+    bool held = text != nullptr;
+    g_free(text);
+    return held;
+}
+
+// The row's raw columns: null where the bytes are the shown text, and the reader gives the
+// exact bytes either way.
+void ExpectRawColumns(GtkListStore* store, int index, const TempTree& tree, const RawCase& c)
+{
+    SCOPED_TRACE(c.what);
+    GtkTreeIter iter;
+    ASSERT_TRUE(gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(store), &iter, nullptr, index));
+    GtkTreeModel* model = GTK_TREE_MODEL(store);
+    EXPECT_EQ(RawColumnHeld(store, &iter, IconRawNameColumn), c.rawName);
+    EXPECT_EQ(RawColumnHeld(store, &iter, IconRawPathColumn), c.rawPath);
+    EXPECT_EQ(RawColumnHeld(store, &iter, IconRawLinkColumn), c.rawLink);
+    EXPECT_EQ(IconRowRawText(model, &iter, IconRawNameColumn), c.name);
+    EXPECT_EQ(IconRowRawText(model, &iter, IconRawPathColumn), tree / c.folder);
+    EXPECT_EQ(IconRowRawText(model, &iter, IconRawLinkColumn), c.target);
+    EXPECT_EQ(IconRowText(model, &iter, IconNameColumn) != c.name, c.rawName);
+    EXPECT_EQ(IconRowText(model, &iter, IconPathColumn) != tree / c.folder, c.rawPath);
+    EXPECT_EQ(IconRowText(model, &iter, IconLinkColumn) != c.target, c.rawLink);
+}
+
+TEST_P(IconRowsTest, RawColumnsHoldBytesOnlyWhereTheyDifferFromTheShownText)
+{
+    IconEntries entries;
+    for (const RawCase& c : RawCases) {
+        if (c.target.empty())
+            Tree.File(c.folder + c.name, MakePng(16, 16));
+        else
+            Tree.Link(c.folder + c.name, c.target);
+        entries.push_back({Tree / c.folder, c.name});
+    }
+    AppendIconRows(Store, entries, true);
+    const int count = static_cast<int>(entries.size());
+    ASSERT_EQ(RowCount(Store), count);
+    for (int i = 0; i < count; ++i)
+        ExpectRawColumns(Store, i, Tree, RawCases[i]);
+
+    // Rewritten with the texts of the case at the other end, a row whose raw column held
+    // bytes and now equals its text holds none, and the other way round.
+    for (int i = 0; i < count; ++i) {
+        const RawCase& c = RawCases[count - 1 - i];
+        DecodedEntry read;
+        read.IsLink = !c.target.empty();
+        read.LinkTarget = c.target;
+        IconEntry entry{Tree / c.folder, c.name};
+        GtkTreeIter iter;
+        ASSERT_TRUE(gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(Store), &iter, nullptr, i));
+        SetIconRow(Store, &iter, entry, IconRowTextsOf(entry, read, true), i);
+    }
+    for (int i = 0; i < count; ++i)
+        ExpectRawColumns(Store, i, Tree, RawCases[count - 1 - i]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Looks, IconRowsTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& look) {
                              return look.param ? "Reference" : "Cached";

@@ -45,7 +45,7 @@ MenuReading ReadMenu()
 int RowOfName(const std::string& name)
 {
     for (int row = 0; row < IconRowCount(); ++row)
-        if (RowText(row, IconRawNameColumn) == name)
+        if (RowRawText(row, IconRawNameColumn) == name)
             return row;
     return -1;
 }

@@ -71,8 +71,8 @@ bool ChooseMenuItem(GtkWidget* item)
 int RowOf(const std::string& folderEnd, const std::string& name)
 {
     for (int row = 0; row < IconRowCount(); ++row) {
-        std::string folder = RowText(row, IconRawPathColumn);
-        if (RowText(row, IconRawNameColumn) == name && folder.size() >= folderEnd.size() &&
+        std::string folder = RowRawText(row, IconRawPathColumn);
+        if (RowRawText(row, IconRawNameColumn) == name && folder.size() >= folderEnd.size() &&
             folder.compare(folder.size() - folderEnd.size(), folderEnd.size(), folderEnd) == 0)
             return row;
     }

@@ -41,7 +41,7 @@ void PutWholePictures(WaitingRows& waiting)
     for (int row = from; row < rows; ++row) {
         GtkTreeIter iter;
         gtk_tree_model_iter_nth_child(model, &iter, nullptr, row);
-        entries.push_back({IconRowText(model, &iter, IconRawPathColumn), IconRowText(model, &iter, IconRawNameColumn)});
+        entries.push_back({IconRowRawText(model, &iter, IconRawPathColumn), IconRowRawText(model, &iter, IconRawNameColumn)});
     }
     DecodeRun run(entries, false, 0);
     for (size_t i = 0; i < entries.size(); ++i) {

@@ -54,7 +54,7 @@ void SetDragPicture(GdkDragContext* context, GtkTreeModel* model, GtkTreeIter* i
 
 DragOffer OfferOf(GtkTreeModel* model, GtkTreeIter* iter)
 {
-    std::string path = IconRowText(model, iter, IconRawPathColumn) + IconRowText(model, iter, IconRawNameColumn);
+    std::string path = IconRowRawText(model, iter, IconRawPathColumn) + IconRowRawText(model, iter, IconRawNameColumn);
     DragOffer offer;
     offer.Text = PathAsText(path);
     if (gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr)) {

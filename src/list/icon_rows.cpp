@@ -11,20 +11,19 @@
 
 namespace {
 
-// Every column but the picture, which stays null, and the colour, which is set only for a
-// coloured row; the strings are copied once, by the store.
-constexpr int RowColumns[] = {IconNameColumn,    IconPathColumn,    IconLinkColumn,    IconRawNameColumn,
-                              IconRawPathColumn, IconRawLinkColumn, IconRowColumn,     IconColourColumn};
-constexpr int RowColumnCount = sizeof RowColumns / sizeof RowColumns[0];
+// A row's values: its index, then its strings. The picture stays null; a raw column is
+// written only where the file system's bytes differ from the text shown, and the colour
+// only for a coloured row, unless every column is to be written.
+constexpr int RowColumnCount = 8;
 
 struct RowValues {
+    int Columns[RowColumnCount] = {};
     GValue Values[RowColumnCount] = {};
     RowValues()
     {
-        for (int i = 0; i < RowColumnCount - 2; ++i)
+        g_value_init(&Values[0], G_TYPE_INT);
+        for (int i = 1; i < RowColumnCount; ++i)
             g_value_init(&Values[i], G_TYPE_STRING);
-        g_value_init(&Values[RowColumnCount - 2], G_TYPE_INT);
-        g_value_init(&Values[RowColumnCount - 1], G_TYPE_STRING);
     }
     ~RowValues()
     {
@@ -35,19 +34,38 @@ struct RowValues {
     RowValues& operator=(const RowValues&) = delete;
 };
 
-// The values point at the texts; they must outlive the use of values.
-int FillRowValues(RowValues& values, const IconEntry& entry, const IconRowTexts& texts, int row)
+// The column's value at the next place, unless it is null and null need not be written.
+void AddString(RowValues& values, int& count, int column, const char* text, bool allColumns)
 {
-    GValue* value = values.Values;
-    g_value_set_static_string(&value[0], texts.Name.c_str());
-    g_value_set_static_string(&value[1], texts.Folder.c_str());
-    g_value_set_static_string(&value[2], texts.Link.c_str());
-    g_value_set_static_string(&value[3], entry.FileName.c_str());
-    g_value_set_static_string(&value[4], entry.FolderPath.c_str());
-    g_value_set_static_string(&value[5], texts.RawLink.c_str());
-    g_value_set_int(&value[6], row);
-    g_value_set_static_string(&value[7], texts.Coloured ? LinkTextColour : nullptr);
-    return texts.Coloured ? RowColumnCount : RowColumnCount - 1;
+    if (!text && !allColumns)
+        return;
+    values.Columns[count] = column;
+    g_value_set_static_string(&values.Values[count], text);
+    ++count;
+}
+
+// The raw bytes, or null where they are the shown text itself.
+const char* RawOrNull(const std::string& raw, const std::string& shown)
+{
+    return raw == shown ? nullptr : raw.c_str();
+}
+
+// The values point at the texts; they must outlive the use of values. Returns how many
+// columns are to be written.
+int FillRowValues(RowValues& values, const IconEntry& entry, const IconRowTexts& texts, int row,
+                  bool allColumns)
+{
+    values.Columns[0] = IconRowColumn;
+    g_value_set_int(&values.Values[0], row);
+    int count = 1;
+    AddString(values, count, IconNameColumn, texts.Name.c_str(), allColumns);
+    AddString(values, count, IconPathColumn, texts.Folder.c_str(), allColumns);
+    AddString(values, count, IconLinkColumn, texts.Link.c_str(), allColumns);
+    AddString(values, count, IconRawNameColumn, RawOrNull(entry.FileName, texts.Name), allColumns);
+    AddString(values, count, IconRawPathColumn, RawOrNull(entry.FolderPath, texts.Folder), allColumns);
+    AddString(values, count, IconRawLinkColumn, RawOrNull(texts.RawLink, texts.Link), allColumns);
+    AddString(values, count, IconColourColumn, texts.Coloured ? LinkTextColour : nullptr, allColumns);
+    return count;
 }
 
 } // namespace
@@ -69,17 +87,18 @@ IconRowTexts IconRowTextsOf(const IconEntry& entry, const DecodedEntry& result, 
 void AppendIconRow(GtkListStore* store, const IconEntry& entry, const IconRowTexts& texts, int row)
 {
     static RowValues values;
-    int count = FillRowValues(values, entry, texts, row);
-    gtk_list_store_insert_with_valuesv(store, nullptr, -1, const_cast<int*>(RowColumns), values.Values, count);
+    int count = FillRowValues(values, entry, texts, row, false);
+    gtk_list_store_insert_with_valuesv(store, nullptr, -1, values.Columns, values.Values, count);
 }
 
 void SetIconRow(GtkListStore* store, GtkTreeIter* iter, const IconEntry& entry, const IconRowTexts& texts,
                 int row)
 {
     RowValues values;
-    FillRowValues(values, entry, texts, row);
-    // the colour is always set here, so that a row that stops being a link loses it
-    gtk_list_store_set_valuesv(store, iter, const_cast<int*>(RowColumns), values.Values, RowColumnCount);
+    // every column is written, null ones too, so that a row that stops being a link loses
+    // its colour and a raw column that now equals its text loses the bytes it held
+    int count = FillRowValues(values, entry, texts, row, true);
+    gtk_list_store_set_valuesv(store, iter, values.Columns, values.Values, count);
 }
 
 GtkListStore* NewIconStore()
@@ -118,6 +137,18 @@ std::string IconRowText(GtkTreeModel* model, GtkTreeIter* iter, int column)
     gtk_tree_model_get(model, iter, column, &text, -1);
     std::string result = text ? text : "";
     g_free(text);
+    return result;
+}
+
+std::string IconRowRawText(GtkTreeModel* model, GtkTreeIter* iter, int rawColumn)
+{
+    gchar* raw = nullptr;
+    gchar* shown = nullptr;
+    gtk_tree_model_get(model, iter, rawColumn, &raw, ShownColumnOf(rawColumn), &shown, -1);
+    const gchar* bytes = raw ? raw : shown;
+    std::string result = bytes ? bytes : "";
+    g_free(raw);
+    g_free(shown);
     return result;
 }
 

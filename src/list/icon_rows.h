@@ -21,9 +21,11 @@ struct IconRowTexts {
 // given, is the folder as shown, known already.
 IconRowTexts IconRowTextsOf(const IconEntry& entry, const DecodedEntry& result, bool linkStep,
                             const std::string* shownFolder = nullptr);
-// Appends the row of entry, the store's row-th, with its texts.
+// Appends the row of entry, the store's row-th, with its texts; a raw column is left null
+// where its bytes are the text shown.
 void AppendIconRow(GtkListStore* store, const IconEntry& entry, const IconRowTexts& texts, int row);
-// Writes the texts of entry into the row at iter, the colour included.
+// Writes the texts of entry into the row at iter, the colour included; a raw column whose
+// bytes are now the text shown becomes null.
 void SetIconRow(GtkListStore* store, GtkTreeIter* iter, const IconEntry& entry, const IconRowTexts& texts,
                 int row);
 
@@ -37,5 +39,8 @@ void AppendIconRows(GtkListStore* store, const IconEntries& entries, bool linkSt
                     std::vector<ListedPicture>* pictures = nullptr);
 // The text of one string column of a row; "" where it is null.
 std::string IconRowText(GtkTreeModel* model, GtkTreeIter* iter, int column);
+// The file system's bytes of one raw column of a row (IconRawNameColumn, ...): the
+// column's own where it holds them, else the shown text, which they equal.
+std::string IconRowRawText(GtkTreeModel* model, GtkTreeIter* iter, int rawColumn);
 // Removes every row, and with the rows their pictures.
 void ReleaseIconRows(GtkListStore* store);

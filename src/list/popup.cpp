@@ -15,21 +15,25 @@
 
 namespace {
 
-// The selected row's text of one column; false when no row is selected.
+// The selected row's text of one column, of a raw column its bytes; false when no row is
+// selected.
 bool SelectedRowText(IconStoreColumn column, std::string& text)
 {
     int row = SelectedIconRow();
     GtkTreeIter iter;
-    if (row < 0 || !gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(Ui.IconStore), &iter, nullptr, row))
+    GtkTreeModel* model = GTK_TREE_MODEL(Ui.IconStore);
+    if (row < 0 || !gtk_tree_model_iter_nth_child(model, &iter, nullptr, row))
         return false;
-    text = IconRowText(GTK_TREE_MODEL(Ui.IconStore), &iter, column);
+    bool raw = column == IconRawNameColumn || column == IconRawPathColumn || column == IconRawLinkColumn;
+    text = raw ? IconRowRawText(model, &iter, column) : IconRowText(model, &iter, column);
     return true;
 }
 
 // The file a row stands for, normalised the way link targets are.
 std::string RowFile(GtkTreeModel* model, GtkTreeIter* iter)
 {
-    return ResolveLinkTarget(IconRowText(model, iter, IconRawPathColumn), IconRowText(model, iter, IconRawNameColumn));
+    return ResolveLinkTarget(IconRowRawText(model, iter, IconRawPathColumn),
+                             IconRowRawText(model, iter, IconRawNameColumn));
 }
 
 // The listed row that is the file itself, or -1.
