@@ -188,8 +188,12 @@ void FindFillFindings(PreparedFill& fill)
 {
     if (fill.Failed || fill.Stopping.load())
         return;
+    // the start-up's are looked for while the GUI thread sizes the rows: they leave it a core
+    unsigned threads = 0;
+    if (fill.Kind == FillKind::Startup)
+        threads = std::max(1u, DefaultDecodeThreads() - 1);
     try {
-        FindListFindings(*fill.Entries, fill.BaseFolder + fill.SizeFolder, fill.Pictures, 0, fill.Findings);
+        FindListFindings(*fill.Entries, fill.BaseFolder + fill.SizeFolder, fill.Pictures, threads, fill.Findings);
     } catch (const std::bad_alloc&) {
         // rows without findings: their tooltips stay empty
         fill.Findings = ListFindings();
