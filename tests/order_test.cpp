@@ -3,7 +3,9 @@
 #include "list/core/match_rule.h"
 #include "list/core/sort_order.h"
 
+#include <algorithm>
 #include <clocale>
+#include <strings.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,6 +36,43 @@ TEST(SortIconEntries, FoldsLettersAndKeepsWalkOrderForEqualNames)
     };
     for (const Case& c : cases)
         EXPECT_EQ(SortedNames(c.walked), c.sorted);
+}
+
+// The order is strcasecmp's for any bytes, letters of either case, punctuation between the
+// cases and bytes above ASCII among them, and names that are equal but for case keep the
+// order they were walked in; a long list too, which is sorted in parts and merged.
+TEST(SortIconEntries, OrdersAsStrcasecmpDoes)
+{
+    setlocale(LC_ALL, "C.UTF-8");
+    const char* tricky[] = {"Zoom.png", "zoom.png", "_a.png", "[b].png", "^c.png", "`d.png", "a.png",
+                            "A.png", "\xC3\xA9t\xC3\xA9.png", "\xC3\x89T\xC3\x89.png", "\xFF.png", "~.png",
+                            "a b.png", "a-b.png", "ab.png", "AB.png", "a", "", "Z.png", "@.png"};
+    std::vector<std::string> few(std::begin(tricky), std::end(tricky));
+    // many names that differ only in case, from a few letters, in an order of their own
+    std::vector<std::string> many;
+    const char letters[] = "aAbB_-";
+    for (unsigned n = 0; many.size() < 20000; n = n * 7 + 3) {
+        std::string name;
+        for (unsigned k = n % 1297; name.size() < 1 + n % 4; k /= 6)
+            name += letters[k % 6];
+        many.push_back(name + ".png");
+    }
+    for (const auto& names : {few, many}) {
+        std::vector<IconEntry> walked;
+        // walked in an order of their own: every seventh name of the few
+        for (size_t k = 0, i = 0; k < names.size(); ++k, i = (i + 7) % names.size())
+            walked.push_back({std::to_string(k), names[names.size() == few.size() ? i : k]});
+        std::vector<IconEntry> sorted = walked;
+        SortIconEntries(sorted);
+        ASSERT_EQ(sorted.size(), walked.size());
+        for (size_t i = 1; i < sorted.size(); ++i) {
+            int order = strcasecmp(sorted[i - 1].FileName.c_str(), sorted[i].FileName.c_str());
+            ASSERT_LE(order, 0) << sorted[i - 1].FileName << " before " << sorted[i].FileName;
+            if (order == 0) {
+                ASSERT_LT(std::stoul(sorted[i - 1].FolderPath), std::stoul(sorted[i].FolderPath)) << sorted[i].FileName;
+            }
+        }
+    }
 }
 
 TEST(SortFolderNames, CaseInsensitiveAndStable)
