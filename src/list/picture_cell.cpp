@@ -41,7 +41,9 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* param)
     if (id == PropertyRow)
         g_value_set_int(value, PICTURE_CELL(object)->Row);
     else if (id == PropertyVisible)
-        g_value_set_boolean(value, gtk_cell_renderer_get_visible(GTK_CELL_RENDERER(object)));
+        // read for every cell of every row: the field gtk_cell_renderer_get_visible returns,
+        // without the type checks of the cast and the call
+        g_value_set_boolean(value, reinterpret_cast<GtkCellRenderer*>(object)->visible);
     else
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, param);
 }
@@ -183,6 +185,9 @@ void SetPictureCellFromRow(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeMod
 void PackPictureCell(GtkTreeViewColumn* column)
 {
     GtkCellRenderer* cell = GTK_CELL_RENDERER(g_object_new(PictureCellType(), nullptr));
+    // frozen for its whole life, as the text cells are (sized_text_cell.cpp): GTK's freeze
+    // and thaw around filling it for each row then only count
+    g_object_freeze_notify(G_OBJECT(cell));
     gtk_tree_view_column_pack_start(column, cell, FALSE);
     gtk_tree_view_column_set_cell_data_func(column, cell, SetPictureCellFromRow, nullptr, nullptr);
 }
