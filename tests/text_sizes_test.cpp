@@ -213,7 +213,8 @@ TEST_F(TextSizesTest, SizesAreGtksOwnForEveryFontAndText)
 
 TEST_F(TextSizesTest, CellsShowTheRowsTextAndColourAsAttributesDo)
 {
-    for (const char* colour : {"#FF5555", static_cast<const char*>(nullptr), "#00ff00"}) {
+    // the last colour again after another: a cell keeps the colour it parsed last
+    for (const char* colour : {"#FF5555", static_cast<const char*>(nullptr), "#00ff00", "#FF5555", "#00ff00"}) {
         SetRowText("accept.png", colour);
         for (const char* property : {"text", "foreground-set"}) {
             GValue stock = G_VALUE_INIT;

@@ -54,7 +54,7 @@ void GetSize(GtkCellRenderer* cell, GtkWidget* widget, GdkRectangle* area, gint*
 {
     int pictureWidth = 0;
     int pictureHeight = 0;
-    IconPictureSize(PICTURE_CELL(cell)->Row, pictureWidth, pictureHeight);
+    IconPictureSize(reinterpret_cast<PictureCell*>(cell)->Row, pictureWidth, pictureHeight);
     int fullWidth = static_cast<int>(cell->xpad) * 2 + pictureWidth;
     int fullHeight = static_cast<int>(cell->ypad) * 2 + pictureHeight;
     if (area && pictureWidth > 0 && pictureHeight > 0) {
@@ -170,13 +170,14 @@ GType PictureCellType()
 }
 
 // As the attribute "row" would set it, without GObject's property lookup and notification
-// for each row, nor the argument list of gtk_tree_model_get: GTK fills the cells of every
-// row to size it.
+// for each row, nor the argument list of gtk_tree_model_get, nor the checks of
+// gtk_tree_model_get_value on the model and the row GTK hands in: GTK fills the cells of
+// every row to size it.
 void SetPictureCellFromRow(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter,
                            gpointer)
 {
     GValue row = G_VALUE_INIT;
-    gtk_tree_model_get_value(model, iter, IconRowColumn, &row);
+    GTK_TREE_MODEL_GET_IFACE(model)->get_value(model, iter, IconRowColumn, &row);
     reinterpret_cast<PictureCell*>(cell)->Row = g_value_get_int(&row);
 }
 

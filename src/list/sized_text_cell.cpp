@@ -22,6 +22,9 @@ struct SizedTextCell {
     PangoContext* SizedContext;
     guint SizedSerial;
     TextSize Size;
+    std::string ColourText;   // the row colour last parsed
+    bool ColourParsed;        // ... and whether it was a colour
+    GdkColor Colour;
 };
 
 struct SizedTextCellClass {
@@ -47,7 +50,7 @@ TextSize SizeOfText(SizedTextCell* cell, GtkWidget* widget)
     guint serial = pango_context_get_serial(context);
     if (!text || !cell->Sized || context != cell->SizedContext || serial != cell->SizedSerial ||
         strcmp(text, cell->SizedText.c_str()) != 0) {
-        cell->Size = CellTextSize(widget, text);
+        cell->Size = CellTextSize(widget, context, serial, text);
         cell->Sized = text != nullptr;
         cell->SizedText.assign(text ? text : "");
         cell->SizedContext = context;
@@ -78,13 +81,27 @@ void GetSize(GtkCellRenderer* cell, GtkWidget* widget, GdkRectangle* cellArea, g
         *height = static_cast<gint>(cell->ypad) * 2 + size.Height;
 }
 
-// The row's colour of column, parsed; false where the row has none.
-bool RowColour(GtkTreeModel* model, GtkTreeIter* iter, int column, GdkColor& colour)
+// gtk_tree_model_get_value less its checks of its arguments: GTK hands the cell data
+// functions its own model and a row of it, and they read seven values for every row.
+void ReadRowValue(GtkTreeModel* model, GtkTreeIter* iter, int column, GValue* value)
+{
+    GTK_TREE_MODEL_GET_IFACE(model)->get_value(model, iter, column, value);
+}
+
+// The row's colour of column, parsed; false where the row has none. The rows that have one
+// mostly have the same, so the cell keeps the text it parsed last and what it gave.
+bool RowColour(SizedTextCell* cell, GtkTreeModel* model, GtkTreeIter* iter, int column, GdkColor& colour)
 {
     GValue value = G_VALUE_INIT;
-    gtk_tree_model_get_value(model, iter, column, &value);
+    ReadRowValue(model, iter, column, &value);
     const gchar* text = g_value_get_string(&value);
-    bool parsed = text && gdk_color_parse(text, &colour);
+    if (text && cell->ColourText != text) {
+        cell->ColourParsed = gdk_color_parse(text, &cell->Colour);
+        cell->ColourText = text;
+    }
+    bool parsed = text && cell->ColourParsed;
+    if (parsed)
+        colour = cell->Colour;
     g_value_unset(&value);
     return parsed;
 }
@@ -94,7 +111,7 @@ bool RowColour(GtkTreeModel* model, GtkTreeIter* iter, int column, GdkColor& col
 void TakeRowText(SizedTextCell* cell, GtkTreeModel* model, GtkTreeIter* iter, int column)
 {
     GValue value = G_VALUE_INIT;
-    gtk_tree_model_get_value(model, iter, column, &value);
+    ReadRowValue(model, iter, column, &value);
     const gchar* text = g_value_get_string(&value);
     gchar*& held = cell->Parent.text;
     if (!held || !text || strcmp(held, text) != 0) {
@@ -111,10 +128,11 @@ void SetCellFromRow(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* mod
                     gpointer data)
 {
     const auto* columns = static_cast<const CellColumns*>(data);
-    TakeRowText(reinterpret_cast<SizedTextCell*>(cell), model, iter, columns->Text);
-    GtkCellRendererText* textCell = GTK_CELL_RENDERER_TEXT(cell);
+    auto* sizedCell = reinterpret_cast<SizedTextCell*>(cell);
+    TakeRowText(sizedCell, model, iter, columns->Text);
+    GtkCellRendererText* textCell = &sizedCell->Parent;
     GdkColor parsed;
-    if (RowColour(model, iter, columns->Colour, parsed)) {
+    if (RowColour(sizedCell, model, iter, columns->Colour, parsed)) {
         textCell->foreground.red = parsed.red;
         textCell->foreground.green = parsed.green;
         textCell->foreground.blue = parsed.blue;
@@ -156,12 +174,16 @@ void InitInstance(GTypeInstance* instance, gpointer)
     auto* cell = reinterpret_cast<SizedTextCell*>(instance);
     cell->Sized = false;
     new (&cell->SizedText) std::string();
+    new (&cell->ColourText) std::string();
+    cell->ColourParsed = false;
 }
 
 void Finalize(GObject* object)
 {
     using std::string;
-    reinterpret_cast<SizedTextCell*>(object)->SizedText.~string();
+    auto* cell = reinterpret_cast<SizedTextCell*>(object);
+    cell->SizedText.~string();
+    cell->ColourText.~string();
     G_OBJECT_CLASS(StockTextCellClass())->finalize(object);
 }
 
