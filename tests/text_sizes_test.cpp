@@ -213,7 +213,8 @@ TEST_F(TextSizesTest, SizesAreGtksOwnForEveryFontAndText)
 
 TEST_F(TextSizesTest, CellsShowTheRowsTextAndColourAsAttributesDo)
 {
-    for (const char* colour : {"#FF5555", static_cast<const char*>(nullptr), "#00ff00"}) {
+    // the last colour again after another: a cell keeps the colour it parsed last
+    for (const char* colour : {"#FF5555", static_cast<const char*>(nullptr), "#00ff00", "#FF5555", "#00ff00"}) {
         SetRowText("accept.png", colour);
         for (const char* property : {"text", "foreground-set"}) {
             GValue stock = G_VALUE_INIT;
@@ -280,10 +281,34 @@ TEST_F(TextSizesTest, AKeptTextSizeFollowsTheFontAndTheTextProperty)
     SetRowText("preferences-desktop-theme.png");
     EXPECT_EQ(CellSize(Ours, View), CellSize(Stock, View)) << "the same text in another font";
 
-    const char* longer = "preferences-desktop-theme-with-a-longer-name.png";
-    g_object_set(Ours, "text", longer, nullptr);
-    g_object_set(Stock, "text", longer, nullptr);
-    EXPECT_EQ(CellSize(Ours, View), CellSize(Stock, View)) << "a text set by the property";
+    // The cell emits no "notify", so only the text itself tells that it changed. A text of
+    // the same length as the one before is mostly allocated where that one was freed.
+    struct TextCase {
+        const char* name;
+        const char* before;   // from the row, sized
+        const char* set;      // then set by the property
+    };
+    const TextCase cases[] = {
+        {"a longer text", "preferences-desktop-theme.png", "preferences-desktop-theme-with-a-longer-name.png"},
+        {"a text of the same length", "iiiiiiii.png", "MMMMMMMM.png"},
+        {"the same text again", "mmmmmmmm.png", "mmmmmmmm.png"},
+        {"no text", "WWWWWWWW.png", nullptr},
+        {"a text after none", nullptr, "WWWWWWWW.png"},
+    };
+    for (const TextCase& test : cases) {
+        SetRowText(test.before);
+        EXPECT_EQ(CellSize(Ours, View), CellSize(Stock, View)) << test.name << ", from the row";
+        g_object_set(Ours, "text", test.set, nullptr);
+        g_object_set(Stock, "text", test.set, nullptr);
+        EXPECT_EQ(CellSize(Ours, View), CellSize(Stock, View)) << test.name << ", set by the property";
+        gchar* read = nullptr;
+        g_object_get(Ours, "text", &read, nullptr);
+        EXPECT_STREQ(read, test.set) << test.name;
+        g_free(read);
+        // and the row's text again, as GTK fills the cell for the next row
+        SetRowText(test.before);
+        EXPECT_EQ(CellSize(Ours, View), CellSize(Stock, View)) << test.name << ", the row's text again";
+    }
 }
 
 // The cell answers "visible" from its own class; set and read, it is the renderer's own.

@@ -41,7 +41,9 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* param)
     if (id == PropertyRow)
         g_value_set_int(value, PICTURE_CELL(object)->Row);
     else if (id == PropertyVisible)
-        g_value_set_boolean(value, gtk_cell_renderer_get_visible(GTK_CELL_RENDERER(object)));
+        // read for every cell of every row: the field gtk_cell_renderer_get_visible returns,
+        // without the type checks of the cast and the call
+        g_value_set_boolean(value, reinterpret_cast<GtkCellRenderer*>(object)->visible);
     else
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, param);
 }
@@ -52,7 +54,7 @@ void GetSize(GtkCellRenderer* cell, GtkWidget* widget, GdkRectangle* area, gint*
 {
     int pictureWidth = 0;
     int pictureHeight = 0;
-    IconPictureSize(PICTURE_CELL(cell)->Row, pictureWidth, pictureHeight);
+    IconPictureSize(reinterpret_cast<PictureCell*>(cell)->Row, pictureWidth, pictureHeight);
     int fullWidth = static_cast<int>(cell->xpad) * 2 + pictureWidth;
     int fullHeight = static_cast<int>(cell->ypad) * 2 + pictureHeight;
     if (area && pictureWidth > 0 && pictureHeight > 0) {
@@ -168,13 +170,14 @@ GType PictureCellType()
 }
 
 // As the attribute "row" would set it, without GObject's property lookup and notification
-// for each row, nor the argument list of gtk_tree_model_get: GTK fills the cells of every
-// row to size it.
+// for each row, nor the argument list of gtk_tree_model_get, nor the checks of
+// gtk_tree_model_get_value on the model and the row GTK hands in: GTK fills the cells of
+// every row to size it.
 void SetPictureCellFromRow(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter,
                            gpointer)
 {
     GValue row = G_VALUE_INIT;
-    gtk_tree_model_get_value(model, iter, IconRowColumn, &row);
+    GTK_TREE_MODEL_GET_IFACE(model)->get_value(model, iter, IconRowColumn, &row);
     reinterpret_cast<PictureCell*>(cell)->Row = g_value_get_int(&row);
 }
 
@@ -183,6 +186,9 @@ void SetPictureCellFromRow(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeMod
 void PackPictureCell(GtkTreeViewColumn* column)
 {
     GtkCellRenderer* cell = GTK_CELL_RENDERER(g_object_new(PictureCellType(), nullptr));
+    // frozen for its whole life, as the text cells are (sized_text_cell.cpp): GTK's freeze
+    // and thaw around filling it for each row then only count
+    g_object_freeze_notify(G_OBJECT(cell));
     gtk_tree_view_column_pack_start(column, cell, FALSE);
     gtk_tree_view_column_set_cell_data_func(column, cell, SetPictureCellFromRow, nullptr, nullptr);
 }

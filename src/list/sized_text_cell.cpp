@@ -5,18 +5,26 @@
 #include "list/text_sizes.h"
 
 #include <cstring>
+#include <new>
+#include <string>
 
 namespace {
 
 // The size last answered, for the text it was answered for: neighbouring rows often show
 // the same folder, the same empty link and, across a theme's size folders, the same name,
-// so the cell keeps its text and its size from row to row while they stay the same.
+// so the cell keeps its text and its size from row to row while they stay the same. The
+// text is kept as a copy: the cell never emits "notify" (see NewSizedTextCell), so a text
+// set by a property is found only by comparing it.
 struct SizedTextCell {
     GtkCellRendererText Parent;
-    const gchar* SizedText;   // null: no size known
+    bool Sized;   // false: no size known
+    std::string SizedText;
     PangoContext* SizedContext;
     guint SizedSerial;
     TextSize Size;
+    std::string ColourText;   // the row colour last parsed
+    bool ColourParsed;        // ... and whether it was a colour
+    GdkColor Colour;
 };
 
 struct SizedTextCellClass {
@@ -40,20 +48,15 @@ TextSize SizeOfText(SizedTextCell* cell, GtkWidget* widget)
     const gchar* text = cell->Parent.text;
     PangoContext* context = gtk_widget_get_pango_context(widget);
     guint serial = pango_context_get_serial(context);
-    if (!text || text != cell->SizedText || context != cell->SizedContext || serial != cell->SizedSerial) {
-        cell->Size = CellTextSize(widget, text);
-        cell->SizedText = text;
+    if (!text || !cell->Sized || context != cell->SizedContext || serial != cell->SizedSerial ||
+        strcmp(text, cell->SizedText.c_str()) != 0) {
+        cell->Size = CellTextSize(widget, context, serial, text);
+        cell->Sized = text != nullptr;
+        cell->SizedText.assign(text ? text : "");
         cell->SizedContext = context;
         cell->SizedSerial = serial;
     }
     return cell->Size;
-}
-
-// Whatever sets one of the cell's properties may change its text, or free it and have
-// the next text come at the same address.
-void OnSizedTextCellNotify(GObject* cell, GParamSpec*, gpointer)
-{
-    reinterpret_cast<SizedTextCell*>(cell)->SizedText = nullptr;
 }
 
 // GTK sizes every row with width and height asked and no area; it asks for the offsets
@@ -78,13 +81,27 @@ void GetSize(GtkCellRenderer* cell, GtkWidget* widget, GdkRectangle* cellArea, g
         *height = static_cast<gint>(cell->ypad) * 2 + size.Height;
 }
 
-// The row's colour of column, parsed; false where the row has none.
-bool RowColour(GtkTreeModel* model, GtkTreeIter* iter, int column, GdkColor& colour)
+// gtk_tree_model_get_value less its checks of its arguments: GTK hands the cell data
+// functions its own model and a row of it, and they read seven values for every row.
+void ReadRowValue(GtkTreeModel* model, GtkTreeIter* iter, int column, GValue* value)
+{
+    GTK_TREE_MODEL_GET_IFACE(model)->get_value(model, iter, column, value);
+}
+
+// The row's colour of column, parsed; false where the row has none. The rows that have one
+// mostly have the same, so the cell keeps the text it parsed last and what it gave.
+bool RowColour(SizedTextCell* cell, GtkTreeModel* model, GtkTreeIter* iter, int column, GdkColor& colour)
 {
     GValue value = G_VALUE_INIT;
-    gtk_tree_model_get_value(model, iter, column, &value);
+    ReadRowValue(model, iter, column, &value);
     const gchar* text = g_value_get_string(&value);
-    bool parsed = text && gdk_color_parse(text, &colour);
+    if (text && cell->ColourText != text) {
+        cell->ColourParsed = gdk_color_parse(text, &cell->Colour);
+        cell->ColourText = text;
+    }
+    bool parsed = text && cell->ColourParsed;
+    if (parsed)
+        colour = cell->Colour;
     g_value_unset(&value);
     return parsed;
 }
@@ -94,13 +111,12 @@ bool RowColour(GtkTreeModel* model, GtkTreeIter* iter, int column, GdkColor& col
 void TakeRowText(SizedTextCell* cell, GtkTreeModel* model, GtkTreeIter* iter, int column)
 {
     GValue value = G_VALUE_INIT;
-    gtk_tree_model_get_value(model, iter, column, &value);
+    ReadRowValue(model, iter, column, &value);
     const gchar* text = g_value_get_string(&value);
     gchar*& held = cell->Parent.text;
     if (!held || !text || strcmp(held, text) != 0) {
         g_free(held);
         held = g_strdup(text);
-        cell->SizedText = nullptr;
     }
     g_value_unset(&value);
 }
@@ -112,10 +128,11 @@ void SetCellFromRow(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* mod
                     gpointer data)
 {
     const auto* columns = static_cast<const CellColumns*>(data);
-    TakeRowText(reinterpret_cast<SizedTextCell*>(cell), model, iter, columns->Text);
-    GtkCellRendererText* textCell = GTK_CELL_RENDERER_TEXT(cell);
+    auto* sizedCell = reinterpret_cast<SizedTextCell*>(cell);
+    TakeRowText(sizedCell, model, iter, columns->Text);
+    GtkCellRendererText* textCell = &sizedCell->Parent;
     GdkColor parsed;
-    if (RowColour(model, iter, columns->Colour, parsed)) {
+    if (RowColour(sizedCell, model, iter, columns->Colour, parsed)) {
         textCell->foreground.red = parsed.red;
         textCell->foreground.green = parsed.green;
         textCell->foreground.blue = parsed.blue;
@@ -137,10 +154,12 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* par
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, param);
 }
 
+// Read for every cell of every row: the field gtk_cell_renderer_get_visible returns, without
+// the type checks of the cast and the call.
 void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* param)
 {
     if (id == PropertyVisible)
-        g_value_set_boolean(value, gtk_cell_renderer_get_visible(GTK_CELL_RENDERER(object)));
+        g_value_set_boolean(value, reinterpret_cast<GtkCellRenderer*>(object)->visible);
     else
         G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, param);
 }
@@ -150,11 +169,30 @@ void FreeColumns(gpointer columns)
     delete static_cast<CellColumns*>(columns);
 }
 
+void InitInstance(GTypeInstance* instance, gpointer)
+{
+    auto* cell = reinterpret_cast<SizedTextCell*>(instance);
+    cell->Sized = false;
+    new (&cell->SizedText) std::string();
+    new (&cell->ColourText) std::string();
+    cell->ColourParsed = false;
+}
+
+void Finalize(GObject* object)
+{
+    using std::string;
+    auto* cell = reinterpret_cast<SizedTextCell*>(object);
+    cell->SizedText.~string();
+    cell->ColourText.~string();
+    G_OBJECT_CLASS(StockTextCellClass())->finalize(object);
+}
+
 void ClassInit(gpointer klass, gpointer)
 {
     GObjectClass* objectClass = G_OBJECT_CLASS(klass);
     objectClass->set_property = SetProperty;
     objectClass->get_property = GetProperty;
+    objectClass->finalize = Finalize;
     g_object_class_override_property(objectClass, PropertyVisible, "visible");
     GTK_CELL_RENDERER_CLASS(klass)->get_size = GetSize;
 }
@@ -168,10 +206,23 @@ GType SizedTextCellType()
         info.class_size = sizeof(SizedTextCellClass);
         info.class_init = ClassInit;
         info.instance_size = sizeof(SizedTextCell);
+        info.instance_init = InitInstance;
         type = g_type_register_static(GTK_TYPE_CELL_RENDERER_TEXT, "GlimmerSizedTextCell", &info,
                                       GTypeFlags(0));
     }
     return type;
+}
+
+// GTK freezes and thaws the notifications of every cell around filling it for each row, and
+// GLib makes a notify queue at each freeze and frees it at each thaw. Frozen for its whole
+// life, the cell keeps one queue and GTK's freeze and thaw only count; nothing listens to the
+// cell's "notify" (the tree view, its columns and accessibility read the cell's properties
+// when they need them). The queue goes with the cell's data when it is finalized.
+GtkCellRenderer* NewSizedTextCell()
+{
+    GtkCellRenderer* cell = GTK_CELL_RENDERER(g_object_new(SizedTextCellType(), nullptr));
+    g_object_freeze_notify(G_OBJECT(cell));
+    return cell;
 }
 
 } // namespace
@@ -179,8 +230,7 @@ GType SizedTextCellType()
 GtkCellRenderer* PackSizedTextCell(GtkTreeViewColumn* column, gboolean expand, int textColumn,
                                    int colourColumn)
 {
-    GtkCellRenderer* cell = GTK_CELL_RENDERER(g_object_new(SizedTextCellType(), nullptr));
-    g_signal_connect(cell, "notify", G_CALLBACK(OnSizedTextCellNotify), nullptr);
+    GtkCellRenderer* cell = NewSizedTextCell();
     gtk_tree_view_column_pack_start(column, cell, expand);
     gtk_tree_view_column_set_cell_data_func(column, cell, SetCellFromRow,
                                             new CellColumns{textColumn, colourColumn}, FreeColumns);

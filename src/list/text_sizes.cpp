@@ -37,17 +37,15 @@ void FreeCache(gpointer cache)
     delete static_cast<TextSizeCache*>(cache);
 }
 
-// The widget's cache, emptied first when the widget's context is another one or has
-// changed since the sizes in it were measured.
-TextSizeCache& ValidCache(GtkWidget* widget)
+// The widget's cache, emptied first when the widget's context (context, in the state of
+// serial) is another one or has changed since the sizes in it were measured.
+TextSizeCache& ValidCache(GtkWidget* widget, PangoContext* context, guint serial)
 {
     auto* cache = static_cast<TextSizeCache*>(g_object_get_qdata(G_OBJECT(widget), CacheQuark()));
     if (!cache) {
         cache = new TextSizeCache;
         g_object_set_qdata_full(G_OBJECT(widget), CacheQuark(), cache, FreeCache);
     }
-    PangoContext* context = gtk_widget_get_pango_context(widget);
-    guint serial = pango_context_get_serial(context);
     if (cache->Context != context || cache->Serial != serial) {
         cache->Sizes.clear();
         cache->Texts.clear();
@@ -58,6 +56,12 @@ TextSizeCache& ValidCache(GtkWidget* widget)
         cache->Serial = serial;
     }
     return *cache;
+}
+
+TextSizeCache& ValidCache(GtkWidget* widget)
+{
+    PangoContext* context = gtk_widget_get_pango_context(widget);
+    return ValidCache(widget, context, pango_context_get_serial(context));
 }
 
 void Keep(TextSizeCache& cache, std::string text, TextSize size)
@@ -104,9 +108,15 @@ TextSize MeasureCellText(PangoContext* context, const char* text, PangoAlignment
 
 TextSize CellTextSize(GtkWidget* widget, const char* text)
 {
+    PangoContext* context = gtk_widget_get_pango_context(widget);
+    return CellTextSize(widget, context, pango_context_get_serial(context), text);
+}
+
+TextSize CellTextSize(GtkWidget* widget, PangoContext* context, guint serial, const char* text)
+{
     if (!text)
         text = "";
-    TextSizeCache& cache = ValidCache(widget);
+    TextSizeCache& cache = ValidCache(widget, context, serial);
     auto found = cache.Sizes.find(std::string_view(text));
     if (found != cache.Sizes.end())
         return found->second;

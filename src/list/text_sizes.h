@@ -22,6 +22,8 @@ TextSize MeasureCellText(PangoContext* context, const char* text, PangoAlignment
 // context and kept. What is kept is dropped whenever that context changes in any way
 // (font, theme, resolution, hinting, direction, the fonts installed).
 TextSize CellTextSize(GtkWidget* widget, const char* text);
+// The same, for a caller that has just taken the widget's Pango context and its serial.
+TextSize CellTextSize(GtkWidget* widget, PangoContext* context, guint serial, const char* text);
 
 // What a widget's Pango context lays text out with, copied on the GUI thread so that
 // another thread can measure exactly alike in a context on its own font map (Pango is safe
