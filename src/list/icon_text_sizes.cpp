@@ -24,6 +24,34 @@ unsigned MeasureThreadCount(size_t texts)
     return static_cast<unsigned>(std::min<size_t>(threads, (texts + ChunkTexts - 1) / ChunkTexts));
 }
 
+// The texts measured late, once the pictures are read: few, and laid out on half the
+// cores, since the list waits for them.
+constexpr size_t LaterChunkTexts = 4;
+
+unsigned LaterThreadCount(size_t texts)
+{
+    unsigned threads = std::min(8u, std::max(1u, DefaultDecodeThreads() / 2));
+    return static_cast<unsigned>(std::min<size_t>(threads, (texts + LaterChunkTexts - 1) / LaterChunkTexts));
+}
+
+// Each worker has its own font map and context: Pango objects are never shared between
+// threads.
+struct WorkerContext {
+    PangoFontMap* FontMap;
+    PangoContext* Context;
+    explicit WorkerContext(const TextFontSetup& setup)
+        : FontMap(pango_cairo_font_map_new()), Context(NewContextLike(setup, FontMap))
+    {
+    }
+    ~WorkerContext()
+    {
+        g_object_unref(Context);
+        g_object_unref(FontMap);
+    }
+    WorkerContext(const WorkerContext&) = delete;
+    WorkerContext& operator=(const WorkerContext&) = delete;
+};
+
 } // namespace
 
 IconTextMeasureRun::IconTextMeasureRun(GtkWidget* view)
@@ -90,12 +118,10 @@ void IconTextMeasureRun::KeepSizes()
     Results.clear();
 }
 
-// Each worker has its own font map and context: Pango objects are never shared between
-// threads.
 void IconTextMeasureRun::Measure(size_t worker)
 {
-    PangoFontMap* fontMap = pango_cairo_font_map_new();
-    PangoContext* context = NewContextLike(*Setup, fontMap);
+    WorkerContext own(*Setup);
+    PangoContext* context = own.Context;
     try {
         for (;;) {
             size_t begin = NextChunk.fetch_add(ChunkTexts);
@@ -111,6 +137,40 @@ void IconTextMeasureRun::Measure(size_t worker)
     } catch (const std::bad_alloc&) {
         // what is measured so far is kept; the list measures the rest itself
     }
-    g_object_unref(context);
-    g_object_unref(fontMap);
+}
+
+void IconTextMeasureRun::MeasureLater(std::vector<std::string> shownTexts)
+{
+    if (!Setup || shownTexts.empty())
+        return;
+    // the first texts are long measured by now; their lists stay where they are
+    Join();
+    LaterTexts = std::move(shownTexts);
+    unsigned threads = LaterThreadCount(LaterTexts.size());
+    size_t first = Results.size();
+    Results.resize(first + threads);
+    try {
+        for (unsigned i = 0; i < threads; ++i)
+            Workers.emplace_back(&IconTextMeasureRun::MeasureShown, this, first + i);
+    } catch (const std::system_error&) {
+        // fewer workers, or none: the list measures what is missing itself
+    }
+}
+
+void IconTextMeasureRun::MeasureShown(size_t worker)
+{
+    WorkerContext own(*Setup);
+    try {
+        for (;;) {
+            size_t begin = NextLater.fetch_add(LaterChunkTexts);
+            if (begin >= LaterTexts.size())
+                break;
+            size_t end = std::min(LaterTexts.size(), begin + LaterChunkTexts);
+            for (size_t i = begin; i < end; ++i)
+                Results[worker].emplace_back(LaterTexts[i],
+                                             MeasureCellText(own.Context, LaterTexts[i].c_str(), Setup->Alignment));
+        }
+    } catch (const std::bad_alloc&) {
+        // what is measured so far is kept; the list measures the rest itself
+    }
 }

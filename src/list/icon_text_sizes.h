@@ -26,10 +26,15 @@ public:
     void Collect(const IconEntries& entries);
     void UseView(GtkWidget* view);
     void Start(const IconEntries& entries);
+    // Texts known only once the files are read, in the form shown (the links' targets):
+    // measured on threads of their own, once the run is started; from the thread that
+    // started it, or one that comes after it.
+    void MeasureLater(std::vector<std::string> shownTexts);
     void KeepSizes();
 
 private:
     void Measure(size_t worker);
+    void MeasureShown(size_t worker);
     void Join();
 
     GtkWidget* View = nullptr;
@@ -37,6 +42,8 @@ private:
     std::vector<const std::string*> Texts;   // the distinct raw names and folders
     bool Collected = false;
     std::atomic<size_t> NextChunk{0};
+    std::vector<std::string> LaterTexts;
+    std::atomic<size_t> NextLater{0};
     std::vector<MeasuredTexts> Results;      // one list for each worker
     std::vector<std::thread> Workers;
 };

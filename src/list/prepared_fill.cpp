@@ -24,6 +24,7 @@
 #include <system_error>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -50,6 +51,7 @@ struct PreparedFill {
     timespec ListedAt = {};
     EntryStamps Stamps;
     std::vector<IconRowTexts> Rows;
+    std::unordered_set<std::string> LinkTexts;   // the links' distinct targets as shown
     std::vector<ListedPicture> Pictures;
     ShownRowsBatch Batch;
     ListFindings Findings;
@@ -63,6 +65,7 @@ struct PreparedFill {
     std::mutex ReadLock;
     std::condition_variable ReadProgress;
     bool Sorted = false;     // under ReadLock: the entries are walked and sorted
+    bool Viewed = false;     // under ReadLock: Measured has the view and is started
     bool ReadDone = false;   // under ReadLock
     std::atomic<bool> FindingsDone{false};
 
@@ -119,6 +122,8 @@ void CompleteRow(PreparedFill& fill, size_t i, DecodedEntry& result)
     IconRowTexts& row = fill.Rows[i];
     row.RawLink = result.LinkTarget;
     row.Link = ShownText(result.LinkTarget);
+    if (!row.Link.empty())
+        fill.LinkTexts.insert(row.Link);
     row.Coloured = result.IsLink;
     fill.Pictures[i] = ListedPictureOf(result);
     AddToBatch(fill.Batch, (*fill.Entries)[i], result);
@@ -151,6 +156,15 @@ void ReadAndComplete(PreparedFill& fill)
         }
     }
     WakeGuiThread(fill);
+    // the links' targets are known only now; measured off the GUI thread as the rest
+    bool viewed = false;
+    {
+        std::lock_guard<std::mutex> hold(fill.ReadLock);
+        viewed = fill.Viewed;
+    }
+    if (viewed && !fill.Stopping.load())
+        fill.Measured->MeasureLater(std::vector<std::string>(fill.LinkTexts.begin(), fill.LinkTexts.end()));
+    fill.LinkTexts = std::unordered_set<std::string>();
     // as after any fill: the workers' arenas hand their pages back
     malloc_trim(0);
 }
@@ -297,6 +311,7 @@ void StartPreparing(FillKind kind, std::unique_ptr<PreparedFill> fill)
     fill->Kind = kind;
     fill->Generation = ++LastGeneration;
     fill->Measured = std::make_unique<IconTextMeasureRun>(kind == FillKind::Rescan ? Ui.IconList : nullptr);
+    fill->Viewed = kind == FillKind::Rescan;
     // the start-up fill's rows are written ahead into a store of their own, which the
     // view is given at the tick; a rescan writes its rows into the list's own store at the
     // tick, which stays the same object for as long as the window lives
@@ -408,14 +423,15 @@ void WaitForStartupWalk()
     PreparedFill* fill = Prepared[static_cast<int>(FillKind::Startup)].get();
     if (!fill)
         return;
-    {
-        std::unique_lock<std::mutex> hold(fill->ReadLock);
-        fill->ReadProgress.wait(hold, [&] { return fill->Sorted || fill->ReadDone; });
-        if (!fill->Sorted)
-            return;
-    }
+    // under the lock, so that the worker measures the links' targets only with a view and
+    // after the start
+    std::unique_lock<std::mutex> hold(fill->ReadLock);
+    fill->ReadProgress.wait(hold, [&] { return fill->Sorted || fill->ReadDone; });
+    if (!fill->Sorted)
+        return;
     fill->Measured->UseView(Ui.IconList);
     fill->Measured->Start(*fill->Entries);
+    fill->Viewed = true;
 }
 
 void PrepareRescan(const std::string& sizeFolder)
