@@ -15,16 +15,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <malloc.h>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <string_view>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +36,9 @@ namespace {
 // takes input; and how many rows the workers finish between two wake-ups of the GUI thread.
 constexpr gint64 WritingSliceMicroseconds = 4000;
 constexpr size_t RowsPerWake = 256;
+// How far below the GUI thread the fill's threads run: a tenth of its share where both wait
+// for one core.
+constexpr int WorkerNiceness = 10;
 
 struct PreparedFill {
     // the request
@@ -202,10 +209,12 @@ void FindFillFindings(PreparedFill& fill)
 {
     if (fill.Failed || fill.Stopping.load())
         return;
-    // the start-up's are looked for while the GUI thread sizes the rows: they leave it a core
+    // the start-up's are looked for while the GUI thread sizes the rows: where there are
+    // cores enough, they leave it one
     unsigned threads = 0;
-    if (fill.Kind == FillKind::Startup)
-        threads = std::max(1u, DefaultDecodeThreads() - 1);
+    unsigned cores = DefaultDecodeThreads();
+    if (fill.Kind == FillKind::Startup && cores >= 3)
+        threads = cores - 1;
     try {
         FindListFindings(*fill.Entries, fill.BaseFolder + fill.SizeFolder, fill.Pictures, threads, fill.Findings);
     } catch (const std::bad_alloc&) {
@@ -226,8 +235,21 @@ void MarkRead(PreparedFill& fill)
 // The findings, which only the tooltips show, are not waited for by the start-up tick:
 // they are looked for while the view sizes the rows. A rescan's are, as its entries become
 // App's at the tick.
+// The worker, and every thread it starts, which take its priority, give way to the GUI
+// thread wherever they share a core with it: the window is built, its rows written and
+// sized first.
+void GiveWayToGuiThread()
+{
+    id_t thread = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    int niceness = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0)
+        setpriority(PRIO_PROCESS, thread, std::min(niceness + WorkerNiceness, 19));
+}
+
 void PrepareOnWorker(PreparedFill& fill)
 {
+    GiveWayToGuiThread();
     ReadEntries(fill);
     if (fill.Kind == FillKind::Rescan) {
         FindFillFindings(fill);
