@@ -2,7 +2,10 @@
 // start-up fill, and optionally pages through the list with Page Down, timing each page.
 // Run by idle_bench under an X server; prints its findings and nothing else.
 //
-//   idle_probe [--reference] [--page] BASE_FOLDER
+//   idle_probe [--reference] [--page] [--wait SECONDS] BASE_FOLDER
+//
+// --wait: how long the fill may take until idle (60 s); under callgrind, which runs one
+// thread at a time, the start-up of a large tree takes minutes.
 //
 // Idle means: the start-up fill is done, GTK has no event, redraw or row sizing left to do
 // (a lowest-priority idle runs only when every higher source is quiet, and the tree view
@@ -21,6 +24,7 @@
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
@@ -142,12 +146,15 @@ int main(int argc, char** argv)
 {
     bool reference = false;
     bool page = false;
+    int waitSeconds = 60;
     std::string base;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--reference") == 0)
             reference = true;
         else if (strcmp(argv[i], "--page") == 0)
             page = true;
+        else if (strcmp(argv[i], "--wait") == 0 && i + 1 < argc)
+            waitSeconds = atoi(argv[++i]);
         else
             base = argv[i];
     }
@@ -162,7 +169,7 @@ int main(int argc, char** argv)
     // from here, with the window built and the timer running, the GUI thread's time is the
     // fill's
     long long guiStart = ClockNs(CLOCK_THREAD_CPUTIME_ID);
-    if (!RunUntilIdle(60000)) {
+    if (!RunUntilIdle(waitSeconds * 1000)) {
         printf("no idle\n");
         return 1;
     }

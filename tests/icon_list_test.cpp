@@ -2,6 +2,7 @@
 #include "app/core/app_state.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
+#include "app/start_up.h"
 #include "app/widgets/widget_ops.h"
 #include "gui_fixture.h"
 #include "icon_row_reader.h"
@@ -16,6 +17,8 @@
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -436,6 +439,52 @@ TEST_F(IconListTest, TheStoreAndItsPicturesGoWithTheWindow)
     EXPECT_EQ(IconPictureBytesHeld(), 0u) << "the rows' pictures outlived the window";
     if (store)
         g_object_remove_weak_pointer(G_OBJECT(store), &store);
+}
+
+namespace {
+
+const char* const EndDuringFillVariable = "GLIMMER_END_DURING_FILL";
+
+// The program's part in a process of its own: the start-up as the program does it, then
+// exit() at once, as GDK ends the program when its display goes, while the start-up
+// fill's workers read the entries.
+void StartAndEnd(const std::string& root)
+{
+    OpenOnBaseFolder(root);
+    std::exit(0);
+}
+
+} // namespace
+
+// The process can end through exit() at any moment, and its statics, App's entries among
+// them, then go in no set order: the fill's workers are stopped before the entries they
+// read go.
+TEST_F(IconListTest, TheProcessEndsCleanlyWhileTheStartUpFillReads)
+{
+    if (const char* root = getenv(EndDuringFillVariable))
+        StartAndEnd(root);
+    // enough files that the workers have only begun when the process ends
+    std::string png = MakePng(16, 16);
+    for (int i = 0; i < 3000; ++i)
+        Tree.File("32x32/" + std::to_string(i) + ".png", png);
+
+    gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+    ASSERT_NE(self, nullptr);
+    std::string filter = "--gtest_filter=IconListTest.TheProcessEndsCleanlyWhileTheStartUpFillReads";
+    const gchar* argv[] = {self, filter.c_str(), nullptr};
+    gchar** environment = g_environ_setenv(g_get_environ(), EndDuringFillVariable, Tree.Root.c_str(), TRUE);
+    gchar* output = nullptr;
+    gchar* errors = nullptr;
+    gint status = -1;
+    EXPECT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), environment, GSpawnFlags(0), nullptr, nullptr,
+                             &output, &errors, &status, nullptr));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) + "\n" : std::string())
+        << (output ? output : "") << (errors ? errors : "");
+    g_free(output);
+    g_free(errors);
+    g_strfreev(environment);
+    g_free(self);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <malloc.h>
 #include <memory>
 #include <mutex>
@@ -326,10 +327,21 @@ gboolean OnFindingsFound(gpointer generation)
     return FALSE;
 }
 
+// exit() can come while a fill's workers still read App.IconEntries (GDK ends the process
+// so when its display goes, and a return from main without ReleaseResources does too),
+// and App goes among the statics in no set order with the fills here, whose destructors
+// join the workers. Registered after App is made, this runs before App goes.
+void EndFillsAtExit()
+{
+    DiscardPreparedFill(FillKind::Rescan);
+    DiscardPreparedFill(FillKind::Startup);
+}
+
 // A start-up fill begins before the window is built, and measures its texts for the view
 // once the window has one; a rescan measures them as soon as its entries are sorted.
 void StartPreparing(FillKind kind, std::unique_ptr<PreparedFill> fill)
 {
+    [[maybe_unused]] static const bool endedAtExit = std::atexit(EndFillsAtExit) == 0;
     fill->Kind = kind;
     fill->Generation = ++LastGeneration;
     fill->Measured = std::make_unique<IconTextMeasureRun>(kind == FillKind::Rescan ? Ui.IconList : nullptr);
