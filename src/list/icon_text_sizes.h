@@ -27,8 +27,8 @@ public:
     void UseView(GtkWidget* view);
     void Start(const IconEntries& entries);
     // Texts known only once the files are read, in the form shown (the links' targets):
-    // measured on threads of their own, once the run is started; from the thread that
-    // started it, or one that comes after it.
+    // measured on threads of their own, once the run is started, whose priority they take;
+    // called after Start, on its thread or one that follows it.
     void MeasureLater(std::vector<std::string> shownTexts);
     void KeepSizes();
 

@@ -73,7 +73,6 @@ struct PreparedFill {
     std::mutex ReadLock;
     std::condition_variable ReadProgress;
     bool Sorted = false;     // under ReadLock: the entries are walked and sorted
-    bool Viewed = false;     // under ReadLock: Measured has the view and is started
     bool ReadDone = false;   // under ReadLock
     std::atomic<bool> FindingsDone{false};
 
@@ -164,15 +163,6 @@ void ReadAndComplete(PreparedFill& fill)
         }
     }
     WakeGuiThread(fill);
-    // the links' targets are known only now; measured off the GUI thread as the rest
-    bool viewed = false;
-    {
-        std::lock_guard<std::mutex> hold(fill.ReadLock);
-        viewed = fill.Viewed;
-    }
-    if (viewed && !fill.Stopping.load())
-        fill.Measured->MeasureLater(std::vector<std::string>(fill.LinkTexts.begin(), fill.LinkTexts.end()));
-    fill.LinkTexts = std::unordered_set<std::string>();
     // as after any fill: the workers' arenas hand their pages back
     malloc_trim(0);
 }
@@ -345,7 +335,6 @@ void StartPreparing(FillKind kind, std::unique_ptr<PreparedFill> fill)
     fill->Kind = kind;
     fill->Generation = ++LastGeneration;
     fill->Measured = std::make_unique<IconTextMeasureRun>(kind == FillKind::Rescan ? Ui.IconList : nullptr);
-    fill->Viewed = kind == FillKind::Rescan;
     // the start-up fill's rows are written ahead into a store of their own, which the
     // view is given at the tick; a rescan writes its rows into the list's own store at the
     // tick, which stays the same object for as long as the window lives
@@ -457,15 +446,14 @@ void WaitForStartupWalk()
     PreparedFill* fill = Prepared[static_cast<int>(FillKind::Startup)].get();
     if (!fill)
         return;
-    // under the lock, so that the worker measures the links' targets only with a view and
-    // after the start
-    std::unique_lock<std::mutex> hold(fill->ReadLock);
-    fill->ReadProgress.wait(hold, [&] { return fill->Sorted || fill->ReadDone; });
-    if (!fill->Sorted)
-        return;
+    {
+        std::unique_lock<std::mutex> hold(fill->ReadLock);
+        fill->ReadProgress.wait(hold, [&] { return fill->Sorted || fill->ReadDone; });
+        if (!fill->Sorted)
+            return;
+    }
     fill->Measured->UseView(Ui.IconList);
     fill->Measured->Start(*fill->Entries);
-    fill->Viewed = true;
 }
 
 void PrepareRescan(const std::string& sizeFolder)
@@ -514,6 +502,10 @@ bool ShowPreparedFill(FillKind kind)
     WaitUntilRead(*fill);
     if (!AnswersRequest(*fill) || (kind == FillKind::Rescan && AnyFolderChanged(fill->Folders, fill->ListedAt)))
         return false;
+    // the links' targets are known only now: measured on threads of the GUI thread's
+    // priority while the stamps are checked
+    fill->Measured->MeasureLater(std::vector<std::string>(fill->LinkTexts.begin(), fill->LinkTexts.end()));
+    fill->LinkTexts = std::unordered_set<std::string>();
     ReadChangedRowsAgain(*fill);
     fill->Stamps = EntryStamps();
     if (kind == FillKind::Startup)
