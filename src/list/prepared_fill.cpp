@@ -74,6 +74,7 @@ struct PreparedFill {
     std::condition_variable ReadProgress;
     bool Sorted = false;     // under ReadLock: the entries are walked and sorted
     bool ReadDone = false;   // under ReadLock
+    bool StampsChecked = false;   // under ReadLock: by the tick, which lets the findings start
     std::atomic<bool> FindingsDone{false};
 
     // the GUI thread's own, but for the start-up's texts, which the worker collects into
@@ -86,6 +87,10 @@ struct PreparedFill {
     ~PreparedFill()
     {
         Stopping.store(true);
+        {
+            std::lock_guard<std::mutex> hold(ReadLock);
+        }
+        ReadProgress.notify_all();
         if (Worker.joinable())
             Worker.join();
         Measured.reset();
@@ -248,10 +253,25 @@ void PrepareOnWorker(PreparedFill& fill)
         return;
     }
     MarkRead(fill);
+    // the findings look the files up again: they wait until the tick has checked the
+    // stamps, so that the two do not share the folders' lookups
+    {
+        std::unique_lock<std::mutex> hold(fill.ReadLock);
+        fill.ReadProgress.wait(hold, [&] { return fill.StampsChecked || fill.Stopping.load(); });
+    }
     FindFillFindings(fill);
     fill.FindingsDone.store(true);
     if (!fill.Stopping.load())
         g_idle_add_full(G_PRIORITY_LOW, OnFindingsFound, GUINT_TO_POINTER(fill.Generation), nullptr);
+}
+
+void LetFindingsStart(PreparedFill& fill)
+{
+    {
+        std::lock_guard<std::mutex> hold(fill.ReadLock);
+        fill.StampsChecked = true;
+    }
+    fill.ReadProgress.notify_all();
 }
 
 void JoinWorker(PreparedFill& fill)
@@ -354,6 +374,7 @@ void StartPreparing(FillKind kind, std::unique_ptr<PreparedFill> fill)
 void ReadChangedRowsAgain(PreparedFill& fill)
 {
     std::vector<size_t> again = EntriesToReadAgain(*fill.Entries, fill.Stamps, 0);
+    LetFindingsStart(fill);
     if (again.empty())
         return;
     // the findings are looked for again below, over the pictures as they are now
