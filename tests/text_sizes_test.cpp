@@ -1,6 +1,8 @@
 // The list's text cells answer exactly the sizes GTK's own text cell measures: for every
 // font, resolution, hinting and direction, for texts of every script, measured on the GUI
 // thread or ahead on another one.
+#include "app/widgets/widget_text.h"
+#include "list/icon_text_sizes.h"
 #include "list/sized_text_cell.h"
 #include "list/text_sizes.h"
 #include "gui_fixture.h"
@@ -269,6 +271,36 @@ TEST_F(TextSizesTest, SizesMeasuredAheadAreKeptOnlyWhileTheFontStays)
     ForgetCellTextSizes(View);
     SetRowText("kept.png");
     EXPECT_EQ(CellSize(Ours, View), CellSize(Stock, View)) << "a new fill forgets the old rows' sizes";
+}
+
+// A fill's measure run, made before the window has its view and given it later, keeps the
+// sizes of the entries' names and folders, and of the texts known only once the files are
+// read (the links' targets), as the view's cells size them.
+TEST_F(TextSizesTest, AMeasureRunKeepsTheSizesOfItsTextsAndOfThoseMeasuredLater)
+{
+    IconEntries entries = {{"/usr/share/icons/oxygen/base/32x32/apps/", "accept.png"},
+                           {"/usr/share/icons/oxygen/base/32x32/apps/", "a-much-longer-name-of-an-icon.png"},
+                           {"/home/\xE9t\xE9/", "\xE9t\xE9.png"}};
+    std::vector<std::string> later = {"../../22x22/apps/accept.png", "/etc/alternatives/start-here-32.png",
+                                      "\xC3\x9Cn\xC3\xAF" "c\xC3\xB6" "d\xC3\xA9.png"};
+    IconTextMeasureRun run(nullptr);
+    run.Collect(entries);
+    run.UseView(View);
+    run.Start(entries);
+    run.MeasureLater(later);
+    run.KeepSizes();
+    std::vector<std::string> shown;
+    for (const IconEntry& entry : entries)
+        for (const std::string* text : {&entry.FileName, &entry.FolderPath})
+            shown.push_back(ShownText(*text));
+    shown.insert(shown.end(), later.begin(), later.end());
+    for (const std::string& text : shown) {
+        SetRowText(text.c_str());
+        TextSize kept = CellTextSize(View, text.c_str());
+        Size stock = StockTextSize();
+        EXPECT_EQ(kept.Width, stock.width) << text;
+        EXPECT_EQ(kept.Height, stock.height) << text;
+    }
 }
 
 // A cell keeps its text's size from row to row while the text stays the same; the size

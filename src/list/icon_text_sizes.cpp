@@ -52,6 +52,27 @@ struct WorkerContext {
     WorkerContext& operator=(const WorkerContext&) = delete;
 };
 
+// Takes chunks of the count texts from next until none is left, and measures textAt(i) of
+// each, in the form shown, into results.
+template <typename TextAt>
+void MeasureChunks(const TextFontSetup& setup, std::atomic<size_t>& next, size_t count, size_t chunk,
+                   MeasuredTexts& results, TextAt textAt)
+{
+    WorkerContext own(setup);
+    try {
+        for (size_t begin = next.fetch_add(chunk); begin < count; begin = next.fetch_add(chunk)) {
+            size_t end = std::min(count, begin + chunk);
+            for (size_t i = begin; i < end; ++i) {
+                std::string shown = textAt(i);
+                TextSize size = MeasureCellText(own.Context, shown.c_str(), setup.Alignment);
+                results.emplace_back(std::move(shown), size);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        // what is measured so far is kept; the list measures the rest itself
+    }
+}
+
 } // namespace
 
 IconTextMeasureRun::IconTextMeasureRun(GtkWidget* view)
@@ -120,23 +141,8 @@ void IconTextMeasureRun::KeepSizes()
 
 void IconTextMeasureRun::Measure(size_t worker)
 {
-    WorkerContext own(*Setup);
-    PangoContext* context = own.Context;
-    try {
-        for (;;) {
-            size_t begin = NextChunk.fetch_add(ChunkTexts);
-            if (begin >= Texts.size())
-                break;
-            size_t end = std::min(Texts.size(), begin + ChunkTexts);
-            for (size_t i = begin; i < end; ++i) {
-                std::string shown = ShownText(*Texts[i]);
-                TextSize size = MeasureCellText(context, shown.c_str(), Setup->Alignment);
-                Results[worker].emplace_back(std::move(shown), size);
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        // what is measured so far is kept; the list measures the rest itself
-    }
+    MeasureChunks(*Setup, NextChunk, Texts.size(), ChunkTexts, Results[worker],
+                  [&](size_t i) { return ShownText(*Texts[i]); });
 }
 
 void IconTextMeasureRun::MeasureLater(std::vector<std::string> shownTexts)
@@ -159,18 +165,6 @@ void IconTextMeasureRun::MeasureLater(std::vector<std::string> shownTexts)
 
 void IconTextMeasureRun::MeasureShown(size_t worker)
 {
-    WorkerContext own(*Setup);
-    try {
-        for (;;) {
-            size_t begin = NextLater.fetch_add(LaterChunkTexts);
-            if (begin >= LaterTexts.size())
-                break;
-            size_t end = std::min(LaterTexts.size(), begin + LaterChunkTexts);
-            for (size_t i = begin; i < end; ++i)
-                Results[worker].emplace_back(LaterTexts[i],
-                                             MeasureCellText(own.Context, LaterTexts[i].c_str(), Setup->Alignment));
-        }
-    } catch (const std::bad_alloc&) {
-        // what is measured so far is kept; the list measures the rest itself
-    }
+    MeasureChunks(*Setup, NextLater, LaterTexts.size(), LaterChunkTexts, Results[worker],
+                  [&](size_t i) { return LaterTexts[i]; });
 }
