@@ -228,9 +228,6 @@ void MarkRead(PreparedFill& fill)
     fill.ReadProgress.notify_all();
 }
 
-// The findings, which only the tooltips show, are not waited for by the start-up tick:
-// they are looked for while the view sizes the rows. A rescan's are, as its entries become
-// App's at the tick.
 // The worker, and every thread it starts, which take its priority, give way to the GUI
 // thread wherever they share a core with it: the window is built, its rows written and
 // sized first.
@@ -243,6 +240,9 @@ void GiveWayToGuiThread()
         setpriority(PRIO_PROCESS, thread, std::min(niceness + WorkerNiceness, 19));
 }
 
+// The findings, which only the tooltips show, are not waited for by the start-up tick:
+// they are looked for while the view sizes the rows. A rescan's are, as its entries become
+// App's at the tick.
 void PrepareOnWorker(PreparedFill& fill)
 {
     GiveWayToGuiThread();
