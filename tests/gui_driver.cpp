@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 // last: X11 defines None and Bool as macros
 #include <gdk/gdkx.h>
@@ -279,6 +280,32 @@ std::string RunCommand(const std::string& command)
         output.append(buffer, n);
     pclose(pipe);
     return output;
+}
+
+bool RunTestInChild(const char* fullTestName, const char* variable, const std::string& value, std::string& why)
+{
+    gchar* self = g_file_read_link("/proc/self/exe", nullptr);
+    if (!self) {
+        why = "this program's path is unknown";
+        return false;
+    }
+    std::string filter = std::string("--gtest_filter=") + fullTestName;
+    const gchar* argv[] = {self, filter.c_str(), nullptr};
+    gchar** environment = g_environ_setenv(g_get_environ(), variable, value.c_str(), TRUE);
+    gchar* output = nullptr;
+    gchar* errors = nullptr;
+    gint status = -1;
+    bool ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), environment, GSpawnFlags(0), nullptr, nullptr,
+                            &output, &errors, &status, nullptr);
+    bool passed = ran && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    why = !ran ? "the child could not be started\n"
+               : WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) + "\n" : std::string();
+    why += std::string(output ? output : "") + (errors ? errors : "");
+    g_free(output);
+    g_free(errors);
+    g_strfreev(environment);
+    g_free(self);
+    return passed;
 }
 
 void FocusWidget(GtkWidget* widget)

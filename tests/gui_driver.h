@@ -66,6 +66,10 @@ unsigned long WindowXid(GtkWidget* window);
 std::string XProperty(GtkWidget* window, const char* property);
 // Runs a shell command, returns its standard output.
 std::string RunCommand(const std::string& command);
+// Runs one test of this test program again in a child process, with variable set to value
+// in its environment; true when the child exits with status 0. why gets how it ended and
+// what it printed.
+bool RunTestInChild(const char* fullTestName, const char* variable, const std::string& value, std::string& why);
 
 // After a fill the list view lays its rows out when GTK is idle, and the window may still
 // be taking its size: true once the rows stand still.

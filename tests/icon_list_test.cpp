@@ -468,23 +468,10 @@ TEST_F(IconListTest, TheProcessEndsCleanlyWhileTheStartUpFillReads)
     for (int i = 0; i < 3000; ++i)
         Tree.File("32x32/" + std::to_string(i) + ".png", png);
 
-    gchar* self = g_file_read_link("/proc/self/exe", nullptr);
-    ASSERT_NE(self, nullptr);
-    std::string filter = "--gtest_filter=IconListTest.TheProcessEndsCleanlyWhileTheStartUpFillReads";
-    const gchar* argv[] = {self, filter.c_str(), nullptr};
-    gchar** environment = g_environ_setenv(g_get_environ(), EndDuringFillVariable, Tree.Root.c_str(), TRUE);
-    gchar* output = nullptr;
-    gchar* errors = nullptr;
-    gint status = -1;
-    EXPECT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), environment, GSpawnFlags(0), nullptr, nullptr,
-                             &output, &errors, &status, nullptr));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) + "\n" : std::string())
-        << (output ? output : "") << (errors ? errors : "");
-    g_free(output);
-    g_free(errors);
-    g_strfreev(environment);
-    g_free(self);
+    std::string why;
+    EXPECT_TRUE(RunTestInChild("IconListTest.TheProcessEndsCleanlyWhileTheStartUpFillReads", EndDuringFillVariable,
+                               Tree.Root, why))
+        << why;
 }
 
 namespace {

@@ -294,21 +294,10 @@ TEST(ClipboardManagerTest, KeepsThePathAfterTheProgramEnds)
     ASSERT_TRUE(ClipboardManager::Running()) << "no clipboard manager: xfsettingsd (package xfce4-settings) "
                                                 "and dbus-run-session (package dbus-daemon) are needed";
 
-    gchar* self = g_file_read_link("/proc/self/exe", nullptr);
-    ASSERT_NE(self, nullptr);
-    std::string filter = "--gtest_filter=ClipboardManagerTest.KeepsThePathAfterTheProgramEnds";
-    const gchar* argv[] = {self, filter.c_str(), nullptr};
-    gchar** environment = g_environ_setenv(g_get_environ(), CopyAndEndVariable, tree.Root.c_str(), TRUE);
-    gchar* output = nullptr;
-    gchar* errors = nullptr;
-    gint status = -1;
-    EXPECT_TRUE(g_spawn_sync(nullptr, const_cast<gchar**>(argv), environment, GSpawnFlags(0), nullptr, nullptr,
-                             &output, &errors, &status, nullptr));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << (output ? output : "") << (errors ? errors : "");
-    g_free(output);
-    g_free(errors);
-    g_strfreev(environment);
-    g_free(self);
+    std::string why;
+    EXPECT_TRUE(RunTestInChild("ClipboardManagerTest.KeepsThePathAfterTheProgramEnds", CopyAndEndVariable, tree.Root,
+                               why))
+        << why;
 
     // the process that copied is gone; the manager took the clipboard over when it went
     std::string expected = tree.Root + "32x32/日本€.png";
