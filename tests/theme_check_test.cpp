@@ -435,4 +435,34 @@ TEST(ThemeCheck, DuplicatesNameTheEarliestOfEqualBytesInTheirOwnFolder)
               "one/big/4.png = one/big/2.png\n");
 }
 
+// Names of one file are read once; each is still compared as a file of its own, and two
+// names of one file are never each other's duplicate.
+TEST(ThemeCheck, NamesOfOneFileAreDuplicatesOfOtherFilesOnly)
+{
+    TempTree tree;
+    std::string a = MakePng(16, 16), other = a;
+    other[other.size() - 20] ^= 1;   // same size, other bytes
+    tree.File("t/16x16/a.png", a);
+    tree.File("t/16x16/c.png", a);
+    tree.File("t/16x16/e.png", other);
+    // b is a second name of a, d of c, f of e; g of c, in a folder whose path comes first
+    const std::pair<const char*, const char*> names[] = {
+        {"t/16x16/a.png", "t/16x16/b.png"}, {"t/16x16/c.png", "t/16x16/d.png"},
+        {"t/16x16/e.png", "t/16x16/f.png"}, {"t/16x16/c.png", "t/16x16/0/g.png"}};
+    mkdir((tree / "t/16x16/0").c_str(), 0755);
+    for (const auto& name : names)
+        ASSERT_EQ(link((tree / name.first).c_str(), (tree / name.second).c_str()), 0);
+    CheckFindings findings;
+    ASSERT_TRUE(CheckThemeFolder(tree / "t", 3, findings));
+    std::sort(findings.begin(), findings.end(),
+              [](const CheckFinding& x, const CheckFinding& y) { return x.Path < y.Path; });
+    std::string lines;
+    for (const CheckFinding& finding : findings)
+        if (finding.Kind == FindingKind::Duplicate)
+            lines += finding.Path.substr(tree.Root.size()) + " = " + finding.Detail.substr(tree.Root.size()) + "\n";
+    EXPECT_EQ(lines,
+              "t/16x16/a.png = t/16x16/0/g.png\n"
+              "t/16x16/b.png = t/16x16/0/g.png\n");
+}
+
 } // namespace

@@ -36,6 +36,7 @@ struct Candidate {
     size_t Index;           // into entries and checks
     bool Hashed = false;
     uint64_t Hash = 0;
+    size_t SameFileAs;      // the first candidate that is the same file (itself when none is)
 };
 
 bool HashWholeFile(const AuditRoot& root, const IconEntry& entry, const FileCheck& check, uint64_t& hash)
@@ -59,6 +60,56 @@ bool HashWholeFile(const AuditRoot& root, const IconEntry& entry, const FileChec
     }
     hash = hasher.Finish();
     return total == check.Size;
+}
+
+// Names of one file (hard links) have its bytes: the file is read and hashed once, under
+// the first of its names, and the others take its hash. The hash only groups the files to
+// compare; two names are reported alike only once their bytes, read again, are.
+void MarkSameFiles(std::vector<Candidate>& candidates, const std::vector<FileCheck>& checks)
+{
+    std::vector<size_t> order(candidates.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    auto fileOf = [&](size_t i) {
+        const FileCheck& check = checks[candidates[i].Index];
+        return std::make_pair(check.Device, check.Inode);
+    };
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return fileOf(a) < fileOf(b); });
+    for (size_t at = 0; at < order.size(); ++at)
+        candidates[order[at]].SameFileAs =
+            at > 0 && fileOf(order[at - 1]) == fileOf(order[at]) ? candidates[order[at - 1]].SameFileAs : order[at];
+}
+
+void HashCandidates(const IconEntries& entries, const AuditRoot& root, const std::vector<FileCheck>& checks,
+                    std::vector<Candidate>& candidates, unsigned threadCount)
+{
+    MarkSameFiles(candidates, checks);
+    std::vector<size_t> firsts;
+    for (size_t i = 0; i < candidates.size(); ++i)
+        if (candidates[i].SameFileAs == i)
+            firsts.push_back(i);
+    RunOnWorkers(firsts.size(), threadCount, [&](size_t k) {
+        Candidate& candidate = candidates[firsts[k]];
+        candidate.Hashed = HashWholeFile(root, entries[candidate.Index], checks[candidate.Index], candidate.Hash);
+    });
+    // a name whose file's first name was not hashed (it changed meanwhile) is read itself
+    std::vector<size_t> alone;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        Candidate& candidate = candidates[i];
+        const Candidate& first = candidates[candidate.SameFileAs];
+        if (candidate.SameFileAs == i)
+            continue;
+        if (first.Hashed) {
+            candidate.Hashed = true;
+            candidate.Hash = first.Hash;
+        } else {
+            alone.push_back(i);
+        }
+    }
+    RunOnWorkers(alone.size(), threadCount, [&](size_t k) {
+        Candidate& candidate = candidates[alone[k]];
+        candidate.Hashed = HashWholeFile(root, entries[candidate.Index], checks[candidate.Index], candidate.Hash);
+    });
 }
 
 bool SameBytes(const AuditRoot& root, const IconEntry& a, const IconEntry& b)
@@ -99,7 +150,7 @@ std::vector<Candidate> FilesOfSharedSize(const std::vector<FileCheck>& checks,
         bool sharedSize = (at > 0 && checks[compared[at - 1]].Size == size) ||
                           (at + 1 < compared.size() && checks[compared[at + 1]].Size == size);
         if (sharedSize)
-            shared.push_back(Candidate{compared[at]});
+            shared.push_back(Candidate{compared[at], false, 0, 0});
     }
     return shared;
 }
@@ -198,10 +249,7 @@ void FindDuplicates(const IconEntries& entries, const AuditRoot& root, std::vect
 {
     std::vector<std::string> paths = PathsOfCompared(entries, checks);
     std::vector<Candidate> candidates = FilesOfSharedSize(checks, paths);
-    RunOnWorkers(candidates.size(), threadCount, [&](size_t i) {
-        Candidate& candidate = candidates[i];
-        candidate.Hashed = HashWholeFile(root, entries[candidate.Index], checks[candidate.Index], candidate.Hash);
-    });
+    HashCandidates(entries, root, checks, candidates, threadCount);
     std::vector<Group> groups = GroupsOfEqualHash(candidates, checks);
     while (!groups.empty())
         groups = CompareRound(entries, root, paths, checks, groups, threadCount);
