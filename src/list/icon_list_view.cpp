@@ -91,6 +91,21 @@ void ShowIconStoreFromTop()
     gtk_tree_view_scroll_to_point(GTK_TREE_VIEW(Ui.IconList), -1, 0);
 }
 
+void ShowFirstIconStore()
+{
+    gtk_tree_view_set_model(GTK_TREE_VIEW(Ui.IconList), GTK_TREE_MODEL(Ui.IconStore));
+    gtk_tree_view_scroll_to_point(GTK_TREE_VIEW(Ui.IconList), -1, 0);
+}
+
+// GTK's tree view sizes rows in its size request, as it does in its idle, for a slice of
+// time or until none is left; the request is made anew whatever rows came since the last.
+void SizeUnsizedRows()
+{
+    gtk_widget_queue_resize_no_redraw(Ui.IconList);
+    GtkRequisition requisition;
+    gtk_widget_size_request(Ui.IconList, &requisition);
+}
+
 void AttachIconStore()
 {
     ShowIconStoreFromTop();

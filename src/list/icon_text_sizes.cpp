@@ -109,8 +109,10 @@ void IconTextMeasureRun::Start(const IconEntries& entries)
     unsigned threads = MeasureThreadCount(Texts.size());
     Results.resize(threads);
     try {
-        for (unsigned i = 0; i < threads; ++i)
+        for (unsigned i = 0; i < threads; ++i) {
             Workers.emplace_back(&IconTextMeasureRun::Measure, this, i);
+            WorkersMeasuring.fetch_add(1, std::memory_order_relaxed);
+        }
     } catch (const std::system_error&) {
         // fewer workers, or none: the list measures what is missing itself
     }
@@ -139,10 +141,16 @@ void IconTextMeasureRun::KeepSizes()
     Results.clear();
 }
 
+bool IconTextMeasureRun::MeasuringDone() const
+{
+    return WorkersMeasuring.load(std::memory_order_acquire) == 0;
+}
+
 void IconTextMeasureRun::Measure(size_t worker)
 {
     MeasureChunks(*Setup, NextChunk, Texts.size(), ChunkTexts, Results[worker],
                   [&](size_t i) { return ShownText(*Texts[i]); });
+    WorkersMeasuring.fetch_sub(1, std::memory_order_release);
 }
 
 void IconTextMeasureRun::MeasureLater(std::vector<std::string> shownTexts)
@@ -156,8 +164,10 @@ void IconTextMeasureRun::MeasureLater(std::vector<std::string> shownTexts)
     size_t first = Results.size();
     Results.resize(first + threads);
     try {
-        for (unsigned i = 0; i < threads; ++i)
+        for (unsigned i = 0; i < threads; ++i) {
             Workers.emplace_back(&IconTextMeasureRun::MeasureShown, this, first + i);
+            WorkersMeasuring.fetch_add(1, std::memory_order_relaxed);
+        }
     } catch (const std::system_error&) {
         // fewer workers, or none: the list measures what is missing itself
     }
@@ -167,4 +177,5 @@ void IconTextMeasureRun::MeasureShown(size_t worker)
 {
     MeasureChunks(*Setup, NextLater, LaterTexts.size(), LaterChunkTexts, Results[worker],
                   [&](size_t i) { return LaterTexts[i]; });
+    WorkersMeasuring.fetch_sub(1, std::memory_order_release);
 }

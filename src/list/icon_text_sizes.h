@@ -31,6 +31,9 @@ public:
     // called after Start, on its thread or one that follows it.
     void MeasureLater(std::vector<std::string> shownTexts);
     void KeepSizes();
+    // True while no worker measures: every text given so far is measured, and KeepSizes
+    // does not wait. On the thread that started the workers.
+    bool MeasuringDone() const;
 
 private:
     void Measure(size_t worker);
@@ -42,6 +45,7 @@ private:
     std::vector<const std::string*> Texts;   // the distinct raw names and folders
     bool Collected = false;
     std::atomic<size_t> NextChunk{0};
+    std::atomic<int> WorkersMeasuring{0};
     std::vector<std::string> LaterTexts;
     std::atomic<size_t> NextLater{0};
     std::vector<MeasuredTexts> Results;      // one list for each worker

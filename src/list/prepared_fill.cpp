@@ -36,6 +36,8 @@ namespace {
 // The rows written into the waiting store at one time, between which GTK paints and
 // takes input; and how many rows the workers finish between two wake-ups of the GUI thread.
 constexpr gint64 WritingSliceMicroseconds = 4000;
+// GTK sizes rows for this long at a time, unless it runs out of rows first.
+constexpr gint64 SizingSliceMicroseconds = 28000;
 constexpr size_t RowsPerWake = 256;
 // How far below the GUI thread the fill's threads run: a tenth of its share where both wait
 // for one core.
@@ -59,7 +61,8 @@ struct PreparedFill {
     timespec ListedAt = {};
     EntryStamps Stamps;
     std::vector<IconRowTexts> Rows;
-    std::unordered_set<std::string> LinkTexts;   // the links' distinct targets as shown
+    std::mutex LinkLock;
+    std::unordered_set<std::string> LinkTexts;   // under LinkLock: the links' distinct targets as shown
     std::vector<ListedPicture> Pictures;
     ShownRowsBatch Batch;
     ListFindings Findings;
@@ -82,6 +85,12 @@ struct PreparedFill {
     std::unique_ptr<IconTextMeasureRun> Measured;
     GtkListStore* Store = nullptr;        // the start-up fill's rows, shown by no view yet
     size_t RowsWritten = 0;
+    // at the start-up fill's tick, while the last rows are read: the view shows the store
+    // and sizes its rows, and OldStore holds what it showed before until the fill is shown
+    GtkListStore* OldStore = nullptr;
+    bool LinksMeasuring = false;  // the links' targets found so far are being measured
+    bool SizesKept = false;       // ... and they are the view's, with the names and folders
+    bool RowsToSize = false;      // rows were written, or left unsized, since the view last sized rows
     std::thread Worker;
 
     ~PreparedFill()
@@ -96,6 +105,8 @@ struct PreparedFill {
         Measured.reset();
         if (Store)
             g_object_unref(Store);
+        if (OldStore)
+            g_object_unref(OldStore);
     }
 };
 
@@ -134,8 +145,10 @@ void CompleteRow(PreparedFill& fill, size_t i, DecodedEntry& result)
     IconRowTexts& row = fill.Rows[i];
     row.RawLink = result.LinkTarget;
     row.Link = ShownText(result.LinkTarget);
-    if (!row.Link.empty())
+    if (!row.Link.empty()) {
+        std::lock_guard<std::mutex> hold(fill.LinkLock);
         fill.LinkTexts.insert(row.Link);
+    }
     row.Coloured = result.IsLink;
     fill.Pictures[i] = ListedPictureOf(result);
     AddToBatch(fill.Batch, (*fill.Entries)[i], result);
@@ -205,14 +218,10 @@ void FindFillFindings(PreparedFill& fill)
 {
     if (fill.Failed || fill.Stopping.load())
         return;
-    // the start-up's are looked for while the GUI thread sizes the rows: where there are
-    // cores enough, they leave it one
-    unsigned threads = 0;
-    unsigned cores = DefaultDecodeThreads();
-    if (fill.Kind == FillKind::Startup && cores >= 3)
-        threads = cores - 1;
+    // the start-up's are looked for while the GUI thread sizes the rows it has left and
+    // draws the first: on every core, at a lower priority than it
     try {
-        FindListFindings(*fill.Entries, fill.BaseFolder + fill.SizeFolder, fill.Pictures, threads, fill.Findings);
+        FindListFindings(*fill.Entries, fill.BaseFolder + fill.SizeFolder, fill.Pictures, 0, fill.Findings);
     } catch (const std::bad_alloc&) {
         // rows without findings: their tooltips stay empty
         fill.Findings = ListFindings();
@@ -285,6 +294,8 @@ void JoinWorker(PreparedFill& fill)
 bool WriteReadyRows(PreparedFill& fill, gint64 until)
 {
     size_t ready = fill.RowsReady.load(std::memory_order_acquire);
+    if (fill.RowsWritten < ready && fill.OldStore)
+        fill.RowsToSize = true;
     while (fill.RowsWritten < ready) {
         size_t i = fill.RowsWritten++;
         AppendIconRow(fill.Store, (*fill.Entries)[i], fill.Rows[i], static_cast<int>(i));
@@ -296,19 +307,58 @@ bool WriteReadyRows(PreparedFill& fill, gint64 until)
     return fill.RowsWritten < fill.RowsReady.load(std::memory_order_acquire);
 }
 
+// The links' targets found so far, measured with the rows' other texts (those found later
+// are measured by the view as it needs them).
+void MeasureLinkTargets(PreparedFill& fill)
+{
+    std::vector<std::string> targets;
+    {
+        std::lock_guard<std::mutex> hold(fill.LinkLock);
+        targets.assign(fill.LinkTexts.begin(), fill.LinkTexts.end());
+        fill.LinkTexts = std::unordered_set<std::string>();
+    }
+    // with the empty target of the other rows
+    targets.emplace_back();
+    fill.Measured->MeasureLater(std::move(targets));
+}
+
+// The view shows the start-up store while its last rows are read, and sizes the rows
+// written so far once the texts measured ahead are measured: every name and folder, and
+// then the links' targets found until then, while the rows are written. False when it has
+// nothing to do.
+bool SizeShownRows(PreparedFill& fill)
+{
+    if (!fill.OldStore || !fill.RowsToSize || !fill.Measured->MeasuringDone())
+        return false;
+    if (!fill.LinksMeasuring) {
+        MeasureLinkTargets(fill);
+        fill.LinksMeasuring = true;
+        return false;
+    }
+    if (!fill.SizesKept) {
+        fill.Measured->KeepSizes();
+        fill.SizesKept = true;
+    }
+    gint64 start = g_get_monotonic_time();
+    SizeUnsizedRows();
+    fill.RowsToSize = g_get_monotonic_time() - start >= SizingSliceMicroseconds;
+    return true;
+}
+
 // Until every row is read. Meanwhile a start-up fill's rows are written into its store as
-// the workers finish them: the GUI thread has nothing else to do.
+// the workers finish them, and sized where the view shows them already: nothing else runs.
 void WaitUntilRead(PreparedFill& fill)
 {
     std::unique_lock<std::mutex> hold(fill.ReadLock);
     while (!fill.ReadDone) {
-        if (fill.Store && fill.RowsWritten < fill.RowsReady.load(std::memory_order_acquire)) {
-            hold.unlock();
-            WriteReadyRows(fill, G_MAXINT64);
-            hold.lock();
-        } else {
+        hold.unlock();
+        bool busy = fill.Store && WriteReadyRows(fill, g_get_monotonic_time() + SizingSliceMicroseconds);
+        busy = SizeShownRows(fill) || busy;
+        hold.lock();
+        // a rescan's rows are written once all are read
+        bool rowsWaiting = fill.Store && fill.RowsWritten < fill.RowsReady.load(std::memory_order_acquire);
+        if (!busy && !rowsWaiting && !fill.ReadDone)
             fill.ReadProgress.wait(hold);
-        }
     }
 }
 
@@ -410,10 +460,39 @@ void ReadChangedRowsAgain(PreparedFill& fill)
     FindListFindings(*fill.Entries, fill.BaseFolder + fill.SizeFolder, fill.Pictures, 0, fill.Findings);
 }
 
+bool RequestMatches(const PreparedFill& fill)
+{
+    return fill.Links == LinksWanted() && fill.BaseFolder == App.BaseFolder && fill.SizeFolder == App.SizeFolder;
+}
+
 bool AnswersRequest(const PreparedFill& fill)
 {
-    return !fill.Failed && fill.Links == LinksWanted() && fill.BaseFolder == App.BaseFolder &&
-           fill.SizeFolder == App.SizeFolder && fill.RowsReady.load() == fill.Entries->size();
+    return !fill.Failed && RequestMatches(fill) && fill.RowsReady.load() == fill.Entries->size();
+}
+
+// At the start-up fill's tick, before its last rows are read: the view shows its store,
+// which it is the first to show, and sizes the rows as they are written. Nothing is drawn
+// until the tick is done.
+void ShowStartupStoreEarly(PreparedFill& fill)
+{
+    fill.OldStore = Ui.IconStore;
+    Ui.IconStore = GTK_LIST_STORE(g_object_ref(fill.Store));
+    ShowFirstIconStore();
+    ShowSizesAhead(&fill.Pictures);
+    fill.RowsToSize = true;
+}
+
+// A start-up fill shown early that turns out not to answer: the view shows what it showed.
+void TakeBackStartupStore(PreparedFill& fill)
+{
+    if (!fill.OldStore)
+        return;
+    ShowSizesAhead(nullptr);
+    GtkListStore* shown = Ui.IconStore;
+    Ui.IconStore = fill.OldStore;
+    fill.OldStore = nullptr;
+    ShowIconStoreFromTop();
+    g_object_unref(shown);
 }
 
 // The old rows go with their pictures; the view shows the new store from its first row.
@@ -421,14 +500,15 @@ void ShowStartupStore(PreparedFill& fill)
 {
     while (WriteReadyRows(fill, G_MAXINT64)) {
     }
-    // the store holds the texts now, and the view is about to size its rows
+    // the store holds the texts now, and the view sizes the rows left
     fill.Rows = std::vector<IconRowTexts>();
-    fill.Measured->KeepSizes();
-    GtkListStore* old = Ui.IconStore;
-    Ui.IconStore = fill.Store;
+    if (!fill.SizesKept)
+        fill.Measured->KeepSizes();
+    g_object_unref(fill.Store);
     fill.Store = nullptr;
-    ShowIconStoreFromTop();
     // shown by no view now, the old store goes at once, without a signal for each row
+    GtkListStore* old = fill.OldStore;
+    fill.OldStore = nullptr;
     ReleaseIconRows(old);
     g_object_unref(old);
     ShowBatch(Ui.IconStore, fill.Batch);
@@ -520,13 +600,19 @@ bool ShowPreparedFill(FillKind kind)
     std::unique_ptr<PreparedFill> fill = std::move(Prepared[static_cast<int>(kind)]);
     if (!fill || !Ui.IconList)
         return false;
+    // nothing else runs until the tick is done: a start-up fill that answers the window
+    // gives the view its rows now, to be sized while the last are read
+    if (kind == FillKind::Startup && RequestMatches(*fill))
+        ShowStartupStoreEarly(*fill);
     WaitUntilRead(*fill);
-    if (!AnswersRequest(*fill) || (kind == FillKind::Rescan && AnyFolderChanged(fill->Folders, fill->ListedAt)))
+    if (!AnswersRequest(*fill) || (kind == FillKind::Rescan && AnyFolderChanged(fill->Folders, fill->ListedAt))) {
+        TakeBackStartupStore(*fill);
         return false;
-    // the links' targets are known only now: measured on threads of the GUI thread's
-    // priority while the stamps are checked
-    fill->Measured->MeasureLater(std::vector<std::string>(fill->LinkTexts.begin(), fill->LinkTexts.end()));
-    fill->LinkTexts = std::unordered_set<std::string>();
+    }
+    // the links' targets are known only now, unless the view sizes rows already: measured
+    // on threads of the GUI thread's priority while the stamps are checked
+    if (!fill->LinksMeasuring)
+        MeasureLinkTargets(*fill);
     ReadChangedRowsAgain(*fill);
     fill->Stamps = EntryStamps();
     if (kind == FillKind::Startup)

@@ -33,6 +33,8 @@ struct ShownPictures {
 };
 
 ShownPictures Shown;
+// the sizes of the rows shown before their batch is (ShowSizesAhead)
+const std::vector<ListedPicture>* SizesAhead = nullptr;
 
 const std::vector<PictureSource>& Sources()
 {
@@ -207,6 +209,7 @@ void AddToBatch(ShownRowsBatch& batch, const IconEntry& entry, DecodedEntry& res
 
 void ShowBatch(GtkListStore* store, ShownRowsBatch& batch)
 {
+    SizesAhead = nullptr;
     UseStore(store);
     ForgetPictures();
     Shown.Sources = std::move(batch.Sources);
@@ -272,8 +275,21 @@ GdkPixbuf* HeldIconPicture(int row)
     return PixbufOf(Shown.Loader->Cache().Find(static_cast<size_t>(row)));
 }
 
+void ShowSizesAhead(const std::vector<ListedPicture>* sizes)
+{
+    SizesAhead = sizes;
+}
+
 bool IconPictureSize(int row, int& width, int& height)
 {
+    if (SizesAhead) {
+        if (row < 0 || static_cast<size_t>(row) >= SizesAhead->size())
+            return false;
+        const ListedPicture& picture = (*SizesAhead)[static_cast<size_t>(row)];
+        width = picture.Width;
+        height = picture.Height;
+        return picture.Width > 0;
+    }
     if (row < 0 || static_cast<size_t>(row) >= Sources().size())
         return false;
     const PictureSource& source = Sources()[static_cast<size_t>(row)];

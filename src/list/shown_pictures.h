@@ -46,6 +46,10 @@ size_t IconPictureBytesHeld();
 // The pixels held now for row, as a new reference, or null when none are held.
 GdkPixbuf* HeldIconPicture(int row);
 
+// Until the next ShowBatch: the pictures' sizes of the rows of a store the view shows while
+// its rows are still being read, by row, for the rows written into it (null: none). sizes
+// must live until then.
+void ShowSizesAhead(const std::vector<ListedPicture>* sizes);
 // For the list's picture cell. The size of row's picture; false when it has none.
 bool IconPictureSize(int row, int& width, int& height);
 // The pixels to draw for row in view, as a new reference, or null when they are not held:
