@@ -399,6 +399,19 @@ TEST(ThemeCheck, UnreadableFolderOrNoneStopsWithStatusTwo)
     }
 }
 
+// The duplicates among findings, a line each in path order: each path below root, and the
+// earlier path it has the bytes of.
+std::string DuplicateLines(CheckFindings findings, const std::string& root)
+{
+    std::sort(findings.begin(), findings.end(),
+              [](const CheckFinding& x, const CheckFinding& y) { return x.Path < y.Path; });
+    std::string lines;
+    for (const CheckFinding& finding : findings)
+        if (finding.Kind == FindingKind::Duplicate)
+            lines += finding.Path.substr(root.size()) + " = " + finding.Detail.substr(root.size()) + "\n";
+    return lines;
+}
+
 TEST(ThemeCheck, DuplicatesNameTheEarliestOfEqualBytesInTheirOwnFolder)
 {
     TempTree tree;
@@ -420,12 +433,7 @@ TEST(ThemeCheck, DuplicatesNameTheEarliestOfEqualBytesInTheirOwnFolder)
     CheckFindings findings;
     ASSERT_TRUE(CheckThemeFolder(tree / "one", 3, findings));
     ASSERT_TRUE(CheckThemeFolder(tree / "two", 3, findings));
-    std::sort(findings.begin(), findings.end(),
-              [](const CheckFinding& x, const CheckFinding& y) { return x.Path < y.Path; });
-    std::string lines;
-    for (const CheckFinding& finding : findings)
-        if (finding.Kind == FindingKind::Duplicate)
-            lines += finding.Path.substr(tree.Root.size()) + " = " + finding.Detail.substr(tree.Root.size()) + "\n";
+    std::string lines = DuplicateLines(findings, tree.Root);
     // b.png's damage is found as well; only the duplicates matter here
     EXPECT_EQ(lines,
               "one/16x16/c.png = one/16x16/a.png\n"
@@ -454,12 +462,7 @@ TEST(ThemeCheck, NamesOfOneFileAreDuplicatesOfOtherFilesOnly)
         ASSERT_EQ(link((tree / name.first).c_str(), (tree / name.second).c_str()), 0);
     CheckFindings findings;
     ASSERT_TRUE(CheckThemeFolder(tree / "t", 3, findings));
-    std::sort(findings.begin(), findings.end(),
-              [](const CheckFinding& x, const CheckFinding& y) { return x.Path < y.Path; });
-    std::string lines;
-    for (const CheckFinding& finding : findings)
-        if (finding.Kind == FindingKind::Duplicate)
-            lines += finding.Path.substr(tree.Root.size()) + " = " + finding.Detail.substr(tree.Root.size()) + "\n";
+    std::string lines = DuplicateLines(findings, tree.Root);
     EXPECT_EQ(lines,
               "t/16x16/a.png = t/16x16/0/g.png\n"
               "t/16x16/b.png = t/16x16/0/g.png\n");
