@@ -80,21 +80,26 @@ void FitAutomaticColumns()
     g_list_free(columns);
 }
 
-} // namespace
-
 // New rows are shown from the first. Left to itself, the view keeps the old offset in
 // pixels or not, depending on whether it knows the new rows' heights yet.
-void ShowIconStoreFromTop()
+void ShowStoreFromTop(bool fitColumns)
 {
     gtk_tree_view_set_model(GTK_TREE_VIEW(Ui.IconList), GTK_TREE_MODEL(Ui.IconStore));
-    FitAutomaticColumns();
+    if (fitColumns)
+        FitAutomaticColumns();
     gtk_tree_view_scroll_to_point(GTK_TREE_VIEW(Ui.IconList), -1, 0);
+}
+
+} // namespace
+
+void ShowIconStoreFromTop()
+{
+    ShowStoreFromTop(true);
 }
 
 void ShowFirstIconStore()
 {
-    gtk_tree_view_set_model(GTK_TREE_VIEW(Ui.IconList), GTK_TREE_MODEL(Ui.IconStore));
-    gtk_tree_view_scroll_to_point(GTK_TREE_VIEW(Ui.IconList), -1, 0);
+    ShowStoreFromTop(false);
 }
 
 // GTK's tree view sizes rows in its size request, as it does in its idle, for a slice of
