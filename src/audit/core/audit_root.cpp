@@ -7,6 +7,7 @@
 #include "scan/core/paths.h"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -67,10 +68,24 @@ std::string AbsoluteFolderOf(const AuditRoot& root, const IconEntry& entry)
     return root.Absolute + "/" + FolderBelowRoot(root, entry);
 }
 
+bool EntryPathBelowRoot(const AuditRoot& root, const IconEntry& entry, std::string& path)
+{
+    if (root.Fd < 0)
+        return false;
+    path = FolderBelowRoot(root, entry) + entry.FileName;
+    return path.size() < PATH_MAX;
+}
+
 int OpenEntryFile(const AuditRoot& root, const IconEntry& entry)
 {
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
+    // one lookup from the root where the path allows it, rather than the folder's and then
+    // the file's: the folders on the way are followed alike
+    std::string path;
+    if (EntryPathBelowRoot(root, entry, path))
+        return openat(root.Fd, path.c_str(), flags);
     EntryFolder folder(root, entry);
     if (folder.Fd < 0)
         return -1;
-    return openat(folder.Fd, entry.FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
+    return openat(folder.Fd, entry.FileName.c_str(), flags);
 }

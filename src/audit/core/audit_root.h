@@ -37,6 +37,9 @@ struct EntryFolder {
 std::string SizeRulePath(const AuditRoot& root, const IconEntry& entry);
 // The entry's folder below the root as an absolute path, for placing link targets.
 std::string AbsoluteFolderOf(const AuditRoot& root, const IconEntry& entry);
+// The entry's path relative to the root's descriptor; false when there is none, or when it
+// is too long for one lookup (then its folder is opened first).
+bool EntryPathBelowRoot(const AuditRoot& root, const IconEntry& entry, std::string& path);
 // Opens the entry's own file, never a link, for reading; O_NONBLOCK, so a fifo put in its
 // place meanwhile does not block. -1 when it cannot be.
 int OpenEntryFile(const AuditRoot& root, const IconEntry& entry);

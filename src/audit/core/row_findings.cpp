@@ -19,19 +19,31 @@ namespace {
 void CheckListedFile(const IconEntry& entry, const AuditRoot& root, const ListedPicture* picture,
                      FileCheck& check)
 {
-    EntryFolder folder(root, entry);
-    if (folder.Fd < 0)
-        return;
     if (!picture || !picture->Decoded) {
-        CheckIconFile(folder.Fd, entry, root, check);
+        EntryFolder folder(root, entry);
+        if (folder.Fd >= 0)
+            CheckIconFile(folder.Fd, entry, root, check);
         return;
     }
+    // most files are no link: their status is looked up from the root, their folder opened
+    // only for a link, whose text is read and placed from it
     struct stat own;
-    if (fstatat(folder.Fd, entry.FileName.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
-        return;
+    std::string path;
+    if (EntryPathBelowRoot(root, entry, path)) {
+        if (fstatat(root.Fd, path.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
+            return;
+    } else {
+        EntryFolder folder(root, entry);
+        if (folder.Fd < 0 || fstatat(folder.Fd, entry.FileName.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
+            return;
+    }
     std::string linkText;
-    if (S_ISLNK(own.st_mode))
+    if (S_ISLNK(own.st_mode)) {
+        EntryFolder folder(root, entry);
+        if (folder.Fd < 0)
+            return;
         linkText = CheckLinkText(folder.Fd, entry, root, static_cast<size_t>(own.st_size), check);
+    }
     CheckPictureSize(entry, root, picture->Width, picture->Height, linkText, check);
     if (S_ISREG(own.st_mode) && own.st_size <= DuplicateSizeLimit) {
         check.Compared = true;
