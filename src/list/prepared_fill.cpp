@@ -36,7 +36,8 @@ namespace {
 // The rows written into the waiting store at one time, between which GTK paints and
 // takes input; and how many rows the workers finish between two wake-ups of the GUI thread.
 constexpr gint64 WritingSliceMicroseconds = 4000;
-// GTK sizes rows for this long at a time, unless it runs out of rows first.
+// GTK sizes rows for this long at a time, unless it runs out of rows first; while the tick
+// waits, rows are written for as long between two slices of sizing.
 constexpr gint64 SizingSliceMicroseconds = 28000;
 constexpr size_t RowsPerWake = 256;
 // How far below the GUI thread the fill's threads run: a tenth of its share where both wait

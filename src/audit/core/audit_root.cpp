@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -28,6 +29,16 @@ std::string CurrentFolder()
 std::string FolderBelowRoot(const AuditRoot& root, const IconEntry& entry)
 {
     return entry.FolderPath.substr(root.Start.size());
+}
+
+// The entry's path relative to the root's descriptor, where it is short enough for one
+// lookup: the folders on the way are followed as opening its folder first follows them.
+bool EntryPathBelowRoot(const AuditRoot& root, const IconEntry& entry, std::string& path)
+{
+    if (root.Fd < 0)
+        return false;
+    path = FolderBelowRoot(root, entry) + entry.FileName;
+    return path.size() < PATH_MAX;
 }
 
 } // namespace
@@ -68,19 +79,9 @@ std::string AbsoluteFolderOf(const AuditRoot& root, const IconEntry& entry)
     return root.Absolute + "/" + FolderBelowRoot(root, entry);
 }
 
-bool EntryPathBelowRoot(const AuditRoot& root, const IconEntry& entry, std::string& path)
-{
-    if (root.Fd < 0)
-        return false;
-    path = FolderBelowRoot(root, entry) + entry.FileName;
-    return path.size() < PATH_MAX;
-}
-
 int OpenEntryFile(const AuditRoot& root, const IconEntry& entry)
 {
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
-    // one lookup from the root where the path allows it, rather than the folder's and then
-    // the file's: the folders on the way are followed alike
     std::string path;
     if (EntryPathBelowRoot(root, entry, path))
         return openat(root.Fd, path.c_str(), flags);
@@ -88,4 +89,13 @@ int OpenEntryFile(const AuditRoot& root, const IconEntry& entry)
     if (folder.Fd < 0)
         return -1;
     return openat(folder.Fd, entry.FileName.c_str(), flags);
+}
+
+bool StatEntryFile(const AuditRoot& root, const IconEntry& entry, struct stat& status)
+{
+    std::string path;
+    if (EntryPathBelowRoot(root, entry, path))
+        return fstatat(root.Fd, path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    EntryFolder folder(root, entry);
+    return folder.Fd >= 0 && fstatat(folder.Fd, entry.FileName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
 }

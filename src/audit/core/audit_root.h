@@ -5,6 +5,7 @@
 
 #include <string>
 
+struct stat;
 struct ThemeLayout;
 
 struct AuditRoot {
@@ -37,9 +38,9 @@ struct EntryFolder {
 std::string SizeRulePath(const AuditRoot& root, const IconEntry& entry);
 // The entry's folder below the root as an absolute path, for placing link targets.
 std::string AbsoluteFolderOf(const AuditRoot& root, const IconEntry& entry);
-// The entry's path relative to the root's descriptor; false when there is none, or when it
-// is too long for one lookup (then its folder is opened first).
-bool EntryPathBelowRoot(const AuditRoot& root, const IconEntry& entry, std::string& path);
 // Opens the entry's own file, never a link, for reading; O_NONBLOCK, so a fifo put in its
-// place meanwhile does not block. -1 when it cannot be.
+// place meanwhile does not block. -1 when it cannot be. Both this and StatEntryFile look
+// the file up from the root in one go where its path allows, else from its folder.
 int OpenEntryFile(const AuditRoot& root, const IconEntry& entry);
+// The entry's own status, a link's and not its target's; false when it cannot be read.
+bool StatEntryFile(const AuditRoot& root, const IconEntry& entry, struct stat& status);

@@ -80,6 +80,16 @@ void MarkSameFiles(std::vector<Candidate>& candidates, const std::vector<FileChe
             at > 0 && fileOf(order[at - 1]) == fileOf(order[at]) ? candidates[order[at - 1]].SameFileAs : order[at];
 }
 
+// Reads and hashes the candidates at which, on the pool.
+void HashEach(const IconEntries& entries, const AuditRoot& root, const std::vector<FileCheck>& checks,
+              std::vector<Candidate>& candidates, const std::vector<size_t>& which, unsigned threadCount)
+{
+    RunOnWorkers(which.size(), threadCount, [&](size_t k) {
+        Candidate& candidate = candidates[which[k]];
+        candidate.Hashed = HashWholeFile(root, entries[candidate.Index], checks[candidate.Index], candidate.Hash);
+    });
+}
+
 void HashCandidates(const IconEntries& entries, const AuditRoot& root, const std::vector<FileCheck>& checks,
                     std::vector<Candidate>& candidates, unsigned threadCount)
 {
@@ -88,10 +98,7 @@ void HashCandidates(const IconEntries& entries, const AuditRoot& root, const std
     for (size_t i = 0; i < candidates.size(); ++i)
         if (candidates[i].SameFileAs == i)
             firsts.push_back(i);
-    RunOnWorkers(firsts.size(), threadCount, [&](size_t k) {
-        Candidate& candidate = candidates[firsts[k]];
-        candidate.Hashed = HashWholeFile(root, entries[candidate.Index], checks[candidate.Index], candidate.Hash);
-    });
+    HashEach(entries, root, checks, candidates, firsts, threadCount);
     // a name whose file's first name was not hashed (it changed meanwhile) is read itself
     std::vector<size_t> alone;
     for (size_t i = 0; i < candidates.size(); ++i) {
@@ -106,10 +113,7 @@ void HashCandidates(const IconEntries& entries, const AuditRoot& root, const std
             alone.push_back(i);
         }
     }
-    RunOnWorkers(alone.size(), threadCount, [&](size_t k) {
-        Candidate& candidate = candidates[alone[k]];
-        candidate.Hashed = HashWholeFile(root, entries[candidate.Index], checks[candidate.Index], candidate.Hash);
-    });
+    HashEach(entries, root, checks, candidates, alone, threadCount);
 }
 
 bool SameBytes(const AuditRoot& root, const IconEntry& a, const IconEntry& b)

@@ -25,18 +25,11 @@ void CheckListedFile(const IconEntry& entry, const AuditRoot& root, const Listed
             CheckIconFile(folder.Fd, entry, root, check);
         return;
     }
-    // most files are no link: their status is looked up from the root, their folder opened
-    // only for a link, whose text is read and placed from it
+    // most files are no link: their folder is opened only for a link, whose text is read
+    // and placed from it
     struct stat own;
-    std::string path;
-    if (EntryPathBelowRoot(root, entry, path)) {
-        if (fstatat(root.Fd, path.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
-            return;
-    } else {
-        EntryFolder folder(root, entry);
-        if (folder.Fd < 0 || fstatat(folder.Fd, entry.FileName.c_str(), &own, AT_SYMLINK_NOFOLLOW) != 0)
-            return;
-    }
+    if (!StatEntryFile(root, entry, own))
+        return;
     std::string linkText;
     if (S_ISLNK(own.st_mode)) {
         EntryFolder folder(root, entry);
