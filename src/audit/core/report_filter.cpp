@@ -62,7 +62,8 @@ size_t DropIgnored(CheckFindings& findings, const KindSet& ignored)
     return before - findings.size();
 }
 
-std::string SummaryText(size_t fileCount, const CheckFindings& findings, size_t ignoredCount)
+std::string SummaryText(size_t fileCount, const CheckFindings& findings, size_t ignoredCount,
+                        size_t baselineCount)
 {
     std::map<std::string, size_t> byKind;
     for (const CheckFinding& finding : findings)
@@ -74,7 +75,12 @@ std::string SummaryText(size_t fileCount, const CheckFindings& findings, size_t 
         text += separator + std::to_string(kind.second) + " " + kind.first;
         separator = ", ";
     }
-    if (ignoredCount > 0)
-        text += "; " + std::to_string(ignoredCount) + " ignored";
+    separator = "; ";
+    if (ignoredCount > 0) {
+        text += separator + std::to_string(ignoredCount) + " ignored";
+        separator = ", ";
+    }
+    if (baselineCount > 0)
+        text += separator + std::to_string(baselineCount) + " in the baseline";
     return text;
 }

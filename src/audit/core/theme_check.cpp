@@ -2,12 +2,14 @@
 #include "audit/core/theme_check.h"
 
 #include "audit/core/audit_root.h"
+#include "audit/core/baseline_file.h"
 #include "audit/core/check_command.h"
 #include "audit/core/duplicates.h"
 #include "audit/core/file_check.h"
 #include "audit/core/folder_place.h"
 #include "audit/core/path_escape.h"
 #include "audit/core/report_filter.h"
+#include "audit/core/report_formats.h"
 #include "audit/core/theme_findings.h"
 #include "audit/core/theme_layout.h"
 #include "scan/core/paths.h"
@@ -22,16 +24,6 @@
 #include <unordered_map>
 
 namespace {
-
-bool WriteFindings(const CheckFindings& findings, FILE* out)
-{
-    for (const CheckFinding& finding : findings) {
-        std::string line = FindingLine(finding) + '\n';
-        if (fwrite(line.data(), 1, line.size(), out) != line.size())
-            return false;
-    }
-    return fflush(out) == 0;
-}
 
 // One walk for the whole audit: the PNG files it checks, and beside them what lookup
 // reads of a theme (the other icon files, index.theme).
@@ -195,18 +187,43 @@ bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckedFo
 
 int RunThemeCheck(const std::vector<std::string>& folders, FILE* out, FILE* err)
 {
-    return RunThemeCheck(folders, std::vector<std::string>(), out, err);
+    return RunThemeCheck(folders, CheckOptions(), out, err);
+}
+
+int RunThemeCheck(const std::vector<std::string>& folders, const std::vector<std::string>& ignore, FILE* out,
+                  FILE* err)
+{
+    CheckOptions options;
+    options.Ignore = ignore;
+    return RunThemeCheck(folders, options, out, err);
 }
 
 namespace {
 
+// What the options ask for, read.
+struct ReportChoice {
+    KindSet Ignored;
+    ReportFormat Format = ReportFormat::Text;
+    BaselineLines Baseline;
+};
+
 // The arguments' faults, each one line on err; every folder is tried first, so that a wrong
 // argument stops the run before any output.
-bool ArgumentsHold(const std::vector<std::string>& folders, const std::vector<std::string>& ignore,
-                   KindSet& ignored, FILE* err)
+bool ArgumentsHold(const std::vector<std::string>& folders, const CheckOptions& options, ReportChoice& choice,
+                   FILE* err)
 {
     std::string unknown;
-    if (!ReadIgnoredKinds(ignore, ignored, unknown)) {
+    if (!ReadReportFormat(options.Format, choice.Format)) {
+        fprintf(err, "glimmerbox: --format: unknown format %s; the formats are %s\n",
+                EscapeBytes(options.Format).c_str(), ReportFormatNames().c_str());
+        return false;
+    }
+    if (options.HasBaseline && !ReadBaselineFile(options.Baseline, choice.Baseline)) {
+        fprintf(err, "glimmerbox: cannot read the baseline %s: %s\n", EscapeBytes(options.Baseline).c_str(),
+                strerror(errno));
+        return false;
+    }
+    if (!ReadIgnoredKinds(options.Ignore, choice.Ignored, unknown)) {
         fprintf(err, "glimmerbox: --ignore: unknown kind %s; the kinds are %s\n", EscapeBytes(unknown).c_str(),
                 KindNames().c_str());
         return false;
@@ -226,11 +243,10 @@ bool ArgumentsHold(const std::vector<std::string>& folders, const std::vector<st
 
 } // namespace
 
-int RunThemeCheck(const std::vector<std::string>& folders, const std::vector<std::string>& ignore, FILE* out,
-                  FILE* err)
+int RunThemeCheck(const std::vector<std::string>& folders, const CheckOptions& options, FILE* out, FILE* err)
 {
-    KindSet ignored;
-    if (!ArgumentsHold(folders, ignore, ignored, err))
+    ReportChoice choice;
+    if (!ArgumentsHold(folders, options, choice, err))
         return ThemeCheckFailureStatus;
     CheckFindings findings;
     CheckedFolders checkedFolders;
@@ -246,14 +262,16 @@ int RunThemeCheck(const std::vector<std::string>& folders, const std::vector<std
         if (counts.Walked == 0)
             empty.push_back(folder);
     }
-    size_t ignoredCount = DropIgnored(findings, ignored);
+    size_t ignoredCount = DropIgnored(findings, choice.Ignored);
+    size_t baselineCount = DropBaselined(findings, choice.Baseline);
     SortFindings(findings);
-    if (!WriteFindings(findings, out)) {
+    ReportRun run{options.ToolVersion, options.ToolWebsite, folders};
+    if (!WriteReport(findings, choice.Format, run, out)) {
         fprintf(err, "glimmerbox: cannot write the findings: %s\n", strerror(errno));
         return ThemeCheckFailureStatus;
     }
     for (const std::string& folder : empty)
         fprintf(err, "glimmerbox: no PNG files below %s\n", EscapeBytes(folder).c_str());
-    fprintf(err, "glimmerbox: %s\n", SummaryText(fileCount, findings, ignoredCount).c_str());
+    fprintf(err, "glimmerbox: %s\n", SummaryText(fileCount, findings, ignoredCount, baselineCount).c_str());
     return findings.empty() ? 0 : 1;
 }

@@ -38,3 +38,16 @@ bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckedFo
 int RunThemeCheck(const std::vector<std::string>& folders, FILE* out, FILE* err);
 int RunThemeCheck(const std::vector<std::string>& folders, const std::vector<std::string>& ignore, FILE* out,
                   FILE* err);
+// How the command reports, beside the folders.
+struct CheckOptions {
+    std::vector<std::string> Ignore;  // each --ignore=KIND[,KIND...]
+    std::string Format = "text";      // --format: text, json, github or sarif
+    bool HasBaseline = false;         // --baseline=FILE: an earlier text report, whose
+    std::string Baseline;             // findings are left out of the output and the status
+    std::string ToolVersion;          // the program's version and website, for SARIF
+    std::string ToolWebsite;
+};
+// The same, the findings written in options.Format; an unknown format, or a baseline that
+// cannot be read, is status 2 before anything is checked. The findings the baseline holds
+// are counted in the summary line as "N in the baseline".
+int RunThemeCheck(const std::vector<std::string>& folders, const CheckOptions& options, FILE* out, FILE* err);
