@@ -60,6 +60,18 @@ ProgramRun RunProgram(const std::string& folder, const std::vector<std::string>&
     return run;
 }
 
+// The program's own version and website name the tool of a SARIF log.
+TEST(CheckCommand, SarifNamesTheProgram)
+{
+    TempTree tree;
+    tree.File("theme/32x32/a.png", "text");
+    ProgramRun run = RunProgram(tree.Root, {"--check", "--format=sarif", "theme"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Out.find("\"name\": \"glimmerbox\", \"version\": \"" GLIMMER_VERSION "\", \"informationUri\": \"https://"),
+              std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("{\"uri\": \"theme/32x32/a.png\", \"uriBaseId\": \"PARENT1\"}"), std::string::npos) << run.Out;
+}
+
 // Relative folders, as a CI job gives them: the paths keep the folder as given.
 TEST(CheckCommand, PrintsTheFindingsOfEveryFolderSorted)
 {
@@ -84,6 +96,7 @@ TEST(CheckCommand, ExitStatusesAndMessages)
     tree.File("clean/32x32/a.png", MakePng(32, 32));
     tree.File("dirty/32x32/a.png", "text");
     tree.File("no-png/scalable/a.svg", "<svg/>");
+    tree.File("dirty.txt", "not-png\tdirty/32x32/a.png\tno PNG signature\n");
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -114,6 +127,15 @@ TEST(CheckCommand, ExitStatusesAndMessages)
         {"a file, not a folder", {"--check", "clean/32x32/a.png"}, 2,
          "glimmerbox: cannot read folder clean/32x32/a.png: Not a directory\n", false},
         {"no folder", {"--check"}, 2, "glimmerbox: --check needs at least one folder\n", false},
+        {"JSON", {"--check", "--format=json", "dirty"}, 1, "glimmerbox: 1 PNG file, 1 problem: 1 not-png\n", true},
+        {"SARIF, clean", {"--check", "--format", "sarif", "clean"}, 0, "glimmerbox: 1 PNG file, 0 problems\n",
+         true},
+        {"unknown format", {"--check", "--format=xml", "dirty"}, 2,
+         "glimmerbox: --format: unknown format xml; the formats are text, json, github, sarif\n", false},
+        {"a baseline", {"--check", "--baseline=dirty.txt", "dirty"}, 0,
+         "glimmerbox: 1 PNG file, 0 problems; 1 in the baseline\n", false},
+        {"a missing baseline", {"--check", "--baseline=missing.txt", "dirty"}, 2,
+         "glimmerbox: cannot read the baseline missing.txt: No such file or directory\n", false},
         {"wrong option", {"--check", "--no-such-option", "clean"}, 2,
          "glimmerbox: Unknown option --no-such-option\n"
          "Run 'glimmerbox --help' to see a full list of available command line options.\n",
@@ -143,7 +165,8 @@ TEST(CheckCommand, HelpListsIt)
     ProgramRun run = RunProgram(tree.Root, {"--help"});
     EXPECT_EQ(run.Status, 0);
     EXPECT_NE(run.Out.find("[--check FOLDER…]"), std::string::npos) << run.Out;
-    EXPECT_NE(run.Out.find("  --check  "), std::string::npos) << run.Out;
+    for (const char* option : {"  --check  ", "  --format=text|json|github|sarif  ", "  --baseline=FILE  "})
+        EXPECT_NE(run.Out.find(option), std::string::npos) << option << "\n" << run.Out;
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 #include <sys/socket.h>
@@ -466,6 +467,110 @@ TEST(ThemeCheck, NamesOfOneFileAreDuplicatesOfOtherFilesOnly)
     EXPECT_EQ(lines,
               "t/16x16/a.png = t/16x16/0/g.png\n"
               "t/16x16/b.png = t/16x16/0/g.png\n");
+}
+
+// Names that each format must escape in its own way, in the folder given too: a tab, a
+// newline, a CR, '%', ',', ':', a quote, a backslash, a line separator, a byte not UTF-8,
+// and texts that look like the formats' escapes.
+struct HostileNamesTree {
+    TempTree Tree;
+    std::string Theme = Tree / "th%e,m:e\xe9";
+
+    HostileNamesTree()
+    {
+        const char* names[] = {"tab\there", "new\nline", "cr\rhere", "per%cent", "com,ma", "co:lon", "quo\"te",
+                               "back\\slash", "line\xe2\x80\xa8sep", "latin\xe9", "%0A%2C%3A", "\\t\\x41"};
+        std::string prefix = "th%e,m:e\xe9/32x32/apps/";
+        for (const char* name : names) {
+            Tree.File(prefix + name + ".png", std::string("not a picture: ") + name);
+            Tree.Link(prefix + name + "-link.png", std::string("../gone/") + name + ".png");
+        }
+        Tree.File(prefix + "copy.png", "not a picture: per%cent");
+    }
+};
+
+TEST(ThemeCheck, EveryFormatHoldsTheFindingsOfTheText)
+{
+    KindsTree kinds;
+    ExpectEveryFormatHoldsTheText({kinds.Theme});
+    HostileNamesTree names;
+    ExpectEveryFormatHoldsTheText({names.Theme, kinds.Theme + "/32x32/apps/"});
+}
+
+// A baseline holds an earlier text report: its findings are left out of the lines and the
+// status, and counted; a line it holds that no longer is found changes nothing.
+TEST(ThemeCheck, ABaselineLeavesOutWhatItHolds)
+{
+    KindsTree kinds;
+    CheckRun all = Check({kinds.Theme});
+    ASSERT_EQ(all.Status, 1);
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = all.Out.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(all.Out.substr(start, end - start + 1));
+    ASSERT_GT(lines.size(), 2u);
+    std::string stale = "dangling-link\t" + kinds.Theme + "/32x32/apps/fixed.png\tgone.png\n";
+    std::string crlf;
+    for (const std::string& line : lines)
+        crlf += line.substr(0, line.size() - 1) + "\r\n";
+    std::string allButOne;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (i != 1)
+            allButOne += lines[i];
+    size_t count = lines.size();
+    struct Case {
+        const char* name;
+        std::string baseline;
+        std::vector<std::string> ignore;
+        int status;
+        std::string out;
+        std::string summaryEnd;
+    };
+    const Case cases[] = {
+        {"all", all.Out, {}, 0, "", "0 problems; " + std::to_string(count) + " in the baseline\n"},
+        {"all, with CR LF and a stale line", stale + crlf, {}, 0, "",
+         "0 problems; " + std::to_string(count) + " in the baseline\n"},
+        {"all but one", stale + allButOne, {}, 1, lines[1], "; " + std::to_string(count - 1) + " in the baseline\n"},
+        {"empty", "", {}, 1, all.Out, "too-large\n"},
+        {"ignored first", all.Out, {"damaged,duplicate"}, 0, "",
+         "0 problems; 4 ignored, " + std::to_string(count - 4) + " in the baseline\n"},
+    };
+    TempTree files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(files / "baseline", std::ios::binary) << c.baseline;
+        CheckOptions options;
+        options.Ignore = c.ignore;
+        options.HasBaseline = true;
+        options.Baseline = files / "baseline";
+        CheckRun run = Check({kinds.Theme}, options);
+        EXPECT_EQ(run.Status, c.status);
+        EXPECT_EQ(run.Out, c.out);
+        ASSERT_GE(run.Err.size(), c.summaryEnd.size());
+        EXPECT_EQ(run.Err.substr(run.Err.size() - c.summaryEnd.size()), c.summaryEnd) << run.Err;
+    }
+}
+
+// A baseline that cannot be read stops the audit before it checks anything, as a wrong
+// argument does.
+TEST(ThemeCheck, ABaselineThatCannotBeReadIsStatusTwo)
+{
+    KindsTree kinds;
+    const std::string missing = kinds.Tree / "no-such-baseline";
+    struct Case { std::string baseline; const char* message; };
+    const Case cases[] = {
+        {missing, "No such file or directory"},
+        {kinds.Tree.Root, "Is a directory"},
+        {"", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        CheckOptions options;
+        options.HasBaseline = true;
+        options.Baseline = c.baseline;
+        CheckRun run = Check({kinds.Theme}, options);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err, "glimmerbox: cannot read the baseline " + EscapeBytes(c.baseline) + ": " + c.message + "\n");
+    }
 }
 
 } // namespace

@@ -220,6 +220,13 @@ TEST(ThemeLookup, ReportsEveryKindOfTheThemeAndNothingElse)
                        "2 unlisted-folder\n");
 }
 
+// The kinds of a theme, in every format.
+TEST(ThemeLookup, EveryFormatHoldsTheFindingsOfTheText)
+{
+    LookupTree lookup;
+    ExpectEveryFormatHoldsTheText({lookup.Theme, lookup.Tree / "parent"});
+}
+
 // A folder inside a theme is judged by the theme above it: its listed sizes, the folders
 // it leaves out, and the files of other folders that come first; its index and cache are
 // not the folder's to report.
