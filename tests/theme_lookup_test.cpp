@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -299,6 +300,36 @@ TEST(ThemeLookup, ManualPageAndReadmeNameEveryKind)
         EXPECT_NE(manual.find(".TP\n.B " + roff + "\n"), std::string::npos) << kind;
         EXPECT_NE(readme.find("| `" + kind + "` |"), std::string::npos) << kind;
     }
+}
+
+// The manual page names the kinds that --format=github and sarif give as warnings, as the
+// table of the kinds has them.
+TEST(ThemeLookup, ManualPageNamesTheAdvisoryKinds)
+{
+    std::string manual = SourceFile("resources/glimmerbox.1.in");
+    const std::string start = "The advisory kinds, written as ::warning, are\n";
+    size_t at = manual.find(start);
+    ASSERT_NE(at, std::string::npos);
+    std::string list = manual.substr(at + start.size(), manual.find(';', at) - at - start.size());
+    std::set<std::string> named;
+    std::string name;
+    for (size_t i = 0; i <= list.size(); ++i) {
+        char c = i < list.size() ? list[i] : ' ';
+        if (c == '\\')
+            continue;
+        if (c != ' ' && c != '\n' && c != ',') {
+            name += c;
+        } else if (!name.empty()) {
+            if (name != "and")
+                named.insert(name);
+            name.clear();
+        }
+    }
+    std::set<std::string> advisory;
+    for (int i = 0; i < FindingKindCount; ++i)
+        if (TextOfKind(static_cast<FindingKind>(i)).Advisory)
+            advisory.insert(FindingKindName(static_cast<FindingKind>(i)));
+    EXPECT_EQ(named, advisory);
 }
 
 } // namespace
