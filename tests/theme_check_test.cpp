@@ -7,6 +7,7 @@
 #include "scan/core/link_target.h"
 #include "audit/core/file_check.h"
 #include "audit/core/path_escape.h"
+#include "audit/core/report_formats.h"
 #include "audit/core/size_folder_rule.h"
 #include "audit/core/theme_check.h"
 #include "check_run.h"
@@ -102,6 +103,31 @@ TEST(ThemeCheckRules, EscapesTheCharactersTheWindowShowsAsCodes)
         bool shownAsCode = StandInFor(point).rfind("<U+", 0) == 0;
         bool escapedAsCode = EscapeBytes(Utf8Of(point)).rfind("\\u", 0) == 0;
         EXPECT_EQ(escapedAsCode, shownAsCode) << std::hex << point;
+    }
+}
+
+// Each format's own escape, on bytes the audit's escape would have taken away before.
+TEST(ThemeCheckRules, EachFormatEscapesItsOwnCharacters)
+{
+    using namespace std::string_literals;
+    struct Case { std::string text, json, data, property, uri; };
+    const Case cases[] = {
+        {"a.png", "\"a.png\"", "a.png", "a.png", "a.png"},
+        {"q\"b\\", "\"q\\\"b\\\\\"", "q\"b\\", "q\"b\\", "q%22b%5C"},
+        {"%0A %", "\"%0A %\"", "%250A %25", "%250A %25", "%250A%20%25"},
+        {"cr\rlf\n", "\"cr\\u000Dlf\\u000A\"", "cr%0Dlf%0A", "cr%0Dlf%0A", "cr%0Dlf%0A"},
+        {"a:b,c", "\"a:b,c\"", "a:b,c", "a%3Ab%2Cc", "a%3Ab%2Cc"},
+        {"t\tn\0"s, "\"t\\u0009n\\u0000\"", "t\tn\0"s, "t\tn\0"s, "t%09n%00"},
+        {"dir/caf\xc3\xa9~-_.", "\"dir/caf\xc3\xa9~-_.\"", "dir/caf\xc3\xa9~-_.", "dir/caf\xc3\xa9~-_.",
+         "dir/caf%C3%A9~-_."},
+        {"latin\xe9", "\"latin\xe9\"", "latin\xe9", "latin\xe9", "latin%E9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(JsonString(c.text), c.json);
+        EXPECT_EQ(GithubData(c.text), c.data);
+        EXPECT_EQ(GithubProperty(c.text), c.property);
+        EXPECT_EQ(UriPath(c.text), c.uri);
     }
 }
 

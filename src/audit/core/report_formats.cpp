@@ -6,6 +6,7 @@
 #include "audit/core/path_escape.h"
 
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -91,19 +92,16 @@ struct SarifBases {
 SarifBases BasesOf(const std::vector<std::string>& folders)
 {
     SarifBases bases;
+    std::unordered_map<std::string, std::string> ids;   // by the parent's URI
     for (const std::string& folder : folders) {
         std::string absolute = AuditRoot(folder).Absolute;
         size_t slash = absolute.rfind('/');
         std::string parent = slash == std::string::npos ? "" : absolute.substr(0, slash + 1);
         std::string uri = "file://" + UriPath(parent.empty() ? "/" : parent);
-        std::string id;
-        for (const auto& known : bases.Parents)
-            if (known.second == uri)
-                id = known.first;
-        if (id.empty()) {
-            id = "PARENT" + std::to_string(bases.Parents.size() + 1);
+        auto known = ids.emplace(uri, "PARENT" + std::to_string(bases.Parents.size() + 1));
+        const std::string& id = known.first->second;
+        if (known.second)
             bases.Parents.emplace_back(id, uri);
-        }
         std::string ownName = slash == std::string::npos ? absolute : absolute.substr(slash + 1);
         bases.Folders.push_back(FolderBase{folder, ownName, id});
     }
