@@ -190,14 +190,6 @@ int RunThemeCheck(const std::vector<std::string>& folders, FILE* out, FILE* err)
     return RunThemeCheck(folders, CheckOptions(), out, err);
 }
 
-int RunThemeCheck(const std::vector<std::string>& folders, const std::vector<std::string>& ignore, FILE* out,
-                  FILE* err)
-{
-    CheckOptions options;
-    options.Ignore = ignore;
-    return RunThemeCheck(folders, options, out, err);
-}
-
 namespace {
 
 // What the options ask for, read.

@@ -33,11 +33,8 @@ bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckedFo
 // 0 nothing found, 1 something found, 2 no folder given, a folder that cannot be read
 // (then nothing is checked) or output that cannot be written; the reason for 2 goes to
 // err as one line. After the lines, err gets "no PNG files below FOLDER" for each folder
-// without one and one summary line. Kinds named in ignore (each "KIND[,KIND...]") are
-// left out of the lines and the status; an unknown kind is a wrong argument.
+// without one and one summary line.
 int RunThemeCheck(const std::vector<std::string>& folders, FILE* out, FILE* err);
-int RunThemeCheck(const std::vector<std::string>& folders, const std::vector<std::string>& ignore, FILE* out,
-                  FILE* err);
 // How the command reports, beside the folders.
 struct CheckOptions {
     std::vector<std::string> Ignore;  // each --ignore=KIND[,KIND...]
@@ -47,7 +44,8 @@ struct CheckOptions {
     std::string ToolVersion;          // the program's version and website, for SARIF
     std::string ToolWebsite;
 };
-// The same, the findings written in options.Format; an unknown format, or a baseline that
-// cannot be read, is status 2 before anything is checked. The findings the baseline holds
-// are counted in the summary line as "N in the baseline".
+// The same, with the options: the kinds named in Ignore are left out of the findings and
+// the status, then those the baseline holds (counted in the summary line as "N ignored" and
+// "N in the baseline"), and the rest written in Format. An unknown kind or format, or a
+// baseline that cannot be read, is a wrong argument: status 2 before anything is checked.
 int RunThemeCheck(const std::vector<std::string>& folders, const CheckOptions& options, FILE* out, FILE* err);
