@@ -18,13 +18,15 @@ struct WalkFailure {
 };
 using WalkFailures = std::vector<WalkFailure>;
 
-// What a walk collects and what it tells of itself.
+// What a walk collects and what it tells of itself; by default every PNG file below the
+// folder, links included, as the audit walks.
 struct WalkOptions {
-    std::string ExtensionList = "png";  // fields separated by ';', compared with the lower-cased extension
+    std::string ExtensionList = "png";  // fields separated by ';', each a lower-case extension
     bool Recurse = true;                // whether subfolders are walked
     bool Links = true;                  // whether symbolic links are recorded
-    WalkFailures* Failures = nullptr;   // given: the folders that cannot be opened or listed
-    WalkedFolders* Folders = nullptr;   // given: every folder listed, stamped before its listing
+    WalkFailures* Failures = nullptr;   // the folders that cannot be opened or listed; null for
+                                        // the window's walk, which says nothing
+    WalkedFolders* Folders = nullptr;   // every folder listed, stamped before its listing
 };
 
 // Appends, depth-first in listing order, every file below folder whose lower-cased
