@@ -17,11 +17,6 @@ struct CheckRun {
 // RunThemeCheck on the folders, its standard output and error caught whole.
 CheckRun Check(const std::vector<std::string>& folders);
 CheckRun Check(const std::vector<std::string>& folders, const CheckOptions& options);
-// The audit of the folders (absolute) in every format but text, each read back by
-// tests/read_report.py finding by finding against the text report and by its format's own
-// rules (JSON parsed, GitHub's workflow commands and SARIF 2.1.0); the status and the
-// summary line are the text report's too. Fails the test where they differ.
-void ExpectEveryFormatHoldsTheText(const std::vector<std::string>& folders);
 // The bytes an escaped path or detail stands for: \\, \t, \n, \r, \xHH and \uHHHH undone.
 std::string Unescaped(const std::string& text);
 // The UTF-8 bytes of a code point below U+10000.

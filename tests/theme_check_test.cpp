@@ -11,6 +11,7 @@
 #include "audit/core/size_folder_rule.h"
 #include "audit/core/theme_check.h"
 #include "check_run.h"
+#include "report_read_back.h"
 #include "scan/core/walker.h"
 #include "temp_tree.h"
 

@@ -6,6 +6,7 @@
 #include "audit/core/theme_check.h"
 #include "audit/core/theme_parents.h"
 #include "check_run.h"
+#include "report_read_back.h"
 #include "temp_tree.h"
 #include "unprivileged_run.h"
 
