@@ -75,6 +75,8 @@ bool RunTestInChild(const char* fullTestName, const char* variable, const std::s
 // be taking its size: true once the rows stand still.
 bool WaitForSteadyRows();
 bool MenuShown();
+// Chooses an item of a menu that is open, as a user can: the pointer rests on it, then Return.
+bool ChooseMenuItemOf(GtkWidget* menu, GtkWidget* item);
 // OpenAppOn, then until the start-up fill is done and its rows stand still.
 bool OpenAppFilled(const std::string& baseFolder);
 // The CLIPBOARD selection as xclip reads it, GTK kept running meanwhile.

@@ -87,6 +87,8 @@ GtkWidget* NewPictureBox(SizeColumn& column, int index)
         return nullptr;
     Shown.PictureBytes += size_t(gdk_pixbuf_get_rowstride(picture)) * size_t(gdk_pixbuf_get_height(picture));
     GtkWidget* box = gtk_event_box_new();
+    // the box takes the clicks before the picture's own window can
+    gtk_event_box_set_above_child(GTK_EVENT_BOX(box), TRUE);
     gtk_container_add(GTK_CONTAINER(box), NewCheckeredPicture(picture));
     g_object_unref(picture);
     ConnectSizesPictureSignals(box, index);
