@@ -144,7 +144,7 @@ struct LoaderTree {
         for (size_t i = 0; i < entries.size(); ++i) {
             PictureSource source;
             source.Entry = entries[i];
-            source.Identity = results[i].Identity;
+            source.ReadStamp = results[i].ReadStamp;
             source.Width = results[i].Image.Width;
             source.Height = results[i].Image.Height;
             source.HasAlpha = results[i].Image.HasAlpha;

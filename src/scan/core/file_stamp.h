@@ -1,5 +1,7 @@
 // What a file's status says of it at one moment, to know later whether it may have changed.
 #pragma once
+#include "scan/core/file_identity.h"
+
 #include <ctime>
 #include <string>
 #include <sys/stat.h>
@@ -8,8 +10,7 @@
 
 struct FileStamp {
     int Error = 0;   // errno of the status call; 0 when the rest holds
-    dev_t Device = 0;
-    ino_t Inode = 0;
+    FileIdentity Identity;
     mode_t Mode = 0;
     off_t Size = 0;
     timespec Modified = {};

@@ -11,8 +11,10 @@ void IndexSizeFolder(const std::string& baseFolder, const std::string& name, boo
 {
     size.Name = name;
     size.Folder = baseFolder + name + "/";
+    WalkOptions options;
+    options.Links = links;
     IconEntries entries;
-    ScanIconFiles(size.Folder, "png", true, links, entries);
+    ScanIconFiles(size.Folder, options, entries);
     for (IconEntry& entry : entries)
         size.Places[entry.FileName].push_back(SubfolderBelow(entry.FolderPath, size.Folder));
     for (auto& place : size.Places)
