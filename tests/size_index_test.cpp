@@ -6,6 +6,7 @@
 #include "temp_tree.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -97,15 +98,18 @@ TEST(SizeColumns, PicturesSizesLinksAndFindings)
     std::vector<SizeColumn> columns;
     ReadSizeColumns(index, "apps/", "kate.png", 96u << 20, 0, columns);
     ASSERT_EQ(columns.size(), 4u);
+    std::vector<CheckFindings> findings;
+    FindSizeColumnFindings(SizeFindingsSources(columns), 0, findings);
+    ASSERT_EQ(findings.size(), 4u);
     EXPECT_EQ(columns[0].SizeName, "16x16");
     EXPECT_EQ(columns[0].Result.Image.Width, 16);
     EXPECT_NE(columns[0].Result.Image.Pixels, nullptr);
-    EXPECT_TRUE(columns[0].Findings.empty());
+    EXPECT_TRUE(findings[0].empty());
     // 20 × 20 in a 22x22 folder: the audit's size-mismatch, as the list's audit says it
     EXPECT_EQ(columns[1].Result.Image.Width, 20);
-    ASSERT_EQ(columns[1].Findings.size(), 1u);
-    EXPECT_EQ(columns[1].Findings[0].Kind, FindingKind::SizeMismatch);
-    EXPECT_EQ(columns[1].Findings[0].Detail, "20x20, expected 22x22");
+    ASSERT_EQ(findings[1].size(), 1u);
+    EXPECT_EQ(findings[1][0].Kind, FindingKind::SizeMismatch);
+    EXPECT_EQ(findings[1][0].Detail, "20x20, expected 22x22");
     EXPECT_EQ(columns[2].Choice.Place, SizePlace::Missing);
     EXPECT_FALSE(columns[2].Result.HasPicture());
     EXPECT_TRUE(columns[3].Result.IsLink);
@@ -131,12 +135,19 @@ TEST(SizeColumns, HostileFilesStayWithinTheBudget)
     size_t budget = PictureBytes(2048, 2048, false) * 2;   // a quarter each: the large one is over
     ReadSizeColumns(index, "apps/", "kate.png", budget, 0, columns);
     ASSERT_EQ(columns.size(), 4u);
+    // the window's way: on a thread of their own, told when done
+    std::atomic<bool> told{false};
+    SizeFindingsRun run(SizeFindingsSources(columns), [&] { told = true; });
+    while (!run.Done())
+        std::this_thread::yield();
+    EXPECT_TRUE(told);
+    const std::vector<CheckFindings>& findings = run.Findings();
     EXPECT_FALSE(columns[0].Result.HasPicture());
-    ASSERT_FALSE(columns[0].Findings.empty());
-    EXPECT_EQ(columns[0].Findings[0].Kind, FindingKind::SpecialFile);
+    ASSERT_FALSE(findings[0].empty());
+    EXPECT_EQ(findings[0][0].Kind, FindingKind::SpecialFile);
     EXPECT_FALSE(columns[1].Result.HasPicture());
-    ASSERT_FALSE(columns[1].Findings.empty());
-    EXPECT_EQ(columns[1].Findings[0].Kind, FindingKind::DanglingLink);
+    ASSERT_FALSE(findings[1].empty());
+    EXPECT_EQ(findings[1][0].Kind, FindingKind::DanglingLink);
     EXPECT_EQ(columns[2].Result.Image.Width, 2048);
     EXPECT_EQ(columns[2].Result.Image.Pixels, nullptr);
     EXPECT_NE(columns[3].Result.Image.Pixels, nullptr);

@@ -120,7 +120,8 @@ TEST_F(SizesWindowTest, EnterOpensTheColumnsOfEverySizeFolder)
         EXPECT_EQ(columns[i].Size, expected[i].Size);
         EXPECT_EQ(columns[i].Place, expected[i].Place);
     }
-    // the audit's words, as the list's tooltip has them
+    // the audit's words, as the list's tooltip has them, once the audit is done
+    ASSERT_TRUE(PumpUntil([] { return !SizesFindingsPending(); }, 10000));
     EXPECT_EQ(LabelText(SizesUi.Columns[4].FindingsText), "Picture is 48 \u00d7 48 in a 64 \u00d7 64 folder");
     EXPECT_EQ(LabelText(SizesUi.Columns[0].FindingsText), "No problems found");
     EXPECT_EQ(LabelText(SizesUi.Columns[3].FindingsText), "");
@@ -250,9 +251,10 @@ TEST(SizesWindowHostile, ManySizeFoldersALargePictureAndAFifo)
     EXPECT_EQ(LabelText(SizesUi.Columns[0].Title), "0big");
     EXPECT_EQ(LabelText(SizesUi.Columns[0].SizeText).rfind("4096 \u00d7 4096", 0), 0u);
     EXPECT_EQ(LabelText(SizesUi.Columns[1].SizeText), "no picture");
-    EXPECT_NE(LabelText(SizesUi.Columns[1].FindingsText).find("Not a file but a fifo"), std::string::npos);
     EXPECT_EQ(LabelText(SizesUi.Columns[2].SizeText), "32 \u00d7 32");
     EXPECT_LE(SizesPictureBytesHeld(), PicturePixelBudget);
+    ASSERT_TRUE(PumpUntil([] { return !SizesFindingsPending(); }, 10000));
+    EXPECT_NE(LabelText(SizesUi.Columns[1].FindingsText).find("Not a file but a fifo"), std::string::npos);
     // the window draws what it holds and still answers
     PumpFor(300);
     FocusWidget(SizesUi.Window);

@@ -15,6 +15,7 @@
 #include "list/sizes_picture.h"
 #include "list/sizes_window_signals.h"
 
+#include <memory>
 #include <string>
 
 SizesWidgets SizesUi;
@@ -31,6 +32,7 @@ struct SizesContent {
     std::vector<SizeColumn> Columns;
     size_t PictureBytes = 0;
     int PopupColumn = -1;
+    std::unique_ptr<SizeFindingsRun> Findings;   // null once the findings are shown
 };
 SizesContent Shown;
 
@@ -71,12 +73,26 @@ std::string PlaceText(const SizeColumn& column)
     return text;
 }
 
-std::string FindingsText(const SizeColumn& column)
+std::string FindingsText(const SizeColumn& column, const CheckFindings& findings)
 {
     if (column.Choice.Place == SizePlace::Missing)
         return "";
-    std::string text = RowProblemsText(column.Findings, column.SizeFolder);
+    std::string text = RowProblemsText(findings, column.SizeFolder);
     return text.empty() ? Words("No problems found") : text;
+}
+
+// The audit's findings arrive after the pictures are shown; a run that was replaced or
+// closed meanwhile has gone, and its wake finds nothing to take.
+gboolean OnSizesFindingsFound(gpointer)
+{
+    if (!Shown.Findings || !Shown.Findings->Done())
+        return FALSE;
+    std::vector<CheckFindings>& findings = Shown.Findings->Findings();
+    for (size_t i = 0; i < Shown.Columns.size() && i < SizesUi.Columns.size(); ++i)
+        gtk_label_set_text(GTK_LABEL(SizesUi.Columns[i].FindingsText),
+                           FindingsText(Shown.Columns[i], findings[i]).c_str());
+    Shown.Findings.reset();
+    return FALSE;
 }
 
 // The picture in a box that takes the right click; null when there are no pixels to draw.
@@ -112,7 +128,8 @@ GtkWidget* NewColumn(SizeColumn& column, int index, SizesColumnWidgets& widgets)
     }
     widgets.SizeText = NewTextLabel(SizeText(column, widgets.PictureBox != nullptr));
     widgets.PlaceText = NewTextLabel(PlaceText(column));
-    widgets.FindingsText = NewTextLabel(FindingsText(column));
+    bool found = column.Choice.Place != SizePlace::Missing;
+    widgets.FindingsText = NewTextLabel(found ? Words("Looking for problems ...") : "");
     for (GtkWidget* label : {widgets.SizeText, widgets.PlaceText, widgets.FindingsText})
         gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
     return box;
@@ -167,6 +184,7 @@ void DropColumns()
     if (GtkWidget* old = gtk_bin_get_child(GTK_BIN(SizesUi.Scroll)))
         gtk_widget_destroy(old);
     SizesUi.Columns.clear();
+    Shown.Findings.reset();
     ReleaseSizeColumns(Shown.Columns);
     Shown.PictureBytes = 0;
     Shown.PopupColumn = -1;
@@ -179,6 +197,8 @@ void FillSizesWindow()
     if (!SizeIndexAnswers(App.SizeNames, App.BaseFolder, links))
         BuildSizeIndex(App.BaseFolder, App.SizeFolders, links, 0, App.SizeNames);
     ReadSizeColumns(App.SizeNames, Shown.Subfolder, Shown.Name, PicturePixelBudget, 0, Shown.Columns);
+    Shown.Findings = std::make_unique<SizeFindingsRun>(SizeFindingsSources(Shown.Columns),
+                                                       [] { g_idle_add(OnSizesFindingsFound, nullptr); });
     std::string title = Words("Sizes of ") + ShownText(Shown.Name);
     gtk_window_set_title(GTK_WINDOW(SizesUi.Window), title.c_str());
     gtk_label_set_text(GTK_LABEL(SizesUi.Header), HeaderText().c_str());
@@ -243,6 +263,11 @@ bool CopySizesPath()
         return false;
     PutPathOnClipboard(choice.Entry.FolderPath + choice.Entry.FileName);
     return true;
+}
+
+bool SizesFindingsPending()
+{
+    return Shown.Findings != nullptr;
 }
 
 size_t SizesPictureBytesHeld()

@@ -34,5 +34,7 @@ void RenewSizesWindow();
 void ShowSizesPopup(int column);
 // The file of the column the popup was opened for on the clipboard; false when there is none.
 bool CopySizesPath();
+// True while the audit's findings of the columns are still being looked for.
+bool SizesFindingsPending();
 // The bytes of the pixels the window holds.
 size_t SizesPictureBytesHeld();

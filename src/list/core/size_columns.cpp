@@ -9,15 +9,12 @@
 
 namespace {
 
-// The audit of one file as the list's audit of its size folder sees it; only the search
-// for duplicates, which needs every file of the folder, finds nothing here.
-void FindColumnFindings(SizeColumn& column)
+// The audit of one file as the list's audit of its size folder sees it.
+CheckFindings FindingsOf(const SizeFindingsSource& source)
 {
     ListFindings findings;
-    std::vector<ListedPicture> pictures{ListedPictureOf(column.Result)};
-    FindListFindings(IconEntries{column.Choice.Entry}, column.SizeFolder, pictures, 1, findings);
-    if (!findings.Rows.empty())
-        column.Findings = std::move(findings.Rows.front());
+    FindListFindings(IconEntries{source.Entry}, source.SizeFolder, {source.Picture}, 1, findings);
+    return findings.Rows.empty() ? CheckFindings() : std::move(findings.Rows.front());
 }
 
 } // namespace
@@ -46,7 +43,6 @@ void ReadSizeColumns(const SizeIndex& index, const std::string& subfolder, const
     DecodeAllEntries(found, true, threadCount, results, keeping);
     for (size_t j = 0; j < results.size(); ++j)
         columns[foundColumns[j]].Result = results[j];
-    RunOnWorkers(foundColumns.size(), threadCount, [&](size_t j) { FindColumnFindings(columns[foundColumns[j]]); });
 }
 
 void ReleaseSizeColumns(std::vector<SizeColumn>& columns)
@@ -54,4 +50,52 @@ void ReleaseSizeColumns(std::vector<SizeColumn>& columns)
     for (SizeColumn& column : columns)
         ReleaseDecodedImage(column.Result.Image);
     columns.clear();
+}
+
+std::vector<SizeFindingsSource> SizeFindingsSources(const std::vector<SizeColumn>& columns)
+{
+    std::vector<SizeFindingsSource> sources(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i) {
+        sources[i].Entry = columns[i].Choice.Entry;
+        sources[i].SizeFolder = columns[i].SizeFolder;
+        sources[i].Picture = ListedPictureOf(columns[i].Result);
+        sources[i].Found = columns[i].Choice.Place != SizePlace::Missing;
+    }
+    return sources;
+}
+
+void FindSizeColumnFindings(const std::vector<SizeFindingsSource>& sources, unsigned threadCount,
+                            std::vector<CheckFindings>& findings)
+{
+    findings.assign(sources.size(), CheckFindings());
+    RunOnWorkers(sources.size(), threadCount, [&](size_t i) {
+        if (sources[i].Found)
+            findings[i] = FindingsOf(sources[i]);
+    });
+}
+
+SizeFindingsRun::SizeFindingsRun(std::vector<SizeFindingsSource> sources, std::function<void()> done)
+    : Sources(std::move(sources)), Wake(std::move(done))
+{
+    Found.assign(Sources.size(), CheckFindings());
+    Worker.Start(1, [this] {
+        RunOnWorkers(Sources.size(), 0, [this](size_t i) {
+            if (Sources[i].Found && !Stopping.load(std::memory_order_relaxed))
+                Found[i] = FindingsOf(Sources[i]);
+        });
+        Finished.store(true, std::memory_order_release);
+        if (!Stopping.load())
+            Wake();
+    });
+    if (Worker.Count() == 0) {
+        FindSizeColumnFindings(Sources, 0, Found);
+        Finished.store(true, std::memory_order_release);
+        Wake();
+    }
+}
+
+SizeFindingsRun::~SizeFindingsRun()
+{
+    Stopping.store(true);
+    Worker.Join();
 }
