@@ -152,6 +152,18 @@ std::string RowRawText(int row, int rawColumn)
     return IconRowRawText(GTK_TREE_MODEL(Ui.IconStore), &iter, rawColumn);
 }
 
+// The row whose stored folder ends with folderEnd and whose stored name is name, or -1.
+int IconRowOf(const std::string& folderEnd, const std::string& name)
+{
+    for (int row = 0; row < IconRowCount(); ++row) {
+        std::string folder = RowRawText(row, IconRawPathColumn);
+        if (RowRawText(row, IconRawNameColumn) == name && folder.size() >= folderEnd.size() &&
+            folder.compare(folder.size() - folderEnd.size(), folderEnd.size(), folderEnd) == 0)
+            return row;
+    }
+    return -1;
+}
+
 std::vector<std::string> ComboItems()
 {
     std::vector<std::string> items;

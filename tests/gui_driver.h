@@ -26,6 +26,8 @@ int IconRowCount();
 std::string RowText(int row, int column);
 // The file system's bytes of a row's raw column (IconRawNameColumn, ...).
 std::string RowRawText(int row, int rawColumn);
+// The row whose stored folder ends with folderEnd and whose stored name is name, or -1.
+int IconRowOf(const std::string& folderEnd, const std::string& name);
 // The items of the size drop-down, as shown.
 std::vector<std::string> ComboItems();
 

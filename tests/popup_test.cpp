@@ -44,16 +44,9 @@ bool ChooseMenuItem(GtkWidget* item)
     return ChooseMenuItemOf(Ui.IconPopupMenu, item);
 }
 
-// The row whose stored folder ends with folderEnd and whose stored name is name, or -1.
 int RowOf(const std::string& folderEnd, const std::string& name)
 {
-    for (int row = 0; row < IconRowCount(); ++row) {
-        std::string folder = RowRawText(row, IconRawPathColumn);
-        if (RowRawText(row, IconRawNameColumn) == name && folder.size() >= folderEnd.size() &&
-            folder.compare(folder.size() - folderEnd.size(), folderEnd.size(), folderEnd) == 0)
-            return row;
-    }
-    return -1;
+    return IconRowOf(folderEnd, name);
 }
 
 // Opens the popup menu on a row with a right click, the row first chosen with a left click.

@@ -32,17 +32,6 @@ bool SizesWindowGone()
     return SizesUi.Window == nullptr;
 }
 
-int RowNamed(const std::string& folderEnd, const std::string& name)
-{
-    for (int row = 0; row < IconRowCount(); ++row) {
-        std::string folder = RowRawText(row, IconRawPathColumn);
-        if (RowRawText(row, IconRawNameColumn) == name && folder.size() >= folderEnd.size() &&
-            folder.compare(folder.size() - folderEnd.size(), folderEnd.size(), folderEnd) == 0)
-            return row;
-    }
-    return -1;
-}
-
 // Enter on the selected row, the list having the focus.
 void ActivateByEnter(int row)
 {
@@ -100,7 +89,7 @@ struct SizesWindowTest : ::testing::Test {
 TEST_F(SizesWindowTest, EnterOpensTheColumnsOfEverySizeFolder)
 {
     Open();
-    int kate = RowNamed("/apps/", "kate.png");
+    int kate = IconRowOf("/apps/", "kate.png");
     ASSERT_GE(kate, 0);
     ActivateByEnter(kate);
     ASSERT_TRUE(PumpUntil(SizesWindowShown, 5000));
@@ -133,8 +122,8 @@ TEST_F(SizesWindowTest, EnterOpensTheColumnsOfEverySizeFolder)
 TEST_F(SizesWindowTest, ADoubleClickOpensItAndAnotherReplacesItsContent)
 {
     Open();
-    int kate = RowNamed("/apps/", "kate.png");
-    int other = RowNamed("/apps/", "other.png");
+    int kate = IconRowOf("/apps/", "kate.png");
+    int other = IconRowOf("/apps/", "other.png");
     ASSERT_GE(kate, 0);
     ASSERT_GE(other, 0);
     int x = 0;
@@ -160,7 +149,7 @@ TEST_F(SizesWindowTest, ADoubleClickOpensItAndAnotherReplacesItsContent)
 TEST_F(SizesWindowTest, PathInClipboardFromAPicture)
 {
     Open();
-    ActivateByEnter(RowNamed("/apps/", "kate.png"));
+    ActivateByEnter(IconRowOf("/apps/", "kate.png"));
     ASSERT_TRUE(PumpUntil(SizesWindowShown, 5000));
     MessageBoxWatch messages;
     struct Case { int column; const char* file; } cases[] = {
@@ -185,7 +174,7 @@ TEST_F(SizesWindowTest, PathInClipboardFromAPicture)
 TEST_F(SizesWindowTest, ARescanWhileItIsOpen)
 {
     Open();
-    ActivateByEnter(RowNamed("/apps/", "kate.png"));
+    ActivateByEnter(IconRowOf("/apps/", "kate.png"));
     ASSERT_TRUE(PumpUntil(SizesWindowShown, 5000));
     ASSERT_EQ(LabelText(SizesUi.Columns[3].SizeText), "missing");
     Tree.File("48x48/real/kate.png", MakePng(48, 48));
@@ -209,7 +198,7 @@ TEST_F(SizesWindowTest, ARescanWhileItIsOpen)
 TEST_F(SizesWindowTest, EscapeCtrlWAndTheCloseButtonCloseIt)
 {
     Open();
-    int kate = RowNamed("/apps/", "kate.png");
+    int kate = IconRowOf("/apps/", "kate.png");
     for (const char* how : {"Escape", "ctrl+w", "close button"}) {
         SCOPED_TRACE(how);
         ActivateByEnter(kate);
@@ -243,7 +232,7 @@ TEST(SizesWindowHostile, ManySizeFoldersALargePictureAndAFifo)
         tree.Folder("s" + std::to_string(100000 + i));
     ASSERT_TRUE(OpenAppFilled(tree.Root));
     ASSERT_EQ(App.SizeFolders.size(), size_t(HostileSizeFolders) + 3);
-    ActivateByEnter(RowNamed("/apps/", "kate.png"));
+    ActivateByEnter(IconRowOf("/apps/", "kate.png"));
     ASSERT_TRUE(PumpUntil(SizesWindowShown, 60000));
     ASSERT_EQ(SizesUi.Columns.size(), MaxSizeColumns);
     EXPECT_NE(LabelText(SizesUi.Header).find("the first 64 of " + std::to_string(HostileSizeFolders + 3) + " size folders"),
