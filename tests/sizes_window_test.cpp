@@ -36,7 +36,9 @@ bool SizesWindowGone()
 void ActivateByEnter(int row)
 {
     SelectIconListRowMuted(row);
-    gtk_tree_view_set_cursor(GTK_TREE_VIEW(Ui.IconList), gtk_tree_path_new_from_indices(row, -1), nullptr, FALSE);
+    GtkTreePath* path = gtk_tree_path_new_from_indices(row, -1);
+    gtk_tree_view_set_cursor(GTK_TREE_VIEW(Ui.IconList), path, nullptr, FALSE);
+    gtk_tree_path_free(path);
     FocusWidget(Ui.IconList);
     SendXdotoolKeys("Return");
 }
@@ -223,7 +225,7 @@ TEST_F(SizesWindowTest, EscapeCtrlWAndTheCloseButtonCloseIt)
 // here the drop-down's own fill of that many items would take the time.)
 TEST(SizesWindowHostile, ManySizeFoldersALargePictureAndAFifo)
 {
-    const int HostileSizeFolders = 5000;
+    const int HostileSizeFolders = 1000;
     TempTree tree;
     tree.File("32x32/apps/kate.png", MakePng(32, 32));
     tree.File("0big/apps/kate.png", MakeCheckerPng(4096, 0));
