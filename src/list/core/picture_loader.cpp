@@ -34,7 +34,7 @@ bool ReadSamePicture(const PictureSource& source, size_t bytes, DecodedImage& im
     ReadIconPicture(source.Entry, request, result);
     image = result.Image;
     result.Image = DecodedImage{};
-    return image.Pixels && SameFileStamp(result.ReadStamp, source.ReadStamp) && image.Width == source.Width &&
+    return image.Pixels && SameFileContents(result.ReadStamp, source.ReadStamp) && image.Width == source.Width &&
            image.Height == source.Height && image.HasAlpha == source.HasAlpha;
 }
 

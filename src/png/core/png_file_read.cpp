@@ -69,7 +69,7 @@ bool ReadPngFileAt(int folderFd, const std::string& name, const PngReadRequest& 
     if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_dev == looked.st_dev &&
         opened.st_ino == looked.st_ino) {
         stamp = StampOfStatus(opened);
-        if (!request.ExpectedStamp || SameFileStamp(stamp, *request.ExpectedStamp))
+        if (!request.ExpectedStamp || SameFileContents(stamp, *request.ExpectedStamp))
             decoded = ReadPngFd(fd, opened.st_size, request, image);
         else if (request.Diagnosis)
             *request.Diagnosis = PngDiagnosis{PngVerdict::Damaged, 0, 0, "changed since it was read"};

@@ -54,6 +54,13 @@ bool SameFileStamp(const FileStamp& a, const FileStamp& b)
            SameTime(a.Modified, b.Modified) && SameTime(a.Changed, b.Changed);
 }
 
+bool SameFileContents(const FileStamp& a, const FileStamp& b)
+{
+    if (a.Error || b.Error)
+        return a.Error == b.Error;
+    return a.Identity == b.Identity && a.Size == b.Size && SameTime(a.Modified, b.Modified);
+}
+
 FileStamp StampAt(int folderFd, const char* name, bool follow)
 {
     struct stat st;

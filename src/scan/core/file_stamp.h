@@ -18,6 +18,9 @@ struct FileStamp {
 };
 
 bool SameFileStamp(const FileStamp& a, const FileStamp& b);
+// The same file with the same bytes as far as its status tells: a change of mode, owner or
+// links alone (which moves the change time) does not count.
+bool SameFileContents(const FileStamp& a, const FileStamp& b);
 // The stamp of a status already read.
 FileStamp StampOfStatus(const struct stat& st);
 // The status of name in folderFd (AT_FDCWD: name is a path), following a symbolic link
