@@ -17,7 +17,7 @@
 #include "app/main_window.h"
 #include "app/start_up.h"
 #include "list/icon_rows.h"
-#include "list/prepared_fill.h"
+#include "list/fill_findings.h"
 #include "../tests/proc_status.h"
 #include "../tests/reference_look.h"
 

@@ -273,8 +273,7 @@ TEST_F(TextSizesTest, SizesMeasuredAheadAreKeptOnlyWhileTheFontStays)
     EXPECT_EQ(CellSize(Ours, View), CellSize(Stock, View)) << "a new fill forgets the old rows' sizes";
 }
 
-// A fill's measure run, made before the window has its view and given it later, keeps the
-// sizes of the entries' names and folders, and of the texts known only once the files are
+// A fill's measure run keeps the sizes of the entries' names and folders, and of the texts known only once the files are
 // read (the links' targets), as the view's cells size them.
 TEST_F(TextSizesTest, AMeasureRunKeepsTheSizesOfItsTextsAndOfThoseMeasuredLater)
 {
@@ -283,10 +282,8 @@ TEST_F(TextSizesTest, AMeasureRunKeepsTheSizesOfItsTextsAndOfThoseMeasuredLater)
                            {"/home/\xE9t\xE9/", "\xE9t\xE9.png"}};
     std::vector<std::string> later = {"../../22x22/apps/accept.png", "/etc/alternatives/start-here-32.png",
                                       "\xC3\x9Cn\xC3\xAF" "c\xC3\xB6" "d\xC3\xA9.png"};
-    IconTextMeasureRun run(nullptr);
-    run.Collect(entries);
-    run.UseView(View);
-    run.Start(entries);
+    IconTextMeasureRun run(View);
+    run.Start(DistinctEntryTexts(entries));
     run.MeasureLater(later);
     run.KeepSizes();
     std::vector<std::string> shown;

@@ -4,7 +4,7 @@
 #include "app/core/app_state.h"
 #include "app/widgets/main_widgets.h"
 #include "app/widgets/widget_text.h"
-#include "list/prepared_fill.h"
+#include "list/fill_findings.h"
 #include "png/core/png_limits.h"
 
 #include <cstdio>
@@ -130,7 +130,7 @@ gboolean OnIconListQueryTooltip(GtkWidget* widget, gint x, gint y, gboolean keyb
         return FALSE;
 
     int row = gtk_tree_path_get_indices(path)[0];
-    TakeFindingsUnderWay();
+    TakeFoundFindings();
     const ListFindings& findings = App.IconFindings;
     std::string text;
     if (row >= 0 && static_cast<size_t>(row) < findings.Rows.size())

@@ -10,6 +10,10 @@
 
 namespace {
 
+// A fill has given the view a store of its own since the view was made: the view's
+// automatic columns have sized rows.
+bool StoreShownBefore = false;
+
 // GTK's own text cell lays out the text of every row to size it; ours answers from the
 // sizes measured once per distinct text, and draws alike.
 void AddTextCell(GtkTreeViewColumn* column, int textColumn, gboolean expand)
@@ -34,6 +38,7 @@ void CreateIconList()
 {
     // Ui.IconStore keeps the store's own reference until ReleaseResources drops it
     Ui.IconStore = NewIconStore();
+    StoreShownBefore = false;
     Ui.IconList = gtk_tree_view_new_with_model(GTK_TREE_MODEL(Ui.IconStore));
     GtkTreeView* view = GTK_TREE_VIEW(Ui.IconList);
     gtk_tree_view_set_headers_visible(view, TRUE);
@@ -97,9 +102,10 @@ void ShowIconStoreFromTop()
     ShowStoreFromTop(true);
 }
 
-void ShowFirstIconStore()
+void ShowNewIconStore()
 {
-    ShowStoreFromTop(false);
+    ShowStoreFromTop(StoreShownBefore);
+    StoreShownBefore = true;
 }
 
 // GTK's tree view sizes rows in its size request, as it does in its idle, for a slice of

@@ -14,8 +14,6 @@ namespace {
 // at once; every other picture is only checked and measured.
 constexpr size_t FirstShownRows = 64;
 constexpr size_t FirstShownLimit = 1u << 20;
-// Fetching the rows in view needs few threads; more would only raise the pixels in flight.
-constexpr unsigned MaxLoaderThreads = 4;
 
 enum RowState : unsigned char { NotDrawn, Drawn, Gone };
 
@@ -91,7 +89,8 @@ void WakeGuiThread()
 
 void StartLoader()
 {
-    unsigned threads = std::min(DefaultDecodeThreads(), MaxLoaderThreads);
+    // fetching the rows in view needs few threads; more would only raise the pixels in flight
+    unsigned threads = WorkerThreadCount(Shown.Sources.size(), CoreShare::Quarter);
     Shown.Loader.reset();
     Shown.Loader.reset(new PictureLoader(std::move(Shown.Sources), PicturePixelBudget, threads, WakeGuiThread));
     Shown.Sources = std::vector<PictureSource>();
