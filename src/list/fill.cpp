@@ -76,7 +76,7 @@ std::unique_ptr<FillRun> StartFill(const FillRequest& request, bool here)
     auto work = std::make_shared<FillWork>();
     work->Request = request;
     work->Generation = ++LastGeneration;
-    work->WakeGuiThread = WakeForReadyRows;
+    work->WakeForRows = WakeForReadyRows;
     auto run = std::make_unique<FillRun>(work);
     if (here || !StartLoneWorker([work] { PrepareFill(*work); }, ThreadPriority::Background))
         PrepareFill(*work);

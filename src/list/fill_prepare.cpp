@@ -5,7 +5,7 @@
 #include "app/widgets/widget_text.h"
 #include "list/core/decode_pool.h"
 #include "list/core/sort_order.h"
-#include "list/icon_text_sizes.h"
+#include "list/text_measure_run.h"
 
 #include <malloc.h>
 #include <new>
@@ -64,7 +64,7 @@ void ReadAndComplete(FillWork& work)
         CompleteRow(work, i, run.WaitFor(i));
         if ((i + 1) % RowsPerWake == 0 || i + 1 == work.Entries.size()) {
             NoteRowsReady(work, i + 1);
-            work.WakeGuiThread(work);
+            work.WakeForRows(work);
         }
     }
 }
@@ -77,7 +77,7 @@ void PrepareFill(FillWork& work)
         WalkAndSort(work);
         if (!work.Stopping.load()) {
             AdvanceFill(work, FillPhase::Reading);
-            work.WakeGuiThread(work);
+            work.WakeForRows(work);
             ReadAndComplete(work);
         }
     } catch (const std::bad_alloc&) {

@@ -5,5 +5,5 @@
 
 // Runs the stage on this thread, advancing the work to Reading once its entries are sorted
 // and to Read once every row is read (or the work fails or is told to stop). The GUI
-// thread is woken through work.WakeGuiThread as rows become ready.
+// thread is woken through work.WakeForRows as rows become ready.
 void PrepareFill(FillWork& work);

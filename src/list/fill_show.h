@@ -3,7 +3,7 @@
 // are read, and the list's state taken over once all are there.
 #pragma once
 #include "list/fill_work.h"
-#include "list/icon_text_sizes.h"
+#include "list/text_measure_run.h"
 
 #include <gtk/gtk.h>
 #include <memory>

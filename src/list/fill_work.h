@@ -41,7 +41,7 @@ struct FillWork {
     // set by the GUI thread before the preparer starts; read-only from then on
     FillRequest Request;
     unsigned Generation = 0;
-    void (*WakeGuiThread)(FillWork& work) = nullptr;   // called by the preparer
+    void (*WakeForRows)(FillWork& work) = nullptr;   // called by the preparer
 
     // the preparer's until Reading; read-only for every thread from then on
     IconEntries Entries;

@@ -2,6 +2,7 @@
 #include "list/icon_list_tooltip.h"
 
 #include "app/core/app_state.h"
+#include "app/widgets/gui_thread.h"
 #include "app/widgets/main_widgets.h"
 #include "app/widgets/widget_text.h"
 #include "list/fill_findings.h"
@@ -124,6 +125,7 @@ std::string FindingText(const CheckFinding& finding, const std::string& folder)
 gboolean OnIconListQueryTooltip(GtkWidget* widget, gint x, gint y, gboolean keyboardMode,
                                 GtkTooltip* tooltip, gpointer)
 {
+    AssertGuiThread();
     GtkTreeView* view = GTK_TREE_VIEW(widget);
     GtkTreePath* path = nullptr;
     if (!gtk_tree_view_get_tooltip_context(view, &x, &y, keyboardMode, nullptr, &path, nullptr))
@@ -155,6 +157,7 @@ std::string RowProblemsText(const CheckFindings& findings, const std::string& fo
 
 void ConnectIconListTooltip()
 {
+    AssertGuiThread();
     gtk_widget_set_has_tooltip(Ui.IconList, TRUE);
     g_signal_connect(Ui.IconList, "query-tooltip", G_CALLBACK(OnIconListQueryTooltip), nullptr);
 }

@@ -1,12 +1,13 @@
 // The list view of icons: its columns and cells, over the icon store.
 #include "list/icon_list_view.h"
 
+#include "app/widgets/gui_thread.h"
 #include "app/widgets/main_widgets.h"
 #include "app/widgets/widget_text.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
 #include "list/picture_cell.h"
-#include "list/sized_text_cell.h"
+#include "list/known_size_text_cell.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ bool StoreShownBefore = false;
 // sizes measured once per distinct text, and draws alike.
 void AddTextCell(GtkTreeViewColumn* column, int textColumn, gboolean expand)
 {
-    PackSizedTextCell(column, expand, textColumn, IconColourColumn);
+    PackKnownSizeTextCell(column, expand, textColumn, IconColourColumn);
 }
 
 GtkTreeViewColumn* AddColumn(const char* programTitle, int width)
@@ -36,6 +37,7 @@ GtkTreeViewColumn* AddColumn(const char* programTitle, int width)
 
 void CreateIconList()
 {
+    AssertGuiThread();
     // Ui.IconStore keeps the store's own reference until ReleaseResources drops it
     Ui.IconStore = NewIconStore();
     StoreShownBefore = false;
@@ -66,6 +68,7 @@ void CreateIconList()
 
 void DetachIconStore()
 {
+    AssertGuiThread();
     g_object_ref(Ui.IconStore);
     gtk_tree_view_set_model(GTK_TREE_VIEW(Ui.IconList), nullptr);
 }
@@ -99,11 +102,13 @@ void ShowStoreFromTop(bool fitColumns)
 
 void ShowIconStoreFromTop()
 {
+    AssertGuiThread();
     ShowStoreFromTop(true);
 }
 
 void ShowNewIconStore()
 {
+    AssertGuiThread();
     ShowStoreFromTop(StoreShownBefore);
     StoreShownBefore = true;
 }
@@ -112,6 +117,7 @@ void ShowNewIconStore()
 // time or until none is left; the request is made anew whatever rows came since the last.
 void SizeUnsizedRows()
 {
+    AssertGuiThread();
     gtk_widget_queue_resize_no_redraw(Ui.IconList);
     GtkRequisition requisition;
     gtk_widget_size_request(Ui.IconList, &requisition);
@@ -119,6 +125,7 @@ void SizeUnsizedRows()
 
 void AttachIconStore()
 {
+    AssertGuiThread();
     ShowIconStoreFromTop();
     g_object_unref(Ui.IconStore);
 }

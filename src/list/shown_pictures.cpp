@@ -1,6 +1,7 @@
 // The pictures of the rows on screen, held under a budget and decoded again on demand.
 #include "list/shown_pictures.h"
 
+#include "app/widgets/gui_thread.h"
 #include "list/core/picture_loader.h"
 
 #include <algorithm>
@@ -82,7 +83,7 @@ void AddRow(std::vector<PictureSource>& sources, std::vector<std::pair<size_t, P
 gboolean OnPicturesArrived(gpointer);
 
 // Runs on a worker thread: only GLib's thread-safe wake-up of the GUI thread's loop.
-void WakeGuiThread()
+void WakeForArrivedPictures()
 {
     g_idle_add_full(G_PRIORITY_HIGH_IDLE, OnPicturesArrived, nullptr, nullptr);
 }
@@ -92,7 +93,8 @@ void StartLoader()
     // fetching the rows in view needs few threads; more would only raise the pixels in flight
     unsigned threads = WorkerThreadCount(Shown.Sources.size(), CoreShare::Quarter);
     Shown.Loader.reset();
-    Shown.Loader.reset(new PictureLoader(std::move(Shown.Sources), PicturePixelBudget, threads, WakeGuiThread));
+    Shown.Loader.reset(
+        new PictureLoader(std::move(Shown.Sources), PicturePixelBudget, threads, WakeForArrivedPictures));
     Shown.Sources = std::vector<PictureSource>();
     for (auto& picture : Shown.Kept)
         Shown.Loader->Cache().Insert(picture.first, std::move(picture.second));
@@ -208,6 +210,7 @@ void AddToBatch(ShownRowsBatch& batch, const IconEntry& entry, DecodedEntry& res
 
 void ShowBatch(GtkListStore* store, ShownRowsBatch& batch)
 {
+    AssertGuiThread();
     SizesAhead = nullptr;
     UseStore(store);
     ForgetPictures();
@@ -243,6 +246,7 @@ void EndShownRows()
 
 void ForgetShownRows(GtkListStore* store)
 {
+    AssertGuiThread();
     if (store == Shown.Store)
         ForgetPictures();
 }
@@ -276,6 +280,7 @@ GdkPixbuf* HeldIconPicture(int row)
 
 void ShowSizesAhead(const std::vector<ListedPicture>* sizes)
 {
+    AssertGuiThread();
     SizesAhead = sizes;
 }
 

@@ -1,6 +1,6 @@
 // The shown names and folders of the icon entries, measured ahead on worker threads while
 // the pictures decode, so that the icon list sizes its rows without laying text out.
-#include "list/icon_text_sizes.h"
+#include "list/text_measure_run.h"
 
 #include "app/widgets/widget_text.h"
 

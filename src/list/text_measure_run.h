@@ -1,7 +1,7 @@
 // The shown names and folders of the icon entries, measured ahead on worker threads while
 // the pictures decode, so that the icon list sizes its rows without laying text out.
 #pragma once
-#include "list/text_sizes.h"
+#include "list/cell_text_sizes.h"
 #include "scan/core/walker.h"
 #include "scan/core/worker_threads.h"
 

@@ -2,9 +2,9 @@
 // font, resolution, hinting and direction, for texts of every script, measured on the GUI
 // thread or ahead on another one.
 #include "app/widgets/widget_text.h"
-#include "list/icon_text_sizes.h"
-#include "list/sized_text_cell.h"
-#include "list/text_sizes.h"
+#include "list/text_measure_run.h"
+#include "list/known_size_text_cell.h"
+#include "list/cell_text_sizes.h"
 #include "gui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +90,7 @@ struct TextSizesTest : ::testing::Test {
         Stock = gtk_cell_renderer_text_new();
         gtk_tree_view_column_pack_start(Column, Stock, TRUE);
         gtk_tree_view_column_set_attributes(Column, Stock, "text", 0, "foreground", 1, nullptr);
-        Ours = PackSizedTextCell(Column, TRUE, 0, 1);
+        Ours = PackKnownSizeTextCell(Column, TRUE, 0, 1);
         gtk_tree_view_append_column(GTK_TREE_VIEW(View), Column);
         // scrolled, as in the program: a long name must not make the window wider than X allows
         GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
