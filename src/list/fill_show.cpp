@@ -56,7 +56,7 @@ FillRun::~FillRun()
 
 void StartMeasuring(FillRun& run)
 {
-    if (run.Measured || !Ui.IconList || !FillReached(*run.Work, FillPhase::Reading) || run.Work->Failed)
+    if (run.Measured || !Ui.IconList || !FillReached(*run.Work, FillPhase::Reading))
         return;
     run.Measured = std::make_unique<IconTextMeasureRun>(Ui.IconList);
     run.Measured->Start(run.Work->DistinctTexts);
