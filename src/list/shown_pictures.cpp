@@ -90,8 +90,8 @@ void WakeForArrivedPictures()
 
 void StartLoader()
 {
-    // fetching the rows in view needs few threads; more would only raise the pixels in flight
-    unsigned threads = WorkerThreadCount(Shown.Sources.size(), CoreShare::Quarter);
+    // the loader holds its pixels in flight to a budget of its own, whatever the threads
+    unsigned threads = WorkerThreadCount(Shown.Sources.size());
     Shown.Loader.reset();
     Shown.Loader.reset(
         new PictureLoader(std::move(Shown.Sources), PicturePixelBudget, threads, WakeForArrivedPictures));
