@@ -6,6 +6,7 @@
 #include "app/event_loop.h"
 #include "app/widgets/main_widgets.h"
 #include "gui_fixture.h"
+#include "sanitizer_build.h"
 #include "temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,14 @@ struct FindingsWaitTest : ::testing::Test {
     TempTree Tree;
     void TearDown() override { CloseApp(); }
 };
+
+// The start-up's tick reads again every file removed since it was read and writes every row:
+// its own work, which a sanitizer makes several times longer.
+#if GLIMMER_ASAN || GLIMMER_TSAN
+constexpr gint64 TickLimitMicroseconds = 40 * G_USEC_PER_SEC;
+#else
+constexpr gint64 TickLimitMicroseconds = 5 * G_USEC_PER_SEC;
+#endif
 
 // A timer that records by how much it comes late: the longest the GUI thread was kept from
 // its loop while the timer ran.
@@ -95,8 +104,8 @@ TEST_F(FindingsWaitTest, AFolderOfEqualFilesRemovedDuringItsFindingsNeverHoldsTh
     std::printf("[figure] equal files removed: idle %.2f s after the removal began; GUI thread late at most "
                 "%.0f ms to the start-up's rows, %.0f ms at the rescan; closed in %.0f ms\n",
                 idleAfterRemoval / 1e6, tickLate / 1e3, rescanLate / 1e3, closed / 1e3);
-    EXPECT_LT(idleAfterRemoval, 20 * G_USEC_PER_SEC);
-    EXPECT_LT(tickLate, 5 * G_USEC_PER_SEC) << "the start-up's tick waited for the findings";
+    EXPECT_LT(idleAfterRemoval, 2 * TickLimitMicroseconds);
+    EXPECT_LT(tickLate, TickLimitMicroseconds) << "the start-up's tick waited for the findings";
     EXPECT_LT(rescanLate, 5 * G_USEC_PER_SEC) << "the rescan waited for the old rows' findings";
     EXPECT_LT(closed, 5 * G_USEC_PER_SEC) << "closing waited for the findings";
 }
