@@ -1,7 +1,9 @@
 // The window never waits for the audit of its rows: a size folder of many files of equal
 // bytes, removed while their findings are looked for (the duplicate search then compares
 // files that are gone), leaves the window answering, at the start-up's tick, at a rescan and
-// when it closes.
+// when it closes. The figures at the full size of the hostile tree, 100,000 files:
+//
+//   GLIMMER_EQUAL_FILES=100000 tests/run-with-x.sh BUILD/tests/findings_wait_test
 #include "app/core/app_state.h"
 #include "app/event_loop.h"
 #include "app/widgets/main_widgets.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -66,7 +69,8 @@ bool ListShows(const std::string& status)
 // tens of seconds here (bench/hostile-trees.sh has the precise figures).
 TEST_F(FindingsWaitTest, AFolderOfEqualFilesRemovedDuringItsFindingsNeverHoldsTheWindow)
 {
-    constexpr int Files = 30000;
+    const char* asked = std::getenv("GLIMMER_EQUAL_FILES");
+    const int Files = asked && std::atoi(asked) > 0 ? std::atoi(asked) : 30000;
     const std::string png = MakePng(8, 8);
     char name[64];
     for (int i = 0; i < Files; ++i) {
