@@ -21,8 +21,10 @@ void WalkAndSort(FillWork& work)
 {
     const FillRequest& request = work.Request;
     work.ListedAt = StampClock();
-    ScanIconFiles(request.BaseFolder + request.SizeFolder, "png", true, request.Links, work.Entries, nullptr,
-                  &work.Folders);
+    WalkOptions options;
+    options.Links = request.Links;
+    options.Folders = &work.Folders;
+    ScanIconFiles(request.BaseFolder + request.SizeFolder, options, work.Entries);
     SortIconEntries(work.Entries);
     work.DistinctTexts = DistinctEntryTexts(work.Entries);
     work.EntriesForApp = work.Entries;
