@@ -97,8 +97,7 @@ void EndFillsAtExit()
 void ShowFill(FillKind kind, const FillRequest& request)
 {
     std::unique_ptr<FillRun> run = std::move(Pending[static_cast<int>(kind)]);
-    if (!run || run->Work->Request.BaseFolder != request.BaseFolder || run->Work->Request.Links != request.Links ||
-        run->Work->Request.SizeFolder != request.SizeFolder)
+    if (!run || !SameRequest(run->Work->Request, request))
         run = StartFill(request, true);
     ShowStoreEarly(*run);
     WaitUntilRead(*run);

@@ -27,9 +27,7 @@ void ReplaceInBatch(ShownRowsBatch& batch, size_t i, const IconEntry& entry, Dec
 bool StillAnswers(FillRun& run, const FillRequest& request, bool listedAtTick)
 {
     const FillWork& work = *run.Work;
-    const FillRequest& asked = work.Request;
-    return !work.Failed && asked.Links == request.Links && asked.BaseFolder == request.BaseFolder &&
-           asked.SizeFolder == request.SizeFolder && work.RowsReady.load() == work.Entries.size() &&
+    return !work.Failed && SameRequest(work.Request, request) && work.RowsReady.load() == work.Entries.size() &&
            (!listedAtTick || !AnyFolderChanged(work.Folders, work.ListedAt));
 }
 

@@ -1,6 +1,11 @@
 // The phase of a fill's work: the one place that moves it on and the one that waits for it.
 #include "list/fill_work.h"
 
+bool SameRequest(const FillRequest& a, const FillRequest& b)
+{
+    return a.Links == b.Links && a.BaseFolder == b.BaseFolder && a.SizeFolder == b.SizeFolder;
+}
+
 void AdvanceFill(FillWork& work, FillPhase phase)
 {
     {

@@ -33,6 +33,7 @@ struct FillRequest {
     std::string BaseFolder, SizeFolder;
     bool Links = true;
 };
+bool SameRequest(const FillRequest& a, const FillRequest& b);
 
 // Each field says which thread writes it and when it passes to another. "The preparer" is
 // the thread that runs PrepareFill: a worker of its own, or the GUI thread when none
