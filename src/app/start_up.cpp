@@ -4,9 +4,10 @@
 #include "app/core/app_state.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
+#include "app/widgets/gui_thread.h"
 #include "list/fill.h"
 #include "list/fill_findings.h"
-#include "app/widgets/gui_thread.h"
+#include "list/sizes_window.h"
 #include "scan/core/paths.h"
 
 #include <clocale>
@@ -72,6 +73,7 @@ void ReleaseResources()
     DiscardPreparedFill(FillKind::Startup);
     DiscardPreparedFill(FillKind::Rescan);
     EndFindingsUnderWay();
+    CloseSizesWindow();
     if (Ui.IconPopupMenu) {
         gtk_widget_destroy(Ui.IconPopupMenu);
         g_object_unref(Ui.IconPopupMenu);
