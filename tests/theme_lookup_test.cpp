@@ -36,10 +36,17 @@ struct IconFoldersOfTheTest {
 
 TEST(ThemeLookupRules, IndexErrorsAsLookupReadsThem)
 {
-    struct Case { const char* name; const char* index; std::vector<std::string> errors; };
+    using namespace std::string_literals;
+    struct Case { const char* name; std::string index; std::vector<std::string> errors; };
     const Case cases[] = {
-        {"no group", "Directories=a\n[a]\nSize=16\n", {"no [Icon Theme] group"}},
-        {"no Directories", "[Icon Theme]\nName=x\n", {"[Icon Theme] has no Directories"}},
+        {"no group", "# only\n[a]\nSize=16\n", {"no [Icon Theme] group"}},
+        {"no Directories", "[Icon Theme]\nName=x\n",
+         {"[Icon Theme] has no Directories, so GTK 2, GTK 3 and GTK 4 drop the theme, parents and all, "
+          "while Qt 5 and Qt 6 follow its parents"}},
+        // GLib ends a value at a NUL and keeps its trailing blanks, and so does lookup
+        {"NUL", "[Icon Theme]\nDirectories=a\0b,c\n[a]\nSize=16\n"s, {}},
+        {"trailing blank", "[Icon Theme]\nDirectories=a,b \n[a]\nSize=16 \n[b]\nSize=16\nType=Fixed \n",
+         {"\"b \" is listed but has no [b ] group"}},
         {"right", "# c\n[Icon Theme]\nDirectories=16x16/apps,16x16@2/apps,\n[16x16/apps]\nSize = 16\n"
                   "[16x16@2/apps]\nSize=16\nScale=2\nType=Fixed\n",
          {}},
@@ -81,11 +88,12 @@ TEST(ThemeLookupRules, NamesLookupCannotTake)
     const Case cases[] = {
         {"edit-copy.png", ""},
         {"org.gnome.Foo+bar@2x_1.png", ""},
-        {"My Icon (copy).png", "\" \", \"(\" and \")\" are not an ASCII letter, digit or one of -_.+@"},
-        {" x.png", "leading space; \" \" is not an ASCII letter, digit or one of -_.+@"},
-        {"caf\xc3\xa9.png", "\"\xc3\xa9\" is not an ASCII letter, digit or one of -_.+@"},
-        {"latin\xe9.png", "\"\xe9\" is not an ASCII letter, digit or one of -_.+@"},
-        {"ICON.PNG", "upper-case extension .PNG"},
+        {"a,b;c(d)~e!f#g=h[i]$'&.png", ""},
+        {"My Icon (copy).png", "\" \" is not printable ASCII, so gtk-update-icon-cache writes no cache for the whole theme"},
+        {"caf\xc3\xa9 \x7f.png", "\"\xc3\xa9\", \" \" and \"\x7f\" are not printable ASCII, so gtk-update-icon-cache "
+                                "writes no cache for the whole theme"},
+        {"latin\xe9.PNG", "\"\xe9\" is not printable ASCII, so gtk-update-icon-cache writes no cache for the whole "
+                          "theme; upper-case extension .PNG, which lookup never asks for"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BadNameReason(c.name), c.reason) << c.name;
@@ -196,8 +204,8 @@ TEST(ThemeLookup, ReportsEveryKindOfTheThemeAndNothingElse)
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out,
         "unlisted-folder\t" + theme + "16x16/animations\t" + index + "\n"
-        "bad-name\t" + theme + "16x16/apps/My Icon (copy).png\t\" \", \"(\" and \")\" are not an ASCII letter, "
-            "digit or one of -_.+@\n"
+        "bad-name\t" + theme + "16x16/apps/My Icon (copy).png\t\" \" is not printable ASCII, so "
+            "gtk-update-icon-cache writes no cache for the whole theme\n"
         "size-mismatch\t" + theme + "16x16/apps/chain.png\t22x22, expected 16x16, through the link to "
             "../../22x22/apps/big.png\n"
         "size-mismatch\t" + theme + "16x16/apps/link.png\t22x22, expected 16x16, through the link to "
@@ -206,7 +214,8 @@ TEST(ThemeLookup, ReportsEveryKindOfTheThemeAndNothingElse)
         "shadowed\t" + theme + "16x16/places/a.png\t" + theme + "16x16/apps/a.png\n"
         "size-mismatch\t" + theme + "16x16@2/apps/small.png\t8x8, expected 32x32\n"
         "unlisted-folder\t" + theme + "8x8/apps\t" + index + "\n"
-        "stale-cache\t" + theme + "icon-theme.cache\t" + lookup.Theme + "\n"
+        "stale-cache\t" + theme + "icon-theme.cache\t" + lookup.Theme + " is newer than the cache, so lookup "
+            "ignores the cache\n"
         "index-error\t" + index + "\t[22x22/apps] Type=scalable is not Fixed, Scalable or Threshold, "
             "so lookup takes it as Threshold\n"
         "index-error\t" + index + "\t\"16x16/apps\" is listed twice\n"
@@ -214,7 +223,7 @@ TEST(ThemeLookup, ReportsEveryKindOfTheThemeAndNothingElse)
         "index-error\t" + index + "\t[32x32/apps] Size=24 and Scale=1 make 24, but the folder's name says 32\n"
         "index-error\t" + index + "\t[24x24/apps] has no Size\n"
         "inherits-missing\t" + index + "\tmissing-parent\n"
-        "raster-in-scalable\t" + theme + "scalable/apps/raster.png\tPNG in a Scalable folder\n");
+        "raster-in-scalable\t" + theme + "scalable/apps\t1 PNG file\n");
     EXPECT_EQ(run.Err, "glimmerbox: 13 PNG files, 16 problems: 1 bad-name, 5 index-error, 1 inherits-missing, "
                        "1 not-png, 1 raster-in-scalable, 1 shadowed, 3 size-mismatch, 1 stale-cache, "
                        "2 unlisted-folder\n");

@@ -8,9 +8,12 @@ namespace {
 // Nine digits at most, as in folder names, so products never overflow.
 constexpr size_t MaxDigits = 9;
 
-// A positive decimal number, as lookup's integer reading takes one; 0 when it is not.
-long long PositiveNumber(const std::string& text)
+// A positive decimal number, as lookup's integer reading takes one (GLib's values keep
+// their trailing blanks, which it passes over); 0 when it is not.
+long long PositiveNumber(const std::string& written)
 {
+    size_t end = written.find_last_not_of(" \t\n\f\r");
+    std::string text = written.substr(0, end == std::string::npos ? 0 : end + 1);
     size_t start = !text.empty() && text[0] == '+' ? 1 : 0;
     if (text.size() == start || text.size() - start > MaxDigits)
         return 0;
@@ -122,13 +125,20 @@ std::vector<std::string> ListedNames(const ThemeIndex& index, ThemeRules& rules)
 ThemeRules ReadThemeRules(const ThemeIndex& index)
 {
     ThemeRules rules;
+    if (!index.LineErrors.empty()) {
+        rules.Rejected = true;
+        for (const std::string& error : index.LineErrors)
+            rules.Errors.push_back(error + "; GLib's key-file parser rejects the file, so GTK drops the whole theme");
+        return rules;
+    }
     if (index.Groups.find("Icon Theme") == index.Groups.end()) {
         rules.Errors.push_back("no [Icon Theme] group");
         return rules;
     }
     std::vector<std::string> names = ListedNames(index, rules);
     if (!rules.HasDirectories)
-        rules.Errors.push_back("[Icon Theme] has no Directories");
+        rules.Errors.push_back("[Icon Theme] has no Directories, so GTK 2, GTK 3 and GTK 4 drop the theme, "
+                               "parents and all, while Qt 5 and Qt 6 follow its parents");
     std::set<std::string> seen;
     for (const std::string& name : names) {
         if (!seen.insert(name).second) {
