@@ -18,6 +18,7 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -99,6 +100,46 @@ TEST(ThemeLookupRules, NamesLookupCannotTake)
         EXPECT_EQ(BadNameReason(c.name), c.reason) << c.name;
 }
 
+std::string IndexInheriting(const std::string& parents)
+{
+    return "[Icon Theme]\nInherits=" + parents + "\nDirectories=16x16/apps\n[16x16/apps]\nSize=16\n";
+}
+
+// Runs gtk-update-icon-cache on the theme; true when it wrote a cache.
+bool CacheToolWritesCache(const std::string& theme)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("gtk-update-icon-cache", "gtk-update-icon-cache", "-f", "-q", theme.c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    struct stat st;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && stat((theme + "/icon-theme.cache").c_str(), &st) == 0;
+}
+
+// bad-name says the cache tool writes no cache exactly for the names with which the real
+// tool writes none: every byte in a name, and an extension it passes over.
+TEST(ThemeLookupRules, NamesTheCacheToolRejects)
+{
+    std::vector<std::string> names{"ICON.PNG", "edit-copy.png", "caf\xc3\xa9.png"};
+    for (int byte = 1; byte < 256; ++byte)
+        if (byte != '/')
+            names.push_back("a" + std::string(1, static_cast<char>(byte)) + "b.png");
+    for (const std::string& name : names) {
+        TempTree tree;
+        tree.File("theme/index.theme", IndexInheriting(""));
+        tree.File("theme/16x16/apps/ok.png", MakePng(16, 16));
+        tree.File("theme/16x16/apps/" + name, MakePng(16, 16));
+        bool noCacheSaid = BadNameReason(name).find("gtk-update-icon-cache writes no cache") != std::string::npos;
+        EXPECT_EQ(CacheToolWritesCache(tree / "theme"), !noCacheSaid) << name;
+    }
+}
+
 TEST(ThemeLookupRules, LinksSavedAsText)
 {
     struct Case { std::string bytes; const char* target; };
@@ -121,11 +162,6 @@ TEST(ThemeLookupRules, LinksSavedAsText)
     }
 }
 
-std::string IndexInheriting(const std::string& parents)
-{
-    return "[Icon Theme]\nInherits=" + parents + "\nDirectories=16x16/apps\n[16x16/apps]\nSize=16\n";
-}
-
 TEST(ThemeLookupRules, MissingParentsAndLoops)
 {
     IconFoldersOfTheTest folders;
@@ -144,6 +180,28 @@ TEST(ThemeLookupRules, MissingParentsAndLoops)
     EXPECT_EQ(MissingParents(tree / "d/", {"b"}, search), std::vector<std::string>());
     EXPECT_EQ(MissingParents(tree / "d/", {"home-theme", "system-theme", "no-index"}, search),
               std::vector<std::string>{"no-index"});
+}
+
+// A ring of parents is a loop however long, and a theme that only leads into it is none.
+TEST(ThemeLookupRules, LoopsOfAnyLength)
+{
+    IconFoldersOfTheTest folders;
+    TempTree tree;
+    const int ring = 100;
+    std::string loop = "loop: r0";
+    for (int i = 0; i < ring; ++i) {
+        std::string next = "r" + std::to_string((i + 1) % ring);
+        tree.File("r" + std::to_string(i) + "/index.theme", IndexInheriting(next));
+        loop += ", " + next;
+    }
+    tree.File("self/index.theme", IndexInheriting("self"));
+    tree.File("into/index.theme", IndexInheriting("r50"));
+    ParentGraph graph;
+    graph.Folders = IconFolders(tree / "r0/");
+    EXPECT_EQ(MissingParents(tree / "into/", {"r50"}, graph), std::vector<std::string>());
+    EXPECT_EQ(MissingParents(tree / "r0/", {"r1"}, graph), std::vector<std::string>{loop});
+    EXPECT_EQ(MissingParents(tree / "r7/", {"r8"}, graph).size(), 1u);
+    EXPECT_EQ(MissingParents(tree / "self/", {"self"}, graph), std::vector<std::string>{"loop: self, self"});
 }
 
 // One case of each kind the theme brings, and beside them what must not be reported: a

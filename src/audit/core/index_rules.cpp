@@ -128,7 +128,8 @@ ThemeRules ReadThemeRules(const ThemeIndex& index)
     if (!index.LineErrors.empty()) {
         rules.Rejected = true;
         for (const std::string& error : index.LineErrors)
-            rules.Errors.push_back(error + "; GLib's key-file parser rejects the file, so GTK drops the whole theme");
+            rules.Errors.push_back(error + "; GLib's key-file parser rejects the file, so GTK 2, GTK 3 and GTK 4 drop "
+                                             "the whole theme, while Qt 5 and Qt 6 pass over the line");
         return rules;
     }
     if (index.Groups.find("Icon Theme") == index.Groups.end()) {

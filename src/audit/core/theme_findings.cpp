@@ -49,8 +49,8 @@ bool IsNewer(const std::string& folder, const struct stat& cacheStatus)
 }
 
 // A cache older than the theme's folder (in whole seconds, as lookup compares them) is
-// ignored; one older than a listed folder only is still used, and that folder's newer
-// files are then not seen.
+// ignored; one older than a listed folder only is still used by GTK, which then does not
+// see that folder's newer files, while Qt reads the folders.
 void AddStaleCache(const AuditTheme& theme, CheckFindings& findings)
 {
     std::string cache = theme.Folder + "icon-theme.cache";
@@ -69,8 +69,8 @@ void AddStaleCache(const AuditTheme& theme, CheckFindings& findings)
             continue;
         findings.push_back(CheckFinding{cache, FindingKind::StaleCache,
                                         WithoutSlash(folder) +
-                                            " is newer than the cache, which GTK still uses, so the files "
-                                            "added there since are not shown"});
+                                            " is newer than the cache, which GTK 2, GTK 3 and GTK 4 still use, "
+                                            "so they do not show the files added there since (Qt 5 and Qt 6 do)"});
         return;
     }
 }
