@@ -3,6 +3,7 @@
 #include "audit/core/icon_name_rule.h"
 #include "audit/core/index_rules.h"
 #include "audit/core/link_text_file.h"
+#include "audit/core/row_findings.h"
 #include "audit/core/theme_check.h"
 #include "audit/core/theme_parents.h"
 #include "check_run.h"
@@ -236,6 +237,7 @@ struct LookupTree {
         Tree.File("theme/16x16/places/a.png", MakeCheckerPng(16, 0));
         Tree.File("theme/22x22/apps/big.png", MakePng(22, 22));
         Tree.File("theme/22x22/apps/near.png", MakePng(24, 24));
+        Tree.File("theme/22x22/apps/wide.png", MakePng(24, 22));
         Tree.Link("theme/16x16/apps/link.png", "../../22x22/apps/big.png");
         Tree.Link("theme/16x16/apps/chain.png", "link.png");
         Tree.File("theme/16x16/apps/text-link.png", "../../22x22/apps/big.png\n");
@@ -271,6 +273,7 @@ TEST(ThemeLookup, ReportsEveryKindOfTheThemeAndNothingElse)
         "not-png\t" + theme + "16x16/apps/text-link.png\ta link saved as a text file: ../../22x22/apps/big.png\n"
         "shadowed\t" + theme + "16x16/places/a.png\t" + theme + "16x16/apps/a.png\n"
         "size-mismatch\t" + theme + "16x16@2/apps/small.png\t8x8, expected 32x32\n"
+        "size-mismatch\t" + theme + "22x22/apps/wide.png\t24x22, not square, expected 20x20 to 24x24\n"
         "unlisted-folder\t" + theme + "8x8/apps\t" + index + "\n"
         "stale-cache\t" + theme + "icon-theme.cache\t" + lookup.Theme + " is newer than the cache, so lookup "
             "ignores the cache\n"
@@ -282,9 +285,44 @@ TEST(ThemeLookup, ReportsEveryKindOfTheThemeAndNothingElse)
         "index-error\t" + index + "\t[24x24/apps] has no Size\n"
         "inherits-missing\t" + index + "\tmissing-parent\n"
         "raster-in-scalable\t" + theme + "scalable/apps\t1 PNG file\n");
-    EXPECT_EQ(run.Err, "glimmerbox: 13 PNG files, 16 problems: 1 bad-name, 5 index-error, 1 inherits-missing, "
-                       "1 not-png, 1 raster-in-scalable, 1 shadowed, 3 size-mismatch, 1 stale-cache, "
+    EXPECT_EQ(run.Err, "glimmerbox: 14 PNG files, 17 problems: 1 bad-name, 5 index-error, 1 inherits-missing, "
+                       "1 not-png, 1 raster-in-scalable, 1 shadowed, 4 size-mismatch, 1 stale-cache, "
                        "2 unlisted-folder\n");
+}
+
+// Only a listed folder newer than the cache: lookup still uses the cache. A Scalable folder
+// of PNG files is one finding with their count, while each row still says it.
+TEST(ThemeLookup, StaleCacheCasesAndScalableFolders)
+{
+    IconFoldersOfTheTest folders;
+    TempTree tree;
+    tree.File("theme/index.theme", "[Icon Theme]\nDirectories=16x16/apps,scalable/apps\n[16x16/apps]\nSize=16\n"
+                                   "[scalable/apps]\nSize=16\nType=Scalable\nMinSize=8\nMaxSize=512\n");
+    tree.File("theme/16x16/apps/a.png", MakePng(16, 16));
+    for (int i = 0; i < 3; ++i)
+        tree.File("theme/scalable/apps/" + std::to_string(i) + ".png", MakeCheckerPng(16 + i, 0));
+    tree.File("theme/scalable/apps/vector.svg", "<svg/>");
+    tree.File("theme/icon-theme.cache", "cache");
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    const timespec newer[2] = {{1000000100, 0}, {1000000100, 0}};
+    for (const char* path : {"theme/icon-theme.cache", "theme/scalable/apps", "theme/scalable", "theme"})
+        utimensat(AT_FDCWD, (tree / path).c_str(), old, 0);
+    utimensat(AT_FDCWD, (tree / "theme/16x16/apps").c_str(), newer, 0);
+    const std::string theme = tree / "theme/";
+    CheckRun run = Check({tree / "theme"});
+    EXPECT_EQ(run.Out,
+        "stale-cache\t" + theme + "icon-theme.cache\t" + theme + "16x16/apps is newer than the cache, which GTK 2, "
+            "GTK 3 and GTK 4 still use, so they do not show the files added there since (Qt 5 and Qt 6 do)\n"
+        "raster-in-scalable\t" + theme + "scalable/apps\t3 PNG files\n");
+    IconEntries entries;
+    ScanIconFiles(theme + "scalable/apps", "png", true, true, entries);
+    ListFindings rows;
+    FindListFindings(entries, theme + "scalable/apps", PicturesOfFill(entries), 2, rows);
+    ASSERT_EQ(rows.Rows.size(), 3u);
+    for (const CheckFindings& row : rows.Rows) {
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_EQ(row[0].Kind, FindingKind::RasterInScalable);
+    }
 }
 
 // A folder inside a theme is judged by the theme above it: its listed sizes, the folders
