@@ -146,6 +146,21 @@ TEST(AuditPlaces, FilesPastPathMaxGetEveryFindingThatNearOnesGet)
     }
 }
 
+// A theme past PATH_MAX: its index.theme is read from the folder held open, as its files are.
+TEST(AuditPlaces, AnIndexPastPathMaxIsRead)
+{
+    TempTree tree;
+    std::string deep = tree.Chain("top", 25, std::string(250, 'd'));
+    ASSERT_GT(deep.size(), static_cast<size_t>(PATH_MAX));
+    OpenFolder theme(tree / "top", 25, std::string(250, 'd'));
+    theme.File("index.theme", "[Icon Theme]\nDirectories=16\njunk\n");
+    theme.File("a.png", MakePng(16, 16));
+    CheckRun run = Check({tree / "top"});
+    EXPECT_EQ(run.Out, "index-error\t" + EscapeBytes(deep) + "index.theme\tline 3: \"junk\" is not a group, a key "
+                       "or a comment; GLib's key-file parser rejects the file, so GTK 2, GTK 3 and GTK 4 drop the "
+                       "whole theme, while Qt 5 and Qt 6 pass over the line\n");
+}
+
 // Findings of one run with FOLDER, as spelled, left out of each path.
 std::string VerdictOf(const std::string& folder, const CheckRun& run)
 {
