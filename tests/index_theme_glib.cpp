@@ -3,10 +3,29 @@
 
 #include "audit/core/index_theme.h"
 
-#include <cstring>
 #include <glib.h>
+#include <vector>
 
 namespace {
+
+// The value read as a list, as GTK reads Directories and Inherits, against GLib's reading.
+std::string ListDifference(GKeyFile* file, const char* group, const char* key, const std::string& ours)
+{
+    gsize count = 0;
+    gchar** list = g_key_file_get_string_list(file, group, key, &count, nullptr);
+    std::vector<std::string> theirs, elements;
+    for (gsize i = 0; list && i < count; ++i)
+        if (list[i][0] != '\0')
+            theirs.push_back(list[i]);
+    bool read = ReadIndexList(ours, elements);
+    std::string difference;
+    if (read != (list != nullptr))
+        difference = std::string("[") + group + "] " + key + " is " + (read ? "" : "not ") + "a list here";
+    else if (elements != theirs)
+        difference = std::string("[") + group + "] " + key + " is another list here";
+    g_strfreev(list);
+    return difference;
+}
 
 std::string KeyDifference(GKeyFile* file, const ThemeIndex& index, const char* group)
 {
@@ -18,8 +37,10 @@ std::string KeyDifference(GKeyFile* file, const ThemeIndex& index, const char* g
         const std::string* ours = FindIndexKey(index, group, keys[k]);
         if (!ours)
             difference = std::string("[") + group + "] " + keys[k] + " is GLib's only";
-        else if (value && !strchr(value, '\\') && *ours != value)
+        else if (value && *ours != value)
             difference = std::string("[") + group + "] " + keys[k] + "=" + value + " is " + *ours + " here";
+        else
+            difference = ListDifference(file, group, keys[k], *ours);
         g_free(value);
     }
     g_strfreev(keys);
@@ -55,6 +76,7 @@ std::string IndexDifferenceFromGLib(const std::string& text)
 {
     ThemeIndex index = ReadThemeIndex(text);
     GKeyFile* file = g_key_file_new();
+    g_key_file_set_list_separator(file, ',');   // as GTK reads index.theme
     GError* error = nullptr;
     bool taken = g_key_file_load_from_data(file, text.data(), text.size(), G_KEY_FILE_NONE, &error);
     std::string difference;

@@ -3,6 +3,6 @@
 #include <string>
 
 // Where ReadThemeIndex and g_key_file_load_from_data disagree on text; "" when they do not:
-// whether the file is taken at all, and for one that is taken its groups and the value of
-// every key GLib keeps (those without a '\' compared byte for byte).
+// whether the file is taken at all, and for one that is taken its groups, the value of
+// every key GLib keeps, and each value read as a list the way GTK reads Directories.
 std::string IndexDifferenceFromGLib(const std::string& text);

@@ -47,6 +47,15 @@ TEST(ThemeLookupRules, IndexErrorsAsLookupReadsThem)
           "while Qt 5 and Qt 6 follow its parents"}},
         // GLib ends a value at a NUL and keeps its trailing blanks, and so does lookup
         {"NUL", "[Icon Theme]\nDirectories=a\0b,c\n[a]\nSize=16\n"s, {}},
+        // what GLib gives GTK no list for, and a list's escapes
+        {"list not UTF-8", "[Icon Theme]\nDirectories=16,caf\xe9\n[16]\nSize=16\n",
+         {"Directories=16,caf\xe9 is not UTF-8, so GLib gives GTK no Directories",
+          "[Icon Theme] has no Directories, so GTK 2, GTK 3 and GTK 4 drop the theme, parents and all, "
+          "while Qt 5 and Qt 6 follow its parents"}},
+        {"list escapes", "[Icon Theme]\nInherits=a\\;b\nDirectories=a\\,b\\s,c\\\\\n[c\\]\nSize=16\n",
+         {"\"a,b \" is listed but has no [a,b ] group",
+          "Inherits=a\\;b holds an escape other than \\s \\t \\n \\r \\\\ and \\,, so GLib gives GTK no Inherits "
+          "and GTK 2, GTK 3 and GTK 4 follow no parent"}},
         {"trailing blank", "[Icon Theme]\nDirectories=a,b \n[a]\nSize=16 \n[b]\nSize=16\nType=Fixed \n",
          {"\"b \" is listed but has no [b ] group"}},
         {"right", "# c\n[Icon Theme]\nDirectories=16x16/apps,16x16@2/apps,\n[16x16/apps]\nSize = 16\n"

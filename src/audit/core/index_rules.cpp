@@ -1,6 +1,7 @@
 // What an index.theme asks of its folders, and what is wrong in it, as lookup reads it.
 #include "audit/core/index_rules.h"
 
+#include <glib.h>
 #include <set>
 
 namespace {
@@ -24,6 +25,15 @@ long long PositiveNumber(const std::string& written)
         value = value * 10 + (text[i] - '0');
     }
     return value;
+}
+
+// Why GLib gives GTK no list for a value.
+std::string ListFault(const std::string& key, const std::string& value)
+{
+    bool utf8 = g_utf8_validate(value.data(), static_cast<gssize>(value.size()), nullptr);
+    return key + "=" + value + (utf8 ? " holds an escape other than \\s \\t \\n \\r \\\\ and \\,"
+                                     : " is not UTF-8") +
+           ", so GLib gives GTK no " + key;
 }
 
 std::string GroupName(const std::string& name)
@@ -113,8 +123,13 @@ std::vector<std::string> ListedNames(const ThemeIndex& index, ThemeRules& rules)
         const std::string* value = FindIndexKey(index, "Icon Theme", key);
         if (!value)
             continue;
+        std::vector<std::string> listed;
+        if (!ReadIndexList(*value, listed)) {
+            rules.Errors.push_back(ListFault(key, *value));
+            continue;
+        }
         rules.HasDirectories = rules.HasDirectories || key[0] == 'D';
-        for (std::string& name : IndexList(*value))
+        for (std::string& name : listed)
             names.push_back(std::move(name));
     }
     return names;
@@ -148,8 +163,9 @@ ThemeRules ReadThemeRules(const ThemeIndex& index)
         }
         rules.Folders.push_back(ReadListedFolder(index, name, rules.Errors));
     }
-    if (const std::string* inherits = FindIndexKey(index, "Icon Theme", "Inherits"))
-        rules.Inherits = IndexList(*inherits);
+    const std::string* inherits = FindIndexKey(index, "Icon Theme", "Inherits");
+    if (inherits && !ReadIndexList(*inherits, rules.Inherits))
+        rules.Errors.push_back(ListFault("Inherits", *inherits) + " and GTK 2, GTK 3 and GTK 4 follow no parent");
     return rules;
 }
 

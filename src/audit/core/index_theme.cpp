@@ -32,28 +32,6 @@ bool IsContinuation(char c)
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// \s \t \n \r \\ as GLib unescapes a value; a list keeps "\," for IndexList.
-std::string Unescaped(const std::string& value)
-{
-    std::string out;
-    for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != '\\' || i + 1 == value.size()) {
-            out += value[i];
-            continue;
-        }
-        char code = value[++i];
-        switch (code) {
-        case 's': out += ' '; break;
-        case 't': out += '\t'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case '\\': out += '\\'; break;
-        default: out += '\\'; out += code; break;
-        }
-    }
-    return out;
-}
-
 // The line as GLib holds it: its bytes up to the first NUL.
 std::string UpToNul(const char* text, size_t size)
 {
@@ -194,7 +172,7 @@ void ReadKeyLine(const std::string& line, size_t at, IndexReading& reading)
         reading.Reject("Encoding=" + UpToNul(valueStart, valueLength) + " is not UTF-8");
         return;
     }
-    reading.Index.Groups[reading.Group][key] = Unescaped(UpToNul(valueStart, valueLength));
+    reading.Index.Groups[reading.Group][key] = UpToNul(valueStart, valueLength);
 }
 
 // One line without its '\n', as GLib reads it: up to the first NUL for what it is, the
@@ -246,25 +224,39 @@ const std::string* FindIndexKey(const ThemeIndex& index, const std::string& grou
     return value == found->second.end() ? nullptr : &value->second;
 }
 
-std::vector<std::string> IndexList(const std::string& value)
+bool ReadIndexList(const std::string& value, std::vector<std::string>& elements)
 {
-    std::vector<std::string> elements;
+    elements.clear();
+    if (!g_utf8_validate(value.data(), static_cast<gssize>(value.size()), nullptr))
+        return false;
     std::string element;
     for (size_t i = 0; i < value.size(); ++i) {
-        if (value[i] == '\\' && i + 1 < value.size() && value[i + 1] == ',') {
-            element += ',';
-            ++i;
-        } else if (value[i] == ',') {
+        char c = value[i];
+        if (c == ',') {
             if (!element.empty())
                 elements.push_back(element);
             element.clear();
-        } else {
-            element += value[i];
+            continue;
+        }
+        if (c != '\\') {
+            element += c;
+            continue;
+        }
+        if (++i == value.size())
+            return false;
+        switch (value[i]) {
+        case 's': element += ' '; break;
+        case 't': element += '\t'; break;
+        case 'n': element += '\n'; break;
+        case 'r': element += '\r'; break;
+        case '\\': element += '\\'; break;
+        case ',': element += ','; break;
+        default: return false;
         }
     }
     if (!element.empty())
         elements.push_back(element);
-    return elements;
+    return true;
 }
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-// a key's value as GLib keeps it: unescaped, its leading blanks taken off, its trailing
+// a key's value as GLib keeps it: as written, its leading blanks taken off, its trailing
 // ones kept, ending at a NUL
 using IndexGroup = std::map<std::string, std::string>;
 
@@ -23,9 +23,10 @@ struct ThemeIndex {
 ThemeIndex ReadThemeIndex(const std::string& text);
 // The key's value, or nullptr when the group or the key is missing.
 const std::string* FindIndexKey(const ThemeIndex& index, const std::string& group, const std::string& key);
-// A list value split at ',' as lookup splits Directories and Inherits; "\," is a comma
-// inside an element, and empty elements are dropped.
-std::vector<std::string> IndexList(const std::string& value);
+// A list value as GTK reads Directories and Inherits with GLib: split at ',', "\," a comma
+// inside an element, \s \t \n \r \\ unescaped, empty elements dropped. False (and no
+// elements) where GLib gives none: a value that is not UTF-8 or holds another escape.
+bool ReadIndexList(const std::string& value, std::vector<std::string>& elements);
 // Larger index files are read this far only: the rest could only be held whole.
 constexpr size_t IndexFileLimit = 64u << 20;
 // Reads the file index.theme of the folder folderFd, up to IndexFileLimit bytes (size

@@ -63,7 +63,10 @@ std::vector<std::string> InheritsOf(const std::string& themeFolder)
         return {};
     ThemeIndex index = ReadThemeIndex(text);
     const std::string* inherits = FindIndexKey(index, "Icon Theme", "Inherits");
-    return inherits ? IndexList(*inherits) : std::vector<std::string>();
+    std::vector<std::string> parents;
+    if (inherits)
+        ReadIndexList(*inherits, parents);
+    return parents;
 }
 
 size_t ThemeAt(ParentGraph& graph, const std::string& folder)
