@@ -3,13 +3,12 @@
 // found too), for N = 100, 200, 400. Reading the graph once and
 // searching it for loops once makes the time grow with the links (4 × per doubling of N),
 // not faster; the 400 themes are to take under 1 s. The walk of the same tree is the baseline.
-#include "audit/core/theme_check.h"
+#include "audit_timing.h"
 #include "scan/core/walker.h"
 #include "scan/core/work_pool.h"
 #include "../tests/temp_tree.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,12 +18,6 @@ namespace {
 
 constexpr int Rounds = 3;
 const int Counts[] = {100, 200, 400};
-
-double Now()
-{
-    using Clock = std::chrono::steady_clock;
-    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
-}
 
 std::string ThemeName(int i)
 {
@@ -55,16 +48,6 @@ double TimeWalk(const std::string& folder)
     IconEntries entries;
     ScanIconFiles(folder, "png;svg;xpm;theme", true, true, entries);
     return Now() - start;
-}
-
-double TimeCheck(const std::string& folder, int& status)
-{
-    FILE* out = fopen("/dev/null", "w");
-    double start = Now();
-    status = RunThemeCheck({folder}, out, out);
-    double elapsed = Now() - start;
-    fclose(out);
-    return elapsed;
 }
 
 } // namespace
