@@ -193,6 +193,41 @@ void ReadLine(const std::string& line, IndexReading& reading)
         reading.Reject(Shown(line) + " is not a group, a key or a comment");
 }
 
+// GLib's reading of a list value; false at the first thing it does not take.
+bool ReadListElements(const std::string& value, std::vector<std::string>& elements)
+{
+    if (!g_utf8_validate(value.data(), static_cast<gssize>(value.size()), nullptr))
+        return false;
+    std::string element;
+    for (size_t i = 0; i < value.size(); ++i) {
+        char c = value[i];
+        if (c == ',') {
+            if (!element.empty())
+                elements.push_back(element);
+            element.clear();
+            continue;
+        }
+        if (c != '\\') {
+            element += c;
+            continue;
+        }
+        if (++i == value.size())
+            return false;
+        switch (value[i]) {
+        case 's': element += ' '; break;
+        case 't': element += '\t'; break;
+        case 'n': element += '\n'; break;
+        case 'r': element += '\r'; break;
+        case '\\': element += '\\'; break;
+        case ',': element += ','; break;
+        default: return false;
+        }
+    }
+    if (!element.empty())
+        elements.push_back(element);
+    return true;
+}
+
 } // namespace
 
 ThemeIndex ReadThemeIndex(const std::string& text)
@@ -227,37 +262,13 @@ const std::string* FindIndexKey(const ThemeIndex& index, const std::string& grou
 bool ReadIndexList(const std::string& value, std::vector<std::string>& elements)
 {
     elements.clear();
-    if (!g_utf8_validate(value.data(), static_cast<gssize>(value.size()), nullptr))
+    if (!ReadListElements(value, elements)) {
+        elements.clear();
         return false;
-    std::string element;
-    for (size_t i = 0; i < value.size(); ++i) {
-        char c = value[i];
-        if (c == ',') {
-            if (!element.empty())
-                elements.push_back(element);
-            element.clear();
-            continue;
-        }
-        if (c != '\\') {
-            element += c;
-            continue;
-        }
-        if (++i == value.size())
-            return false;
-        switch (value[i]) {
-        case 's': element += ' '; break;
-        case 't': element += '\t'; break;
-        case 'n': element += '\n'; break;
-        case 'r': element += '\r'; break;
-        case '\\': element += '\\'; break;
-        case ',': element += ','; break;
-        default: return false;
-        }
     }
-    if (!element.empty())
-        elements.push_back(element);
     return true;
 }
+
 
 namespace {
 
