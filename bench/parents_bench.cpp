@@ -6,7 +6,7 @@
 #include "audit_timing.h"
 #include "scan/core/walker.h"
 #include "scan/core/work_pool.h"
-#include "../tests/temp_tree.h"
+#include "temp_tree.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -46,7 +46,9 @@ double TimeWalk(const std::string& folder)
 {
     double start = Now();
     IconEntries entries;
-    ScanIconFiles(folder, "png;svg;xpm;theme", true, true, entries);
+    WalkOptions options;
+    options.ExtensionList = "png;svg;xpm;theme";
+    ScanIconFiles(folder, options, entries);
     return Now() - start;
 }
 

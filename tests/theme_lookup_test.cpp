@@ -324,7 +324,7 @@ TEST(ThemeLookup, StaleCacheCasesAndScalableFolders)
             "GTK 3 and GTK 4 still use, so they do not show the files added there since (Qt 5 and Qt 6 do)\n"
         "raster-in-scalable\t" + theme + "scalable/apps\t3 PNG files\n");
     IconEntries entries;
-    ScanIconFiles(theme + "scalable/apps", "png", true, true, entries);
+    ScanIconFiles(theme + "scalable/apps", WalkOptions(), entries);
     ListFindings rows;
     FindListFindings(entries, theme + "scalable/apps", PicturesOfFill(entries), 2, rows);
     ASSERT_EQ(rows.Rows.size(), 3u);
