@@ -4,6 +4,7 @@
 #include "scan/core/paths.h"
 
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,21 @@ bool HoldsIndex(const std::string& folder)
 {
     struct stat st;
     return lstat((folder + IndexName).c_str(), &st) == 0;
+}
+
+// Whether the folder below startFd (ending with '/', or "") holds index.theme, looked up in
+// one go where the path is short enough, else from the folder opened in pieces.
+bool HoldsIndexBelow(int startFd, const std::string& below)
+{
+    struct stat st;
+    std::string path = below + IndexName;
+    if (path.size() < PATH_MAX)
+        return fstatat(startFd, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    int folderFd = OpenFolderPath(startFd, below, O_RDONLY);
+    bool holds = folderFd >= 0 && fstatat(folderFd, IndexName, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (folderFd >= 0)
+        close(folderFd);
+    return holds;
 }
 
 // Reads the theme's index.theme from its folder, opened below baseFd at below.
@@ -99,14 +115,14 @@ void FindThemes(const std::string& start, const std::string& absolute,
                                                         : ReadTheme(folder, startFd, folder.substr(start.size())));
 }
 
-std::vector<std::string> ThemeFoldersAbove(const IconEntries& entries, const std::string& start)
+std::vector<std::string> ThemeFoldersAbove(const IconEntries& entries, const std::string& start, int startFd)
 {
     std::unordered_set<std::string> looked;
     std::vector<std::string> found;
     for (const IconEntry& entry : entries) {
         std::string folder = entry.FolderPath;
         while (folder.size() >= start.size() && looked.insert(folder).second) {
-            if (HoldsIndex(folder))
+            if (startFd == AT_FDCWD ? HoldsIndex(folder) : HoldsIndexBelow(startFd, folder.substr(start.size())))
                 found.push_back(folder);
             if (folder.size() == start.size())
                 break;

@@ -41,8 +41,10 @@ struct ThemeLayout {
 void FindThemes(const std::string& start, const std::string& absolute,
                 const std::vector<std::string>& themeFolders, ThemeLayout& layout, int startFd = AT_FDCWD);
 // The themes of the folders entries lie in, found by looking for index.theme in each of
-// their folders up to start, for a walk that did not record the index files.
-std::vector<std::string> ThemeFoldersAbove(const IconEntries& entries, const std::string& start);
+// their folders up to start (held open as startFd where given), for a walk that did not
+// record the index files.
+std::vector<std::string> ThemeFoldersAbove(const IconEntries& entries, const std::string& start,
+                                           int startFd = AT_FDCWD);
 // Places every folder of entries.
 void PlaceFolders(const IconEntries& entries, ThemeLayout& layout);
 // The place of a walked folder (PlaceFolders has seen it); nullptr when it has none.
