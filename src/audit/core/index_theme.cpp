@@ -40,9 +40,9 @@ std::string UpToNul(const char* text, size_t size)
 }
 
 // The shown part of a line, cut where it is long.
-std::string Shown(const std::string& line)
+std::string Shown(const char* line, size_t size)
 {
-    std::string text = UpToNul(line.data(), line.size());
+    std::string text = UpToNul(line, size);
     if (text.size() <= ShownLineBytes)
         return "\"" + text + "\"";
     return "\"" + text.substr(0, ShownLineBytes) + "\"...";
@@ -129,11 +129,19 @@ struct IndexReading {
     }
 };
 
-void ReadGroupLine(const std::string& line, size_t at, IndexReading& reading)
+// A line of the text, read in place: Data[Size] is a NUL that ends it.
+struct IndexLine {
+    const char* Data;
+    size_t Size;
+};
+
+void ReadGroupLine(const IndexLine& line, size_t at, IndexReading& reading)
 {
     // GLib takes the name up to the line's last ']', then up to a NUL in it
-    size_t close = line.rfind(']');
-    std::string name = UpToNul(line.data() + at + 1, close - at - 1);
+    size_t close = line.Size - 1;
+    while (line.Data[close] != ']')
+        --close;
+    std::string name = UpToNul(line.Data + at + 1, close - at - 1);
     if (!IsGroupName(name)) {
         reading.Reject("[" + name + "] is not a group name that GLib takes");
         return;
@@ -145,13 +153,13 @@ void ReadGroupLine(const std::string& line, size_t at, IndexReading& reading)
     reading.Index.Groups[name];
 }
 
-void ReadKeyLine(const std::string& line, size_t at, IndexReading& reading)
+void ReadKeyLine(const IndexLine& line, size_t at, IndexReading& reading)
 {
     if (!reading.InGroup) {
-        reading.Reject(Shown(line.substr(at)) + " comes before the first group");
+        reading.Reject(Shown(line.Data + at, line.Size - at) + " comes before the first group");
         return;
     }
-    const char* start = line.data() + at;
+    const char* start = line.Data + at;
     const char* equals = strchr(start, '=');
     // the line's first byte is no blank, so this stops on the key
     const char* keyEnd = equals - 1;
@@ -166,7 +174,7 @@ void ReadKeyLine(const std::string& line, size_t at, IndexReading& reading)
     const char* valueStart = equals + 1;
     while (IsSpace(*valueStart))
         ++valueStart;
-    size_t valueLength = static_cast<size_t>(line.data() + line.size() - valueStart);
+    size_t valueLength = static_cast<size_t>(line.Data + line.Size - valueStart);
     if (reading.Group == reading.FirstGroup && key == "Encoding" &&
         (valueLength != 5 || g_ascii_strncasecmp(valueStart, "UTF-8", 5) != 0)) {
         reading.Reject("Encoding=" + UpToNul(valueStart, valueLength) + " is not UTF-8");
@@ -177,12 +185,12 @@ void ReadKeyLine(const std::string& line, size_t at, IndexReading& reading)
 
 // One line without its '\n', as GLib reads it: up to the first NUL for what it is, the
 // whole of it for where a group name ends.
-void ReadLine(const std::string& line, IndexReading& reading)
+void ReadLine(const IndexLine& line, IndexReading& reading)
 {
     size_t at = 0;
-    while (IsSpace(line.c_str()[at]))
+    while (IsSpace(line.Data[at]))
         ++at;
-    const char* start = line.c_str() + at;
+    const char* start = line.Data + at;
     if (*start == '#' || *start == '\0')
         return;
     if (IsGroupLine(start))
@@ -190,7 +198,7 @@ void ReadLine(const std::string& line, IndexReading& reading)
     else if (strchr(start, '=') && *start != '=')
         ReadKeyLine(line, at, reading);
     else
-        reading.Reject(Shown(line) + " is not a group, a key or a comment");
+        reading.Reject(Shown(line.Data, line.Size) + " is not a group, a key or a comment");
 }
 
 // GLib's reading of a list value; false at the first thing it does not take.
@@ -230,19 +238,23 @@ bool ReadListElements(const std::string& value, std::vector<std::string>& elemen
 
 } // namespace
 
-ThemeIndex ReadThemeIndex(const std::string& text)
+ThemeIndex ReadThemeIndex(std::string text)
 {
     ThemeIndex index;
     IndexReading reading{index, std::string(), false, std::string(), 0};
+    // each line's end becomes a NUL, so that the lines are read in place, none copied
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
         bool lineEnd = end != std::string::npos;
         if (!lineEnd)
             end = text.size();
-        std::string line = text.substr(start, end - start);
+        text[end] = '\0';
+        IndexLine line{&text[start], end - start};
         // GLib takes a '\r' off only before a '\n'
-        if (lineEnd && !line.empty() && line.back() == '\r')
-            line.pop_back();
+        if (lineEnd && line.Size > 0 && text[end - 1] == '\r') {
+            text[end - 1] = '\0';
+            --line.Size;
+        }
         ++reading.LineNumber;
         ReadLine(line, reading);
         start = end + 1;

@@ -20,7 +20,7 @@ struct ThemeIndex {
 
 // Reads the text of an index.theme. A key whose locale tag GLib skips ("Name[de]") is a
 // key of its own name.
-ThemeIndex ReadThemeIndex(const std::string& text);
+ThemeIndex ReadThemeIndex(std::string text);
 // The key's value, or nullptr when the group or the key is missing.
 const std::string* FindIndexKey(const ThemeIndex& index, const std::string& group, const std::string& key);
 // A list value as GTK reads Directories and Inherits with GLib: split at ',', "\," a comma

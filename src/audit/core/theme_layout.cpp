@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -51,7 +52,7 @@ AuditTheme ReadTheme(const std::string& folder, int baseFd, const std::string& b
     if (!read)
         return theme;
     std::string cut = CutIndexError(text, size);
-    theme.Rules = ReadThemeRules(ReadThemeIndex(text));
+    theme.Rules = ReadThemeRules(ReadThemeIndex(std::move(text)));
     if (!cut.empty())
         theme.Rules.Errors.insert(theme.Rules.Errors.begin(), cut);
     // lookup joins the name to the theme's folder, so "16x16/apps/" is 16x16/apps

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -61,7 +62,7 @@ std::vector<std::string> InheritsOf(const std::string& themeFolder)
     std::string text;
     if (!ReadIndexFile(themeFolder + "index.theme", text))
         return {};
-    ThemeIndex index = ReadThemeIndex(text);
+    ThemeIndex index = ReadThemeIndex(std::move(text));
     const std::string* inherits = FindIndexKey(index, "Icon Theme", "Inherits");
     std::vector<std::string> parents;
     if (inherits)
