@@ -67,6 +67,9 @@ TEST(ThemeLookupRules, IndexErrorsAsLookupReadsThem)
         {"numbers", "[Icon Theme]\nDirectories=a\n[a]\nSize=16px\nScale=0\nThreshold=-1\n",
          {"[a] Size=16px is not a positive integer", "[a] Scale=0 is not a positive integer",
           "[a] Threshold=-1 is not a positive integer"}},
+        // GLib reads a number up to a blank
+        {"numbers with blanks", "[Icon Theme]\nDirectories=a\n[a]\nSize=16 px\nScale=2\t\nThreshold=1234567890\n",
+         {"[a] Threshold=1234567890 is not a positive integer"}},
         {"range", "[Icon Theme]\nDirectories=a\n[a]\nSize=64\nType=Scalable\nMinSize=70\nMaxSize=512\n",
          {"[a] Size=64 is outside MinSize=70 to MaxSize=512"}},
         {"type", "[Icon Theme]\nDirectories=a\n[a]\nSize=16\nType=scalable\n",

@@ -9,22 +9,24 @@ namespace {
 // Nine digits at most, as in folder names, so products never overflow.
 constexpr size_t MaxDigits = 9;
 
-// A positive decimal number, as lookup's integer reading takes one (GLib's values keep
-// their trailing blanks, which it passes over); 0 when it is not.
-long long PositiveNumber(const std::string& written)
+// A positive decimal number as GLib's integer reading takes one: blanks first, then
+// digits, then the end or a blank (what follows a blank it passes over, so "16 px" is 16);
+// 0 when it is not one.
+long long PositiveNumber(const std::string& text)
 {
-    size_t end = written.find_last_not_of(" \t\n\f\r");
-    std::string text = written.substr(0, end == std::string::npos ? 0 : end + 1);
-    size_t start = !text.empty() && text[0] == '+' ? 1 : 0;
-    if (text.size() == start || text.size() - start > MaxDigits)
+    size_t at = text.find_first_not_of(" \t\n\v\f\r");
+    if (at == std::string::npos)
         return 0;
+    if (text[at] == '+')
+        ++at;
+    size_t start = at;
     long long value = 0;
-    for (size_t i = start; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return 0;
-        value = value * 10 + (text[i] - '0');
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < MaxDigits) {
+        value = value * 10 + (text[at] - '0');
+        ++at;
     }
-    return value;
+    bool ends = at == text.size() || std::string(" \t\n\f\r").find(text[at]) != std::string::npos;
+    return at > start && ends ? value : 0;
 }
 
 // Why GLib gives GTK no list for a value.
