@@ -59,7 +59,8 @@ std::string GroupDifference(GKeyFile* file, const ThemeIndex& index)
     gchar** groups = g_key_file_get_groups(file, &count);
     std::string difference;
     if (count != index.Groups.size())
-        difference = std::to_string(count) + " groups in GLib, " + std::to_string(index.Groups.size()) + " here";
+        difference =
+            std::to_string(count) + " groups in GLib, " + std::to_string(index.Groups.size()) + " here";
     for (gsize g = 0; g < count && difference.empty(); ++g) {
         if (!index.Groups.count(groups[g]))
             difference = std::string("[") + groups[g] + "] is GLib's only";

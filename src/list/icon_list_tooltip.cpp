@@ -33,7 +33,8 @@ std::string SizeMismatchText(const std::string& detail)
     int width = 0, height = 0, low = 0, high = 0;
     char comma = 0;
     if (sscanf(detail.c_str(), "%dx%d, not square%c", &width, &height, &comma) == 3 && comma == ',')
-        return ProgramTextToUtf8("Picture is ") + ShownSize(width, height) + ProgramTextToUtf8(", not square");
+        return ProgramTextToUtf8("Picture is ") + ShownSize(width, height) +
+               ProgramTextToUtf8(", not square");
     int read = sscanf(detail.c_str(), "%dx%d, expected %dx%*d to %dx", &width, &height, &low, &high);
     if (read == 4)
         return ProgramTextToUtf8("Picture is ") + ShownSize(width, height) + ProgramTextToUtf8(" in a folder of ") +

@@ -33,8 +33,8 @@ long long PositiveNumber(const std::string& text)
 std::string ListFault(const std::string& key, const std::string& value)
 {
     bool utf8 = g_utf8_validate(value.data(), static_cast<gssize>(value.size()), nullptr);
-    return key + "=" + value + (utf8 ? " holds an escape other than \\s \\t \\n \\r \\\\ and \\,"
-                                     : " is not UTF-8") +
+    return key + "=" + value +
+           (utf8 ? " holds an escape other than \\s \\t \\n \\r \\\\ and \\," : " is not UTF-8") +
            ", so GLib gives GTK no " + key;
 }
 
@@ -145,8 +145,9 @@ ThemeRules ReadThemeRules(const ThemeIndex& index)
     if (!index.LineErrors.empty()) {
         rules.Rejected = true;
         for (const std::string& error : index.LineErrors)
-            rules.Errors.push_back(error + "; GLib's key-file parser rejects the file, so GTK 2, GTK 3 and GTK 4 drop "
-                                             "the whole theme, while Qt 5 and Qt 6 pass over the line");
+            rules.Errors.push_back(
+                error + "; GLib's key-file parser rejects the file, so GTK 2, GTK 3 and GTK 4 drop "
+                        "the whole theme, while Qt 5 and Qt 6 pass over the line");
         return rules;
     }
     if (index.Groups.find("Icon Theme") == index.Groups.end()) {
@@ -167,7 +168,8 @@ ThemeRules ReadThemeRules(const ThemeIndex& index)
     }
     const std::string* inherits = FindIndexKey(index, "Icon Theme", "Inherits");
     if (inherits && !ReadIndexList(*inherits, rules.Inherits))
-        rules.Errors.push_back(ListFault("Inherits", *inherits) + " and GTK 2, GTK 3 and GTK 4 follow no parent");
+        rules.Errors.push_back(ListFault("Inherits", *inherits) +
+                               " and GTK 2, GTK 3 and GTK 4 follow no parent");
     return rules;
 }
 

@@ -281,7 +281,6 @@ bool ReadIndexList(const std::string& value, std::vector<std::string>& elements)
     return true;
 }
 
-
 namespace {
 
 bool ReadOpenedIndex(int fd, std::string& text, size_t& size)

@@ -67,10 +67,10 @@ void AddStaleCache(const AuditTheme& theme, CheckFindings& findings)
         std::string folder = theme.Folder + listed.Name;
         if (!IsNewer(folder, cacheStatus))
             continue;
-        findings.push_back(CheckFinding{cache, FindingKind::StaleCache,
-                                        WithoutSlash(folder) +
-                                            " is newer than the cache, which GTK 2, GTK 3 and GTK 4 still use, "
-                                            "so they do not show the files added there since (Qt 5 and Qt 6 do)"});
+        findings.push_back(CheckFinding{
+            cache, FindingKind::StaleCache,
+            WithoutSlash(folder) + " is newer than the cache, which GTK 2, GTK 3 and GTK 4 still use, "
+                                   "so they do not show the files added there since (Qt 5 and Qt 6 do)"});
         return;
     }
 }
@@ -90,9 +90,9 @@ void AddRasterInScalable(const ThemeLayout& layout, const IconEntries& iconFiles
         if (IsRasterInScalable(PlaceOf(layout, entry.FolderPath), entry.FileName))
             ++counts[entry.FolderPath];
     for (const auto& folder : counts)
-        findings.push_back(CheckFinding{WithoutSlash(folder.first), FindingKind::RasterInScalable,
-                                        std::to_string(folder.second) +
-                                            (folder.second == 1 ? " PNG file" : " PNG files")});
+        findings.push_back(
+            CheckFinding{WithoutSlash(folder.first), FindingKind::RasterInScalable,
+                         std::to_string(folder.second) + (folder.second == 1 ? " PNG file" : " PNG files")});
 }
 
 void AddUnlistedFolders(const ThemeLayout& layout, const IconEntries& iconFiles, CheckFindings& findings)

@@ -112,8 +112,9 @@ void FindThemes(const std::string& start, const std::string& absolute,
     std::unordered_set<std::string> seen;
     for (const std::string& folder : themeFolders)
         if (seen.insert(folder).second)
-            layout.Themes.push_back(startFd == AT_FDCWD ? ReadTheme(folder, AT_FDCWD, folder)
-                                                        : ReadTheme(folder, startFd, folder.substr(start.size())));
+            layout.Themes.push_back(startFd == AT_FDCWD
+                                        ? ReadTheme(folder, AT_FDCWD, folder)
+                                        : ReadTheme(folder, startFd, folder.substr(start.size())));
 }
 
 std::vector<std::string> ThemeFoldersAbove(const IconEntries& entries, const std::string& start, int startFd)
@@ -123,7 +124,8 @@ std::vector<std::string> ThemeFoldersAbove(const IconEntries& entries, const std
     for (const IconEntry& entry : entries) {
         std::string folder = entry.FolderPath;
         while (folder.size() >= start.size() && looked.insert(folder).second) {
-            if (startFd == AT_FDCWD ? HoldsIndex(folder) : HoldsIndexBelow(startFd, folder.substr(start.size())))
+            if (startFd == AT_FDCWD ? HoldsIndex(folder)
+                                    : HoldsIndexBelow(startFd, folder.substr(start.size())))
                 found.push_back(folder);
             if (folder.size() == start.size())
                 break;
