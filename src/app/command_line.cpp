@@ -17,6 +17,8 @@ const char CommandsDescription[] =
     "  leaves those kinds out of the lines and the status; --baseline=FILE leaves out\n"
     "  the problems an earlier report in FILE holds. --format=json|github|sarif writes\n"
     "  the problems as JSON lines, GitHub workflow commands or one SARIF log.\n"
+    "  index.theme is read as GLib reads it for GTK: each line it rejects is an index-error\n"
+    "  \"line N: ...\", and GTK then drops the whole theme (Qt passes over the line).\n"
     "  Exit status: 0 when no problem was found, 1 when one was, 2 when a FOLDER cannot\n"
     "  be read, the arguments are wrong or the report cannot be written.\n";
 

@@ -51,18 +51,20 @@ constexpr FindingKindText KindTexts[] = {
      "The folder directly holds .png, .svg or .xpm files, but neither Directories nor ScaledDirectories "
      "of the theme's index.theme lists it, so icon lookup never sees them. The detail is the index.theme.",
      false},
-    {FindingKind::IndexError, "index-error", "An entry or key of index.theme that lookup cannot take",
-     "index.theme lacks its [Icon Theme] group or Directories, lists an entry twice or without a group, "
-     "has a number that is not a positive integer, a Size outside MinSize to MaxSize, an unknown Type, "
-     "or a size that the folder's name contradicts. The detail names the entry or key.",
+    {FindingKind::IndexError, "index-error", "A line, entry or key of index.theme that lookup cannot take",
+     "GLib's key-file parser rejects a line, so GTK drops the whole theme; or index.theme lacks its [Icon "
+     "Theme] group or Directories, lists an entry twice or without a group, has a number that is not a "
+     "positive integer, a Size outside MinSize to MaxSize, an unknown Type, or a size that the folder's name "
+     "contradicts. The detail names the line, entry or key.",
      false},
     {FindingKind::InheritsMissing, "inherits-missing", "A parent theme that no icon folder holds",
      "A theme named in Inherits is in none of the folders lookup reads, or the parents lead back to the "
      "theme. The detail is the parent's name or the loop.",
      false},
-    {FindingKind::StaleCache, "stale-cache", "An icon-theme.cache that lookup ignores as too old",
-     "The cache is older than the theme's folder or a folder it lists, so lookup ignores it and reads "
-     "the folders instead. The detail is the newer folder.",
+    {FindingKind::StaleCache, "stale-cache", "An icon-theme.cache older than a folder it covers",
+     "The cache is older than the theme's folder, so lookup ignores it, or older than a folder it lists, "
+     "which GTK still takes from the cache, so that it does not show the files added there since. The "
+     "detail is the newer folder and which case.",
      true},
     {FindingKind::BadName, "bad-name", "A file name that lookup or the cache generator cannot take",
      "The name has a byte outside ASCII letters, digits and -_.+@, a leading or trailing space, or an "
@@ -72,9 +74,9 @@ constexpr FindingKindText KindTexts[] = {
      "A file of the same icon name in a folder of the same type, size and scale comes first in "
      "Directories, so lookup returns that one instead. The detail is the file returned.",
      true},
-    {FindingKind::RasterInScalable, "raster-in-scalable", "A PNG file in a folder of Type=Scalable",
-     "A Scalable folder is meant for vector pictures; a PNG file there is scaled to every size asked "
-     "for. The detail says so.",
+    {FindingKind::RasterInScalable, "raster-in-scalable", "PNG files in a folder of Type=Scalable",
+     "A Scalable folder is meant for vector pictures; its PNG files are scaled to every size asked for. "
+     "The path is the folder, the detail the number of its PNG files.",
      true},
     {FindingKind::Unreadable, "unreadable", "A file or folder the audit cannot open or list",
      "The audit could not open or list the file or folder, so it was not checked. The detail is the "
