@@ -2,11 +2,11 @@
 #include "audit/core/duplicates.h"
 
 #include "audit/core/content_hash.h"
+#include "png/core/read_up_to.h"
 #include "scan/core/work_pool.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
@@ -41,24 +41,6 @@ struct Candidate {
     size_t SameFileAs;      // the first candidate that is the same file (itself when none is)
 };
 
-// Fills buffer with up to size bytes from offset on, through short reads and interruptions:
-// positional, so that threads share one open file.
-ssize_t ReadAtUpTo(int fd, unsigned char* buffer, size_t size, off_t offset)
-{
-    size_t got = 0;
-    while (got < size) {
-        ssize_t step = pread(fd, buffer + got, size - got, offset + static_cast<off_t>(got));
-        if (step < 0 && errno == EINTR)
-            continue;
-        if (step < 0)
-            return -1;
-        if (step == 0)
-            break;
-        got += static_cast<size_t>(step);
-    }
-    return static_cast<ssize_t>(got);
-}
-
 // The hash of an open file's bytes from its start; false when they cannot be read or are
 // not exactly size bytes.
 bool HashOpenFile(int fd, off_t size, uint64_t& hash)
@@ -66,7 +48,7 @@ bool HashOpenFile(int fd, off_t size, uint64_t& hash)
     ContentHasher hasher;
     unsigned char block[ReadBlockSize];
     for (off_t at = 0;; at += static_cast<off_t>(sizeof block)) {
-        ssize_t got = ReadAtUpTo(fd, block, sizeof block, at);
+        ssize_t got = ReadUpToAt(fd, block, sizeof block, at);
         if (got < 0 || at + got > size)
             return false;
         hasher.Add(block, static_cast<size_t>(got));
@@ -142,8 +124,8 @@ bool SameBytes(int first, int second, off_t size)
 {
     unsigned char left[ReadBlockSize], right[ReadBlockSize];
     for (off_t at = 0;; at += static_cast<off_t>(sizeof left)) {
-        ssize_t got = ReadAtUpTo(first, left, sizeof left, at);
-        if (got < 0 || ReadAtUpTo(second, right, sizeof right, at) != got ||
+        ssize_t got = ReadUpToAt(first, left, sizeof left, at);
+        if (got < 0 || ReadUpToAt(second, right, sizeof right, at) != got ||
             memcmp(left, right, static_cast<size_t>(got)) != 0)
             return false;
         if (static_cast<size_t>(got) < sizeof left)
