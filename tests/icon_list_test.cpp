@@ -9,6 +9,7 @@
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
 #include "list/prepared_fill.h"
+#include "sanitizer_build.h"
 #include "scan/size_combo.h"
 #include "temp_tree.h"
 
@@ -542,12 +543,17 @@ bool ComboPopsUpAList()
 
 } // namespace
 
-// A base folder of 20,000 subfolders: all of them are items, in their order, and the drop-down
+// A base folder of 20,000 subfolders (3,000 under AddressSanitizer): all of them are items, in their order, and the drop-down
 // pops up a list, which GTK fills at once, not a menu built item by item. A base folder of a
 // few gets its menu back.
 TEST_F(IconListTest, ABaseFolderOfThousandsOfSubfoldersFillsTheDropDownInOrder)
 {
+#if GLIMMER_ASAN
+    // the sanitizer's allocator records a whole stack for each of GTK's many small blocks
+    const int count = 3000;
+#else
     const int count = 20000;
+#endif
     std::vector<std::string> expected;
     for (int i = 0; i < count; ++i) {
         char name[16];
