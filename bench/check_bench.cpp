@@ -33,7 +33,7 @@ double TimeWalkAndDecode(const std::string& folder, IconEntries& entries,
 {
     double start = Now();
     entries.clear();
-    ScanIconFiles(folder, "png", true, true, entries);
+    ScanIconFiles(folder, WalkOptions(), entries);
     listed.assign(entries.size(), ListedPicture());
     RunOnWorkers(entries.size(), 0, [&](size_t i) {
         DecodedImage image;

@@ -82,7 +82,7 @@ void FillSizeCombo()
     // not muted: when an item was selected, the loss of its items reaches the dispatcher
     gtk_combo_box_set_active(combo, -1);
     App.SizeFolders.clear();
-    ScanSizeFolders(App.BaseFolder, "", App.SizeFolders);
+    ScanSizeFolders(App.BaseFolder, App.SizeFolders);
     SortFolderNames(App.SizeFolders);
     GtkListStore* store = SizeItemStore(App.SizeFolders);
     EventMute mute;
