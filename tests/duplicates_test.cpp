@@ -29,7 +29,7 @@ struct Search {
 Search SearchChangedMeanwhile(const std::string& folder, const std::function<void()>& change)
 {
     IconEntries entries;
-    ScanIconFiles(folder, "png", true, true, entries);
+    ScanIconFiles(folder, WalkOptions(), entries);
     AuditRoot root(folder);
     std::vector<FileCheck> checks(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {

@@ -21,11 +21,11 @@ int OpenParent(int folderFd)
 template <typename Step>
 void ClimbFrom(int fd, Step step)
 {
-    FolderId last;
+    FileIdentity last;
     bool first = true;
     while (fd >= 0) {
-        FolderId here;
-        if (!FolderIdOf(fd, here) || (!first && here == last) || !step(here))
+        FileIdentity here;
+        if (!FolderIdentityOf(fd, here) || (!first && here == last) || !step(here))
             break;
         first = false;
         last = here;
@@ -39,10 +39,10 @@ void ClimbFrom(int fd, Step step)
 
 } // namespace
 
-bool GivenFolderId(const std::string& folder, FolderId& id)
+bool GivenFolderId(const std::string& folder, FileIdentity& id)
 {
     int fd = OpenFolderPath(AT_FDCWD, EnsureTrailingSlash(folder), O_RDONLY);
-    bool known = fd >= 0 && FolderIdOf(fd, id);
+    bool known = fd >= 0 && FolderIdentityOf(fd, id);
     if (fd >= 0)
         close(fd);
     return known;
@@ -52,7 +52,7 @@ GivenFolders GivenFoldersOf(const std::vector<std::string>& folders)
 {
     GivenFolders given;
     for (const std::string& folder : folders) {
-        FolderId id;
+        FileIdentity id;
         if (GivenFolderId(folder, id))
             given.Given.insert(id);
     }
@@ -63,9 +63,9 @@ bool WalkedBefore(const std::string& folder, const GivenFolders& given, size_t& 
 {
     if (given.WalkedWhole.empty())
         return false;
-    FolderId own;
+    FileIdentity own;
     bool isOwn = true, found = false;
-    ClimbFrom(OpenFolderPath(AT_FDCWD, EnsureTrailingSlash(folder), O_RDONLY), [&](const FolderId& here) {
+    ClimbFrom(OpenFolderPath(AT_FDCWD, EnsureTrailingSlash(folder), O_RDONLY), [&](const FileIdentity& here) {
         if (isOwn)
             own = here;
         auto walk = given.WalkedWhole.find(here);
@@ -82,19 +82,19 @@ bool WalkedBefore(const std::string& folder, const GivenFolders& given, size_t& 
 
 void NoteGivenWithPng(const AuditRoot& root, const IconEntries& entries, GivenFolders& given)
 {
-    FolderId rootId;
-    if (entries.empty() || root.Fd < 0 || !FolderIdOf(root.Fd, rootId))
+    FileIdentity rootId;
+    if (entries.empty() || root.Fd < 0 || !FolderIdentityOf(root.Fd, rootId))
         return;
     if (given.Given.count(rootId))
         given.GivenWithPng.insert(rootId);
-    std::unordered_set<FolderId, FolderIdHash> seen{rootId};
+    std::unordered_set<FileIdentity, FileIdentityHash> seen{rootId};
     std::unordered_set<std::string_view> folders;
     for (const IconEntry& entry : entries) {
         if (!folders.insert(entry.FolderPath).second)
             continue;
         EntryFolder folder(root, entry);
         int fd = folder.Fd < 0 ? -1 : fcntl(folder.Fd, F_DUPFD_CLOEXEC, 0);
-        ClimbFrom(fd, [&](const FolderId& here) {
+        ClimbFrom(fd, [&](const FileIdentity& here) {
             if (!seen.insert(here).second)
                 return false;
             if (given.Given.count(here))

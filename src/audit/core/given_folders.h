@@ -12,14 +12,14 @@
 struct AuditRoot;
 
 struct GivenFolders {
-    std::unordered_set<FolderId, FolderIdHash> Given;   // every folder given that can be opened
+    std::unordered_set<FileIdentity, FileIdentityHash> Given;   // every folder given that can be opened
     // the folders walked whole (every folder below them listed), and the PNG files each walk found
-    std::unordered_map<FolderId, size_t, FolderIdHash> WalkedWhole;
-    std::unordered_set<FolderId, FolderIdHash> GivenWithPng;   // given folders a walk found PNG files below
+    std::unordered_map<FileIdentity, size_t, FileIdentityHash> WalkedWhole;
+    std::unordered_set<FileIdentity, FileIdentityHash> GivenWithPng;   // given folders a walk found PNG files below
 };
 
 // The folder's identity, looked up as spelled; false when it cannot be opened.
-bool GivenFolderId(const std::string& folder, FolderId& id);
+bool GivenFolderId(const std::string& folder, FileIdentity& id);
 GivenFolders GivenFoldersOf(const std::vector<std::string>& folders);
 // True when folder is one walked whole before, or lies inside one: walked then says how many
 // PNG files lie below it (for a folder inside another, 1 for some and 0 for none).

@@ -259,7 +259,7 @@ int RunThemeCheck(const std::vector<std::string>& folders, const std::vector<std
             fprintf(err, "glimmerbox: cannot read folder %s: %s\n", EscapeBytes(folder).c_str(), strerror(errno));
             return ThemeCheckFailureStatus;
         }
-        FolderId id;
+        FileIdentity id;
         if (counts.WalkedWhole && GivenFolderId(folder, id))
             given.WalkedWhole.emplace(id, counts.Walked);
         fileCount += counts.Checked;
