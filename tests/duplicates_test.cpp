@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -26,11 +27,13 @@ struct Search {
     DuplicateProbe Probe;
 };
 
-Search SearchChangedMeanwhile(const std::string& folder, const std::function<void()>& change)
+Search SearchChangedMeanwhile(const std::string& folder, const std::function<void()>& change,
+                              const std::atomic<bool>* stop = nullptr)
 {
     IconEntries entries;
     ScanIconFiles(folder, WalkOptions(), entries);
     AuditRoot root(folder);
+    root.Stop = stop;
     std::vector<FileCheck> checks(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         EntryFolder entryFolder(root, entries[i]);
@@ -125,6 +128,23 @@ TEST(Duplicates, EqualFilesRemovedAfterTheirHashAreComparedNoMore)
     EXPECT_EQ(search.Lines, "");
     EXPECT_LE(search.Probe.Rounds, 1u);
     EXPECT_EQ(search.Probe.Compares, 0u);
+}
+
+// A search told to stop, as the window's is when its rows are no longer shown, reads no
+// file again and ends.
+TEST(Duplicates, ASearchToldToStopComparesNoMore)
+{
+    TempTree tree;
+    std::string png = MakePng(16, 16);
+    for (int i = 0; i < 50; ++i)
+        tree.File("s/" + std::to_string(i) + ".png", png);
+    std::atomic<bool> stop{false};
+    Search search = SearchChangedMeanwhile(tree / "s/", [&] { stop.store(true); }, &stop);
+    EXPECT_EQ(search.Lines, "");
+    EXPECT_EQ(search.Probe.Rounds, 0u);
+    EXPECT_EQ(search.Probe.Compares, 0u);
+    // not stopped, the same files are duplicates
+    EXPECT_NE(SearchChangedMeanwhile(tree / "s/", [] {}).Lines, "");
 }
 
 } // namespace

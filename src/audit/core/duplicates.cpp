@@ -89,6 +89,8 @@ void HashEach(const IconEntries& entries, const AuditRoot& root, const std::vect
 {
     RunOnWorkers(which.size(), threadCount, [&](size_t k) {
         Candidate& candidate = candidates[which[k]];
+        if (AuditStopped(root))
+            return;
         candidate.Hashed = HashWholeFile(root, entries[candidate.Index], checks[candidate.Index], candidate.Hash);
     });
 }
@@ -328,7 +330,7 @@ std::vector<Group> CompareRound(const IconEntries& entries, const AuditRoot& roo
                                 const std::vector<Group>& groups, unsigned threadCount, DuplicateProbe* probe)
 {
     std::vector<Group> next;
-    for (size_t at = 0; at < groups.size();) {
+    for (size_t at = 0; at < groups.size() && !AuditStopped(root);) {
         BatchOriginals batch;
         std::vector<Comparison> comparisons;
         for (; at < groups.size() && batch.Groups.size() < BatchSize; ++at)
@@ -359,7 +361,7 @@ void FindDuplicates(const IconEntries& entries, const AuditRoot& root, std::vect
     std::vector<Group> groups = GroupsOfEqualHash(candidates, checks);
     if (probe && probe->BeforeComparing)
         probe->BeforeComparing();
-    while (!groups.empty()) {
+    while (!groups.empty() && !AuditStopped(root)) {
         if (probe)
             ++probe->Rounds;
         groups = CompareRound(entries, root, paths, checks, groups, threadCount, probe);
