@@ -30,7 +30,12 @@ TEST(IconListTooltipText, NamesEachProblemInWords)
          "Not a PNG file but a link saved as a text file: ../../16x16/apps/a.png"},
         {FindingKind::BadName, "\" \" is not an ASCII letter, digit or one of -_.+@",
          "Name that icon lookup and its cache cannot take: \" \" is not an ASCII letter, digit or one of -_.+@"},
-        {FindingKind::Shadowed, "/t/32x32/apps/x.png", "Never shown: icon lookup takes \u2026/apps/x.png first"},
+        {FindingKind::Shadowed, "GTK 2, GTK 4: /t/32x32/a/x.png; GTK 3, Qt 5, Qt 6: /t/32x32/b/x.png",
+         "Never shown at its size: GTK 2 and GTK 4 show \u2026/a/x.png, GTK 3 and Qt show \u2026/b/x.png instead"},
+        {FindingKind::Shadowed, "GTK 2, GTK 3, GTK 4, Qt 5: /t/32x32/a/x.png; Qt 6: /t/32x32/a; b/x.png",
+         "Never shown at its size: GTK and Qt 5 show \u2026/a/x.png, Qt 6 shows \u2026/a; b/x.png instead"},
+        {FindingKind::Clash, "GTK 2, GTK 4: /t/32x32/apps/x.svg; GTK 3, Qt 5, Qt 6: /t/32x32/b/x.png",
+         "Shown at its size by GTK 2 and GTK 4 only: GTK 3 and Qt show \u2026/b/x.png instead"},
         {FindingKind::RasterInScalable, "PNG in a Scalable folder",
          "PNG picture in a folder that index.theme declares Scalable"},
         {FindingKind::Unreadable, "Permission denied", "Cannot be read: Permission denied"},
@@ -38,8 +43,8 @@ TEST(IconListTooltipText, NamesEachProblemInWords)
          "Cannot be read: Permission denied, through the link to ../b.png"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RowProblemsText({CheckFinding{"/t/32x32/apps/x.png", c.kind, c.detail}}, folder), c.text);
-    EXPECT_EQ(RowProblemsText({}, folder), "");
+        EXPECT_EQ(RowProblemsText({CheckFinding{"", c.kind, c.detail}}, folder, "/t/32x32/apps/x.png"), c.text);
+    EXPECT_EQ(RowProblemsText({}, folder, "/t/32x32/apps/x.png"), "");
 }
 
 struct IconListTooltipTest : ::testing::Test {
@@ -142,11 +147,14 @@ TEST_F(IconListTooltipTest, RowsOfAThemeSayWhatLookupMakesOfThem)
     ASSERT_TRUE(WaitForIconCount());
     ASSERT_EQ(IconRowCount(), 4);
     int places = RowText(0, IconPathColumn).find("places") != std::string::npos ? 0 : 1;
-    EXPECT_EQ(TooltipOfRow(places, 5000), "Never shown: icon lookup takes \u2026/apps/b.png first");
+    // GTK 2 and GTK 4 take the first of equal folders, GTK 3 the last, Qt the last by name
+    EXPECT_EQ(TooltipOfRow(places, 5000),
+              "Shown at its size by GTK 3 and Qt only: GTK 2 and GTK 4 show \u2026/apps/b.png instead");
+    EXPECT_EQ(TooltipOfRow(1 - places, 5000),
+              "Shown at its size by GTK 2 and GTK 4 only: GTK 3 and Qt show \u2026/places/b.png instead");
     EXPECT_EQ(TooltipOfRow(2, 5000), "Name that icon lookup and its cache cannot take: \" \", \"(\" and \")\" "
                                      "are not an ASCII letter, digit or one of -_.+@");
     EXPECT_EQ(TooltipOfRow(3, 5000), "PNG picture in a folder that index.theme declares Scalable");
-    EXPECT_EQ(TooltipOfRow(1 - places, 500), "");
 }
 
 } // namespace

@@ -25,7 +25,9 @@ AuditTheme ReadTheme(const std::string& folder)
         theme.ReadError = errno;
         return theme;
     }
-    theme.Rules = ReadThemeRules(ReadThemeIndex(text));
+    ThemeIndex index = ReadThemeIndex(text);
+    theme.Rules = ReadThemeRules(index);
+    theme.Order = LookupOrderOf(index, theme.Rules.Folders);
     // lookup joins the name to the theme's folder, so "16x16/apps/" is 16x16/apps
     for (size_t i = 0; i < theme.Rules.Folders.size(); ++i) {
         std::string name = theme.Rules.Folders[i].Name;
