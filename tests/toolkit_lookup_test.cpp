@@ -152,6 +152,7 @@ std::string ReadWhole(const std::string& path)
 std::vector<ListedFile> ListedFiles(const std::string& themeFolder, bool pngOnly)
 {
     std::vector<ListedFile> files;
+    std::set<std::string> symbolic;
     for (const ListedFolder& folder : ReadThemeRules(ReadThemeIndex(ReadWhole(themeFolder + "index.theme"))).Folders) {
         if (!folder.Usable)
             continue;
@@ -159,12 +160,17 @@ std::vector<ListedFile> ListedFiles(const std::string& themeFolder, bool pngOnly
         DIR* dir = opendir(path.c_str());
         while (dirent* entry = dir ? readdir(dir) : nullptr) {
             std::string name = entry->d_name;
-            if (IsIconFile(name, pngOnly) && !IconNameOf(name).empty())
+            if (name.size() > 13 && name.compare(name.size() - 13, 13, ".symbolic.png") == 0)
+                symbolic.insert(name.substr(0, name.size() - 13));
+            else if (IsIconFile(name, pngOnly) && !IconNameOf(name).empty())
                 files.push_back(ListedFile{path + name, path, Request{folder.Size, folder.Scale, IconNameOf(name)}});
         }
         if (dir)
             closedir(dir);
     }
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&](const ListedFile& file) { return symbolic.count(file.Asked.Name) > 0; }),
+                files.end());
     return files;
 }
 
@@ -313,8 +319,31 @@ TEST(ToolkitLookup, FilesInTheMiddleOfFourEqualFoldersAreShadowed)
                                         "shadowed\t" + theme + "c/x.png\t" + detail}));
 }
 
+// A theme made of links to every entry of an installed theme but its icon-theme.cache: with
+// a cache, Qt meets the folders in the cache's order, which the audit leaves aside.
+std::string LinkFarmOf(const std::string& themeFolder, TempTree& farm, const std::string& theme)
+{
+    DIR* dir = opendir(themeFolder.c_str());
+    while (dirent* entry = dir ? readdir(dir) : nullptr) {
+        std::string name = entry->d_name;
+        if (name != "." && name != ".." && name != "icon-theme.cache")
+            farm.Link("icons/" + theme + "/" + name, themeFolder + name);
+    }
+    if (dir)
+        closedir(dir);
+    return farm / ("icons/" + theme + "/");
+}
+
+std::string InstalledPath(const std::string& path, const std::string& farmTheme, const std::string& themeFolder)
+{
+    if (path.compare(0, farmTheme.size(), farmTheme) != 0)
+        return path;
+    return themeFolder + path.substr(farmTheme.size());
+}
+
 // Every installed theme: each shadowed and clash line says what every toolkit returns,
 // and every PNG file GTK 3 returns another file for at its folder's size is reported.
+// GTK's own symbolic pictures (NAME.symbolic.png) are left out, names and all.
 TEST(ToolkitLookup, InstalledThemesAgreeWithEveryToolkit)
 {
     SkipMissingProbes();
@@ -351,8 +380,13 @@ TEST(ToolkitLookup, InstalledThemesAgreeWithEveryToolkit)
             requests.push_back(asked[path]);
             paths.push_back(path);
         }
-        // the lines name the toolkits' own answers
-        Answers answers = AskToolkits(icons, theme, requests, true);
+        // the lines name the toolkits' own answers, asked of the theme without its cache
+        TempTree farm;
+        std::string farmTheme = LinkFarmOf(themeFolder, farm, theme);
+        Answers answers = AskToolkits(farm / "icons", theme, requests, true);
+        for (auto& request : answers)
+            for (auto& answer : request)
+                answer.second = InstalledPath(answer.second, farmTheme, themeFolder);
         for (size_t i = 0; i < paths.size(); ++i)
             EXPECT_EQ(reportedByPath[paths[i]], ExpectedLine(paths[i], answers[i])) << theme;
         // and none of GTK 3's is left out
@@ -369,8 +403,9 @@ TEST(ToolkitLookup, InstalledThemesAgreeWithEveryToolkit)
                 std::vector<Request> ofScale;
                 for (size_t i : scale.second)
                     ofScale.push_back(all[i]);
-                std::vector<std::string> files = AskProbe(Probes[0].Program, icons, theme, scale.first, ofScale);
+                std::vector<std::string> files = AskProbe(Probes[0].Program, farm / "icons", theme, scale.first, ofScale);
                 for (size_t k = 0; k < files.size(); ++k) {
+                    files[k] = InstalledPath(files[k], farmTheme, themeFolder);
                     const ListedFile& file = pngFiles[scale.second[k]];
                     if (files[k].empty() || FolderOf(files[k]) == file.Folder)
                         continue;

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <set>
+#include <sys/stat.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -50,21 +52,51 @@ bool Takes(const FolderPlace* place)
     return place && place->Listed && place->Listed->Usable;
 }
 
+// GTK's own symbolic pictures, NAME.symbolic.png, stand for NAME before its other files in
+// GTK 3 and GTK 4 and for NAME.symbolic in Qt: the audit leaves such names out.
+const char SymbolicSuffix[] = ".symbolic.png";
+
+std::string SymbolicNameOf(const std::string& fileName)
+{
+    const size_t length = sizeof SymbolicSuffix - 1;
+    if (fileName.size() <= length || fileName.compare(fileName.size() - length, length, SymbolicSuffix) != 0)
+        return std::string();
+    return fileName.substr(0, fileName.size() - length);
+}
+
 void Offer(int theme, size_t folder, const IconEntry& file, Holders& holders)
 {
+    std::string symbolic = SymbolicNameOf(file.FileName);
+    if (!symbolic.empty()) {
+        holders[IconKey{theme, symbolic}].push_back(Held{folder, IconFormat::Symbolic, &file});
+        return;
+    }
     std::string name = IconNameOf(file.FileName);
     if (name.empty())
         return;
     holders[IconKey{theme, std::move(name)}].push_back(Held{folder, FormatOf(file.FileName), &file});
 }
 
-// Whether the walk has seen every icon file of the theme's folder: it walked all icon
-// files, and the folder lies inside the walked folder.
-bool WalkHolds(const AuditTheme& theme, const ListedFolder& folder, bool walkHasEveryIconFile)
+// The walk's spelling of a listed folder of the theme, ending with '/'; "" when the folder
+// lies outside the walked folder.
+std::string WalkedPathOf(const AuditTheme& theme, const ListedFolder& folder)
 {
-    if (!walkHasEveryIconFile)
-        return false;
-    return theme.Inside || (folder.Name + "/").compare(0, theme.PrefixRelative.size(), theme.PrefixRelative) == 0;
+    std::string name = folder.Name;
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    name += "/";
+    if (name.compare(0, theme.PrefixRelative.size(), theme.PrefixRelative) != 0)
+        return std::string();
+    return theme.Prefix + name.substr(theme.PrefixRelative.size());
+}
+
+// Whether the walk has seen every icon file of the theme's folder: it walked all icon
+// files, and it walked the folder under its listed name (a folder that is a link to
+// another one it walked already, it walks once, under the other's name).
+bool WalkHolds(const AuditTheme& theme, const ListedFolder& folder, bool walkHasEveryIconFile,
+               const std::unordered_set<std::string>& walked)
+{
+    return walkHasEveryIconFile && walked.count(WalkedPathOf(theme, folder)) > 0;
 }
 
 struct Listing {
@@ -80,12 +112,13 @@ using Request = std::pair<long long, long long>;   // Size, Scale
 // folders of a theme outside the audited folder), on all cores. The files found stay in
 // listings, where holders point.
 void ListReturnableFolders(const ThemeLayout& layout, const std::vector<std::set<Request>>& requests,
-                           bool walkHasEveryIconFile, std::vector<Listing>& listings, Holders& holders)
+                           bool walkHasEveryIconFile, const std::unordered_set<std::string>& walked,
+                           std::vector<Listing>& listings, Holders& holders)
 {
     for (size_t t = 0; t < layout.Themes.size(); ++t) {
         const AuditTheme& theme = layout.Themes[t];
         for (const ListedFolder& folder : theme.Rules.Folders) {
-            if (!folder.Usable || WalkHolds(theme, folder, walkHasEveryIconFile))
+            if (!folder.Usable || WalkHolds(theme, folder, walkHasEveryIconFile, walked))
                 continue;
             bool may = false;
             for (const Request& request : requests[t])
@@ -110,7 +143,9 @@ void SortHolders(Holders& holders)
     for (auto& entry : holders) {
         std::vector<Held>& held = entry.second;
         std::sort(held.begin(), held.end(), [](const Held& a, const Held& b) {
-            return a.Folder != b.Folder ? a.Folder < b.Folder : a.Format < b.Format;
+            // a symbolic picture first, so that its name is known to be left out
+            auto rank = [](IconFormat format) { return format == IconFormat::Symbolic ? -1 : static_cast<int>(format); };
+            return a.Folder != b.Folder ? a.Folder < b.Folder : rank(a.Format) < rank(b.Format);
         });
         held.erase(std::unique(held.begin(), held.end(), [](const Held& a, const Held& b) { return a.Folder == b.Folder; }),
                    held.end());
@@ -142,8 +177,10 @@ void AddFinding(const IconEntry& file, const ListedFolder& folder, size_t folder
                 const AuditTheme& theme, CheckFindings& findings)
 {
     std::vector<Candidate> candidates;
+    struct stat st;
     for (const Held& h : held)
-        candidates.push_back(Candidate{h.Folder, h.Format});
+        candidates.push_back(
+            Candidate{h.Folder, h.Format, stat((h.File->FolderPath + h.File->FileName).c_str(), &st) == 0});
     std::vector<const IconEntry*> returned(ToolkitCount, nullptr);
     int own = 0, others = 0;
     for (int t = 0; t < ToolkitCount; ++t) {
@@ -169,6 +206,9 @@ void FindShadowedFiles(const ThemeLayout& layout, const IconEntries& files, bool
     std::vector<std::set<Request>> requests(layout.Themes.size());
     Holders holders;
     std::vector<const FolderPlace*> places(files.size(), nullptr);
+    std::unordered_set<std::string> walked;
+    for (const IconEntry& file : files)
+        walked.insert(file.FolderPath);
     for (size_t i = 0; i < files.size(); ++i) {
         const FolderPlace* place = PlaceOf(layout, files[i].FolderPath);
         if (!Takes(place))
@@ -176,19 +216,22 @@ void FindShadowedFiles(const ThemeLayout& layout, const IconEntries& files, bool
         places[i] = place;
         const AuditTheme& theme = layout.Themes[static_cast<size_t>(place->Theme)];
         requests[static_cast<size_t>(place->Theme)].insert(Request{place->Listed->Size, place->Listed->Scale});
-        if (WalkHolds(theme, *place->Listed, walkHasEveryIconFile))
+        if (WalkHolds(theme, *place->Listed, walkHasEveryIconFile, walked))
             Offer(place->Theme, ListedOrder(theme, *place->Listed), files[i], holders);
     }
     std::vector<Listing> listings;
-    ListReturnableFolders(layout, requests, walkHasEveryIconFile, listings, holders);
+    ListReturnableFolders(layout, requests, walkHasEveryIconFile, walked, listings, holders);
     SortHolders(holders);
     for (size_t i = 0; i < files.size(); ++i) {
         const FolderPlace* place = places[i];
-        std::string name = place ? IconNameOf(files[i].FileName) : std::string();
+        std::string name = place && SymbolicNameOf(files[i].FileName).empty() ? IconNameOf(files[i].FileName)
+                                                                              : std::string();
         if (name.empty())
             continue;
         auto found = holders.find(IconKey{place->Theme, name});
-        if (found == holders.end() || found->second.size() < 2)
+        if (found == holders.end() || found->second.size() < 2 ||
+            std::any_of(found->second.begin(), found->second.end(),
+                        [](const Held& held) { return held.Format == IconFormat::Symbolic; }))
             continue;
         const AuditTheme& theme = layout.Themes[static_cast<size_t>(place->Theme)];
         AddFinding(files[i], *place->Listed, ListedOrder(theme, *place->Listed), found->second, theme, perFile[i]);

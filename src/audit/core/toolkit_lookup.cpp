@@ -178,12 +178,12 @@ long long QtDistance(const ListedFolder& folder, long long size, long long scale
 }
 
 // Qt meets the folders that hold a PNG file of the name last name first, then those that
-// hold only an SVG file first name first; it takes no XPM file.
+// hold only an SVG file first name first; it takes no XPM file and no dangling link.
 std::vector<size_t> QtMet(const LookupOrder& order, const std::vector<Candidate>& candidates)
 {
     std::vector<size_t> met;
     for (size_t i = 0; i < candidates.size(); ++i)
-        if (candidates[i].Format != IconFormat::Xpm)
+        if (candidates[i].Format != IconFormat::Xpm && candidates[i].Exists)
             met.push_back(i);
     std::sort(met.begin(), met.end(), [&](size_t a, size_t b) {
         const Candidate &x = candidates[a], &y = candidates[b];

@@ -24,10 +24,11 @@ struct LookupOrder {
 LookupOrder LookupOrderOf(const ThemeIndex& index, const std::vector<ListedFolder>& folders);
 
 // A usable folder that holds a name, with the best format it has it in.
-enum class IconFormat { Png, Svg, Xpm };
+enum class IconFormat { Png, Svg, Xpm, Symbolic };   // Symbolic: NAME.symbolic.png
 struct Candidate {
     size_t Folder;   // index in the theme's Folders
     IconFormat Format;
+    bool Exists = true;   // false for a dangling link, which GTK lists and Qt passes over
 };
 constexpr size_t NoCandidate = static_cast<size_t>(-1);
 
