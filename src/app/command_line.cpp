@@ -14,7 +14,11 @@ const char CommandsDescription[] =
     "glimmerbox --check FOLDER…\n"
     "  prints one line per problem found, KIND<TAB>PATH<TAB>DETAIL, sorted by path.\n"
     "  One summary line follows on standard error. --ignore=KIND[,KIND…] (repeatable)\n"
-    "  leaves those kinds out of the lines and the status.\n"
+    "  leaves those kinds out of the lines and the status. Where a theme holds one icon\n"
+    "  name in several folders, the files are asked for at each folder's Size and Scale as\n"
+    "  GTK 2, GTK 3, GTK 4, Qt 5 and Qt 6 look them up: shadowed, a file none of them\n"
+    "  returns there; clash, a file some return and others do not (the detail names the\n"
+    "  file each returns).\n"
     "  Exit status: 0 when no problem was found, 1 when one was, 2 when a FOLDER cannot\n"
     "  be read, the arguments are wrong or the report cannot be written.\n";
 
