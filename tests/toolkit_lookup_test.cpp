@@ -6,6 +6,7 @@
 #include "audit/core/shadowing.h"
 #include "check_run.h"
 #include "gui_fixture.h"
+#include "scan/core/work_pool.h"
 #include "temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include <set>
 #include <sstream>
 #include <sys/stat.h>
+#include <tuple>
 
 namespace {
 
@@ -92,35 +94,54 @@ std::vector<std::string> AskProbe(const char* program, const std::string& search
 // answers[request][toolkit] for every toolkit of ToolkitOrder that is there ("" for none).
 using Answers = std::vector<std::map<std::string, std::string>>;
 
+// Each distinct request is asked once; the probes run side by side.
 Answers AskToolkits(const std::string& searchFolder, const std::string& theme, const std::vector<Request>& requests,
                     bool withGtk2)
 {
-    Answers answers(requests.size());
+    std::map<std::tuple<long long, long long, std::string>, size_t> distinct;
+    std::vector<Request> asked;
+    std::vector<size_t> askedAs;
+    for (const Request& request : requests) {
+        auto found = distinct.emplace(std::make_tuple(request.Scale, request.Size, request.Name), asked.size());
+        if (found.second)
+            asked.push_back(request);
+        askedAs.push_back(found.first->second);
+    }
+    Answers answers(asked.size());
     if (withGtk2) {
-        std::vector<std::string> gtk2 = AskGtk2(searchFolder, theme, requests);
-        for (size_t i = 0; i < requests.size(); ++i)
+        std::vector<std::string> gtk2 = AskGtk2(searchFolder, theme, asked);
+        for (size_t i = 0; i < asked.size(); ++i)
             answers[i]["GTK 2"] = gtk2[i];
     }
-    std::set<long long> scales;
-    for (const Request& request : requests)
-        scales.insert(request.Scale);
+    struct Job {
+        const Probe* Asking;
+        long long Scale;
+        std::vector<size_t> At;
+        std::vector<std::string> Files;
+    };
+    std::vector<Job> jobs;
     for (const Probe& probe : Probes) {
         if (!*probe.Program)
             continue;
-        for (long long scale : scales) {
-            std::vector<Request> ofScale;
-            std::vector<size_t> at;
-            for (size_t i = 0; i < requests.size(); ++i)
-                if (requests[i].Scale == scale) {
-                    ofScale.push_back(requests[i]);
-                    at.push_back(i);
-                }
-            std::vector<std::string> files = AskProbe(probe.Program, searchFolder, theme, scale, ofScale);
-            for (size_t i = 0; i < at.size(); ++i)
-                answers[at[i]][probe.Toolkit] = files[i];
-        }
+        std::map<long long, std::vector<size_t>> byScale;
+        for (size_t i = 0; i < asked.size(); ++i)
+            byScale[asked[i].Scale].push_back(i);
+        for (auto& scale : byScale)
+            jobs.push_back(Job{&probe, scale.first, std::move(scale.second), {}});
     }
-    return answers;
+    RunOnWorkers(jobs.size(), static_cast<unsigned>(jobs.size()), [&](size_t j) {
+        std::vector<Request> ofScale;
+        for (size_t i : jobs[j].At)
+            ofScale.push_back(asked[i]);
+        jobs[j].Files = AskProbe(jobs[j].Asking->Program, searchFolder, theme, jobs[j].Scale, ofScale);
+    });
+    for (const Job& job : jobs)
+        for (size_t k = 0; k < job.At.size(); ++k)
+            answers[job.At[k]][job.Asking->Toolkit] = job.Files[k];
+    Answers byRequest;
+    for (size_t at : askedAs)
+        byRequest.push_back(answers[at]);
+    return byRequest;
 }
 
 void SkipMissingProbes()
@@ -341,8 +362,10 @@ std::string InstalledPath(const std::string& path, const std::string& farmTheme,
     return themeFolder + path.substr(farmTheme.size());
 }
 
-// Every installed theme: each shadowed and clash line says what every toolkit returns,
-// and every PNG file GTK 3 returns another file for at its folder's size is reported.
+constexpr size_t LinesAsked = 2000;
+
+// Every installed theme: each shadowed line and two thousand clash lines say what every
+// toolkit returns, and every PNG file GTK 3 returns another file for at its folder's size is reported.
 // GTK's own symbolic pictures (NAME.symbolic.png) are left out, names and all.
 TEST(ToolkitLookup, InstalledThemesAgreeWithEveryToolkit)
 {
@@ -371,12 +394,19 @@ TEST(ToolkitLookup, InstalledThemesAgreeWithEveryToolkit)
         for (const ListedFile& file : ListedFiles(themeFolder, false))
             asked[file.Path] = file.Asked;
         size_t shadowed = 0;
-        for (const std::string& line : reported) {
+        // every shadowed line, and clash lines evenly spread, up to about LinesAsked of them:
+        // Papirus and Moka have tens of thousands, and Qt looks each up on its own
+        const size_t step = reported.size() / LinesAsked + 1;
+        for (size_t n = 0; n < reported.size(); ++n) {
+            const std::string& line = reported[n];
             std::string path = line.substr(line.find('\t') + 1);
             path = path.substr(0, path.find('\t'));
-            shadowed += line.compare(0, 9, "shadowed\t") == 0;
+            bool isShadowed = line.compare(0, 9, "shadowed\t") == 0;
+            shadowed += isShadowed;
             reportedByPath[path] = line;
             ASSERT_TRUE(asked.count(path)) << line;
+            if (!isShadowed && n % step != 0)
+                continue;
             requests.push_back(asked[path]);
             paths.push_back(path);
         }
