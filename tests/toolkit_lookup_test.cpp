@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <map>
@@ -200,8 +202,20 @@ std::string FolderOf(const std::string& path)
     return path.substr(0, path.rfind('/') + 1);
 }
 
+// Whether two paths lie in one folder, also where one reaches it through a link.
+bool InOneFolder(const std::string& a, const std::string& b)
+{
+    char* realA = realpath(FolderOf(a).c_str(), nullptr);
+    char* realB = realpath(FolderOf(b).c_str(), nullptr);
+    bool same = realA && realB ? strcmp(realA, realB) == 0 : FolderOf(a) == FolderOf(b);
+    free(realA);
+    free(realB);
+    return same;
+}
+
 // The line the toolkits' answers make for a file: shadowed when none returns it (or a file
-// of its own folder), clash when some do and others return another; "" when all return it.
+// of its own folder, reached through a link or not), clash when some do and others return
+// another; "" when all return it.
 std::string ExpectedLine(const std::string& path, const std::map<std::string, std::string>& answers)
 {
     int own = 0, others = 0;
@@ -211,7 +225,7 @@ std::string ExpectedLine(const std::string& path, const std::map<std::string, st
         auto answer = answers.find(toolkit);
         if (answer == answers.end() || answer->second.empty() || done.count(toolkit))
             continue;
-        (FolderOf(answer->second) == FolderOf(path) ? own : others) += 1;
+        (InOneFolder(answer->second, path) ? own : others) += 1;
         detail += detail.empty() ? "" : "; ";
         std::string names;
         for (const char* other : ToolkitOrder) {
@@ -437,7 +451,7 @@ TEST(ToolkitLookup, InstalledThemesAgreeWithEveryToolkit)
                 for (size_t k = 0; k < files.size(); ++k) {
                     files[k] = InstalledPath(files[k], farmTheme, themeFolder);
                     const ListedFile& file = pngFiles[scale.second[k]];
-                    if (files[k].empty() || FolderOf(files[k]) == file.Folder)
+                    if (files[k].empty() || InOneFolder(files[k], file.Path))
                         continue;
                     ++hidden;
                     EXPECT_TRUE(reportedByPath.count(file.Path)) << file.Path << ": GTK 3 returns " << files[k];

@@ -34,6 +34,12 @@ struct Held {
     IconFormat Format;
     const IconEntry* File;
 };
+
+bool Exists(const Held& held)
+{
+    struct stat st;
+    return stat((held.File->FolderPath + held.File->FileName).c_str(), &st) == 0;
+}
 using Holders = std::unordered_map<IconKey, std::vector<Held>, IconKeyHash>;
 
 IconFormat FormatOf(const std::string& fileName)
@@ -173,24 +179,55 @@ std::string ReturnedText(const std::vector<const IconEntry*>& returned)
     return text;
 }
 
+// Which folder each listed folder of a theme is: one that is a link to another holds the
+// same files, and returning either shows the same picture.
+using FolderIds = std::vector<std::pair<dev_t, ino_t>>;
+
+FolderIds FolderIdsOf(const AuditTheme& theme)
+{
+    FolderIds ids;
+    for (size_t i = 0; i < theme.Rules.Folders.size(); ++i) {
+        struct stat st;
+        bool known = stat((theme.Folder + theme.Rules.Folders[i].Name).c_str(), &st) == 0;
+        // a folder that cannot be looked at is only itself
+        ids.emplace_back(known ? st.st_dev : 0, known ? st.st_ino : static_cast<ino_t>(i));
+    }
+    return ids;
+}
+
 void AddFinding(const IconEntry& file, const ListedFolder& folder, size_t folderIndex, const std::vector<Held>& held,
-                const AuditTheme& theme, CheckFindings& findings)
+                const AuditTheme& theme, const FolderIds& ids, CheckFindings& findings)
 {
     std::vector<Candidate> candidates;
-    struct stat st;
     for (const Held& h : held)
-        candidates.push_back(
-            Candidate{h.Folder, h.Format, stat((h.File->FolderPath + h.File->FileName).c_str(), &st) == 0});
+        candidates.push_back(Candidate{h.Folder, h.Format, true});
     std::vector<const IconEntry*> returned(ToolkitCount, nullptr);
     int own = 0, others = 0;
+    size_t qtWinner = NoCandidate;
     for (int t = 0; t < ToolkitCount; ++t) {
-        size_t winner = ReturnedCandidate(static_cast<Toolkit>(t), theme.Rules.Folders, theme.Order, candidates,
-                                          folder.Size, folder.Scale);
+        Toolkit toolkit = static_cast<Toolkit>(t);
+        bool qt = toolkit == Toolkit::Qt5 || toolkit == Toolkit::Qt6;
+        if (toolkit == Toolkit::Qt6) {
+            if (qtWinner != NoCandidate)
+                ++(ids[held[qtWinner].Folder] == ids[folderIndex] ? own : others);
+            returned[t] = qtWinner == NoCandidate ? nullptr : held[qtWinner].File;
+            continue;   // Qt 6 looks up as Qt 5 does
+        }
+        size_t winner = ReturnedCandidate(toolkit, theme.Rules.Folders, theme.Order, candidates, folder.Size,
+                                          folder.Scale);
+        // Qt passes over a dangling link: only the file it would take is looked at
+        while (qt && winner != NoCandidate && !Exists(held[winner])) {
+            candidates[winner].Exists = false;
+            winner = ReturnedCandidate(toolkit, theme.Rules.Folders, theme.Order, candidates, folder.Size, folder.Scale);
+        }
+        if (qt)
+            qtWinner = winner;
         if (winner == NoCandidate)
             continue;
         returned[t] = held[winner].File;
-        // one icon of its own folder in another format is its own
-        (held[winner].Folder == folderIndex ? own : others) += 1;
+        // one icon of its own folder in another format is its own, as is the file of a
+        // folder that is the same folder through a link
+        (ids[held[winner].Folder] == ids[folderIndex] ? own : others) += 1;
     }
     if (others == 0)
         return;
@@ -222,20 +259,25 @@ void FindShadowedFiles(const ThemeLayout& layout, const IconEntries& files, bool
     std::vector<Listing> listings;
     ListReturnableFolders(layout, requests, walkHasEveryIconFile, walked, listings, holders);
     SortHolders(holders);
-    for (size_t i = 0; i < files.size(); ++i) {
+    std::vector<FolderIds> ids(layout.Themes.size());
+    for (size_t t = 0; t < layout.Themes.size(); ++t)
+        if (!requests[t].empty())
+            ids[t] = FolderIdsOf(layout.Themes[t]);
+    RunOnWorkers(files.size(), 0, [&](size_t i) {
         const FolderPlace* place = places[i];
         std::string name = place && SymbolicNameOf(files[i].FileName).empty() ? IconNameOf(files[i].FileName)
                                                                               : std::string();
         if (name.empty())
-            continue;
+            return;
         auto found = holders.find(IconKey{place->Theme, name});
         if (found == holders.end() || found->second.size() < 2 ||
             std::any_of(found->second.begin(), found->second.end(),
                         [](const Held& held) { return held.Format == IconFormat::Symbolic; }))
-            continue;
+            return;
         const AuditTheme& theme = layout.Themes[static_cast<size_t>(place->Theme)];
-        AddFinding(files[i], *place->Listed, ListedOrder(theme, *place->Listed), found->second, theme, perFile[i]);
-    }
+        AddFinding(files[i], *place->Listed, ListedOrder(theme, *place->Listed), found->second, theme,
+                   ids[static_cast<size_t>(place->Theme)], perFile[i]);
+    });
 }
 
 namespace {
