@@ -117,9 +117,11 @@ using Request = std::pair<long long, long long>;   // Size, Scale
 // has not seen whole, as lookup lists it (the .svg files beside the window's rows, the
 // folders of a theme outside the audited folder), on all cores. The files found stay in
 // listings, where holders point.
+using NeededNames = std::unordered_set<IconKey, IconKeyHash>;
+
 void ListReturnableFolders(const ThemeLayout& layout, const std::vector<std::set<Request>>& requests,
                            bool walkHasEveryIconFile, const std::unordered_set<std::string>& walked,
-                           std::vector<Listing>& listings, Holders& holders)
+                           const NeededNames& needed, std::vector<Listing>& listings, Holders& holders)
 {
     for (size_t t = 0; t < layout.Themes.size(); ++t) {
         const AuditTheme& theme = layout.Themes[t];
@@ -135,8 +137,19 @@ void ListReturnableFolders(const ThemeLayout& layout, const std::vector<std::set
     }
     RunOnWorkers(listings.size(), 0, [&](size_t i) {
         const AuditTheme& theme = layout.Themes[static_cast<size_t>(listings[i].Theme)];
-        ScanIconFiles(theme.Folder + theme.Rules.Folders[listings[i].Folder].Name, "png;svg;xpm", false, true,
-                      listings[i].Files);
+        IconEntries& files = listings[i].Files;
+        ScanIconFiles(theme.Folder + theme.Rules.Folders[listings[i].Folder].Name, "png;svg;xpm", false, true, files);
+        // a folder that is a link into another theme holds that theme's every icon: only the
+        // names of the files checked are kept
+        int t = listings[i].Theme;
+        files.erase(std::remove_if(files.begin(), files.end(),
+                                   [&](const IconEntry& file) {
+                                       std::string symbolic = SymbolicNameOf(file.FileName);
+                                       return !needed.count(IconKey{t, symbolic.empty() ? IconNameOf(file.FileName)
+                                                                                        : symbolic});
+                                   }),
+                    files.end());
+        files.shrink_to_fit();
     });
     for (const Listing& listing : listings)
         for (const IconEntry& file : listing.Files)
@@ -198,6 +211,12 @@ FolderIds FolderIdsOf(const AuditTheme& theme)
 void AddFinding(const IconEntry& file, const ListedFolder& folder, size_t folderIndex, const std::vector<Held>& held,
                 const AuditTheme& theme, const FolderIds& ids, CheckFindings& findings)
 {
+    const std::vector<ListedFolder>& folders = theme.Rules.Folders;
+    if (ServesForEvery(folder, folder.Size, folder.Scale) &&
+        std::none_of(held.begin(), held.end(), [&](const Held& h) {
+            return h.Folder != folderIndex && ServesForAny(folders[h.Folder], folder.Size, folder.Scale);
+        }))
+        return;   // the one folder that serves its own request
     std::vector<Candidate> candidates;
     for (const Held& h : held)
         candidates.push_back(Candidate{h.Folder, h.Format, true});
@@ -256,8 +275,12 @@ void FindShadowedFiles(const ThemeLayout& layout, const IconEntries& files, bool
         if (WalkHolds(theme, *place->Listed, walkHasEveryIconFile, walked))
             Offer(place->Theme, ListedOrder(theme, *place->Listed), files[i], holders);
     }
+    NeededNames needed;
+    for (size_t i = 0; i < files.size(); ++i)
+        if (places[i])
+            needed.insert(IconKey{places[i]->Theme, IconNameOf(files[i].FileName)});
     std::vector<Listing> listings;
-    ListReturnableFolders(layout, requests, walkHasEveryIconFile, walked, listings, holders);
+    ListReturnableFolders(layout, requests, walkHasEveryIconFile, walked, needed, listings, holders);
     SortHolders(holders);
     std::vector<FolderIds> ids(layout.Themes.size());
     for (size_t t = 0; t < layout.Themes.size(); ++t)

@@ -287,6 +287,27 @@ size_t ReturnedCandidate(Toolkit toolkit, const std::vector<ListedFolder>& folde
     return QtReturned(folders, order, candidates, size, scale);
 }
 
+// GTK 2 compares the size alone with the folder's sides.
+bool Gtk2Serves(const ListedFolder& folder, long long size)
+{
+    if (folder.Type == FolderType::Fixed)
+        return size == folder.Size;
+    if (folder.Type == FolderType::Scalable)
+        return size >= folder.MinSize && size <= folder.MaxSize;
+    return size >= folder.Size - folder.Threshold && size <= folder.Size + folder.Threshold;
+}
+
+bool ServesForEvery(const ListedFolder& folder, long long size, long long scale)
+{
+    return GtkDifference(folder, size, scale) == 0 && QtServes(folder, size, scale) && Gtk2Serves(folder, size);
+}
+
+bool ServesForAny(const ListedFolder& folder, long long size, long long scale)
+{
+    return GtkDifference(folder, size, scale) == 0 || QtServes(folder, size, scale) || Gtk2Serves(folder, size) ||
+           QtDistance(folder, size, scale) == 0;
+}
+
 bool MayReturn(const ListedFolder& folder, long long size, long long scale)
 {
     return folder.Size >= size || GtkDifference(folder, size, scale) == 0 || QtServes(folder, size, scale) ||
