@@ -1,13 +1,12 @@
 // Measures glimmerbox --check, and what the window adds for its tooltips, against the walk
 // plus a parallel libpng decode of the same tree.
+#include "audit_timing.h"
 #include "png/core/png_decode.h"
 #include "audit/core/row_findings.h"
-#include "audit/core/theme_check.h"
 #include "scan/core/walker.h"
 #include "scan/core/work_pool.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
@@ -20,12 +19,6 @@ namespace {
 
 constexpr int Rounds = 5;
 
-double Now()
-{
-    using Clock = std::chrono::steady_clock;
-    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
-}
-
 // The baseline: the list's walk, then every file decoded by libpng on all cores, each
 // picture freed at once. listed receives what a fill learns of each file.
 double TimeWalkAndDecode(const std::string& folder, IconEntries& entries,
@@ -33,7 +26,7 @@ double TimeWalkAndDecode(const std::string& folder, IconEntries& entries,
 {
     double start = Now();
     entries.clear();
-    ScanIconFiles(folder, "png", true, true, entries);
+    ScanIconFiles(folder, WalkOptions(), entries);
     listed.assign(entries.size(), ListedPicture());
     RunOnWorkers(entries.size(), 0, [&](size_t i) {
         DecodedImage image;
@@ -55,17 +48,6 @@ double TimeRowFindings(const std::string& folder, const IconEntries& entries,
     double elapsed = Now() - start;
     rowsWithFindings = static_cast<size_t>(std::count_if(findings.Rows.begin(), findings.Rows.end(),
                                                          [](const CheckFindings& row) { return !row.empty(); }));
-    return elapsed;
-}
-
-// The audit in this process, its lines and its summary written to /dev/null.
-double TimeCheck(const std::string& folder, int& status)
-{
-    FILE* out = fopen("/dev/null", "w");
-    double start = Now();
-    status = RunThemeCheck({folder}, out, out);
-    double elapsed = Now() - start;
-    fclose(out);
     return elapsed;
 }
 

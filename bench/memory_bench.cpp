@@ -11,7 +11,7 @@
 #include "list/core/decode_pool.h"
 #include "list/fill.h"
 #include "list/icon_rows.h"
-#include "list/prepared_fill.h"
+#include "list/fill_findings.h"
 #include "scan/core/size_folders.h"
 #include "scan/core/walker.h"
 #include "../tests/proc_status.h"
@@ -161,7 +161,7 @@ double TimeBaseline(const std::string& folder, size_t& files)
 {
     double start = Now();
     IconEntries entries;
-    ScanIconFiles(folder, "png", true, true, entries);
+    ScanIconFiles(folder, WalkOptions(), entries);
     std::vector<DecodedEntry> results;
     DecodeAllEntries(entries, false, 0, results, PixelKeeping{0, 0});
     double elapsed = Now() - start;

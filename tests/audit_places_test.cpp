@@ -127,7 +127,7 @@ TEST(AuditPlaces, FilesPastPathMaxGetEveryFindingThatNearOnesGet)
 
     // the window's rows, decoded by the fill or not, find the same there
     IconEntries entries;
-    ScanIconFiles(tree.Size, "png", true, true, entries);
+    ScanIconFiles(tree.Size, WalkOptions(), entries);
     std::vector<ListedPicture> pictures = PicturesOfFill(entries);
     for (size_t decodedRows : {pictures.size(), size_t(0)}) {
         pictures.resize(decodedRows);
@@ -144,6 +144,33 @@ TEST(AuditPlaces, FilesPastPathMaxGetEveryFindingThatNearOnesGet)
         }
         EXPECT_EQ(deepRows, nearVerdict) << decodedRows << " rows decoded by the fill";
     }
+}
+
+// A theme past PATH_MAX: its index.theme is read from the folder held open, as its files are.
+TEST(AuditPlaces, AnIndexPastPathMaxIsRead)
+{
+    TempTree tree;
+    std::string deep = tree.Chain("top", 25, std::string(250, 'd'));
+    ASSERT_GT(deep.size(), static_cast<size_t>(PATH_MAX));
+    OpenFolder theme(tree / "top", 25, std::string(250, 'd'));
+    theme.File("index.theme", "[Icon Theme]\nDirectories=16\njunk\n");
+    theme.File("a.png", MakePng(16, 16));
+    CheckRun run = Check({tree / "top"});
+    EXPECT_EQ(run.Out, "index-error\t" + EscapeBytes(deep) + "index.theme\tline 3: \"junk\" is not a group, a key "
+                       "or a comment; GLib's key-file parser rejects the file, so GTK 2, GTK 3 and GTK 4 drop the "
+                       "whole theme, while Qt 5 and Qt 6 pass over the line\n");
+    // the window's rows find a theme there too
+    std::string other = tree.Chain("other", 25, std::string(250, 'd'));
+    OpenFolder otherTheme(tree / "other", 25, std::string(250, 'd'));
+    otherTheme.File("index.theme", "[Icon Theme]\nDirectories=16\n[16]\nSize=16\n");
+    otherTheme.File("a b.png", MakePng(16, 16));
+    IconEntries entries;
+    ScanIconFiles(tree / "other", WalkOptions(), entries);
+    ASSERT_EQ(entries.size(), 1u);
+    ListFindings rows;
+    FindListFindings(entries, tree / "other", PicturesOfFill(entries), 2, rows);
+    ASSERT_EQ(rows.Rows[0].size(), 1u);
+    EXPECT_EQ(rows.Rows[0][0].Kind, FindingKind::BadName);
 }
 
 // Findings of one run with FOLDER, as spelled, left out of each path.
@@ -193,7 +220,7 @@ TEST(AuditPlaces, TheVerdictDoesNotDependOnHowTheFolderIsSpelled)
 
         // the window's rows of the same folder
         IconEntries entries;
-        ScanIconFiles(spelling, "png", true, true, entries);
+        ScanIconFiles(spelling, WalkOptions(), entries);
         ListFindings rows;
         FindListFindings(entries, spelling, {}, 2, rows);
         std::string fromRows;
@@ -205,7 +232,7 @@ TEST(AuditPlaces, TheVerdictDoesNotDependOnHowTheFolderIsSpelled)
     }
     // a base folder's own name and those above it are not read: only the size folder down
     IconEntries entries;
-    ScanIconFiles(tree / "64/MyTheme/apps/", "png", true, true, entries);
+    ScanIconFiles(tree / "64/MyTheme/apps/", WalkOptions(), entries);
     ListFindings rows;
     FindListFindings(entries, tree / "64/MyTheme/apps/", {}, 2, rows);
     ASSERT_EQ(rows.Rows.size(), 1u);
@@ -249,6 +276,46 @@ TEST(AuditPlaces, FoldersInsideOneAnotherReportEachFileOnceAsTheOutermost)
     CheckRun innerAlone = Check({inner}), otherAlone = Check({other});
     EXPECT_EQ(apart.Out.size(), innerAlone.Out.size() + otherAlone.Out.size());
     EXPECT_NE(innerAlone.Out.find("link-outside\t" + inner + "/up.png"), std::string::npos);
+}
+
+// A folder given again, or inside one given before it, is not walked again: its theme's
+// index is read once whatever the folders given, and the output is that of the outermost.
+TEST(AuditPlaces, AFolderGivenAgainOrInsideAnotherIsWalkedOnce)
+{
+    TempTree tree;
+    const std::string padding = "# " + std::string(64u << 10, 'x') + "\n";
+    tree.File("t/index.theme", "[Icon Theme]\nName=T\nDirectories=16x16/apps,scalable/apps\n" + padding +
+                                   "[16x16/apps]\nSize=16\nType=Fixed\n[scalable/apps]\nSize=16\nType=Scalable\n");
+    std::string png = MakePng(16, 16);
+    tree.File("t/16x16/apps/a.png", png);
+    tree.File("t/16x16/apps/b.png", png);
+    tree.File("t/scalable/apps/c.svg", "<svg/>");
+    const std::string t = tree / "t", apps = tree / "t/16x16/apps", scalable = tree / "t/scalable";
+    unsigned long long before = BytesReadSoFar();
+    CheckRun once = Check({t});
+    unsigned long long readOnce = BytesReadSoFar() - before;
+    ASSERT_EQ(once.Status, 1) << once.Err;
+    struct Case { std::vector<std::string> folders; std::string noPng; };
+    const Case cases[] = {
+        {{t, t, t + "/", t + "//"}, ""},
+        {{apps, t, tree / "t/16x16", apps + "/"}, ""},
+        {{t, scalable}, scalable},
+        {{scalable, t, scalable}, scalable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folders[1]);
+        before = BytesReadSoFar();
+        CheckRun run = Check(c.folders);
+        EXPECT_LT(BytesReadSoFar() - before, readOnce + padding.size() / 2);
+        EXPECT_EQ(run.Status, once.Status);
+        EXPECT_EQ(run.Out, once.Out);
+        std::string expectedErr = once.Err;
+        if (!c.noPng.empty())
+            expectedErr = "glimmerbox: no PNG files below " + c.noPng + "\n" + once.Err;
+        if (!c.noPng.empty() && c.folders.size() == 3)   // named twice, told twice, as before
+            expectedErr = "glimmerbox: no PNG files below " + c.noPng + "\n" + expectedErr;
+        EXPECT_EQ(run.Err, expectedErr);
+    }
 }
 
 } // namespace

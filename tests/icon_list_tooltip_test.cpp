@@ -2,6 +2,7 @@
 #include "list/icon_list_tooltip.h"
 #include "app/main_window.h"
 #include "gui_fixture.h"
+#include "list/fill_findings.h"
 #include "list/icon_store.h"
 #include "temp_tree.h"
 
@@ -28,8 +29,12 @@ TEST(IconListTooltipText, NamesEachProblemInWords)
          "Picture is 40 \u00D7 40 in a folder of 14 \u00D7 14 to 18 \u00D7 18, through the link to ../../48x48/a.png"},
         {FindingKind::NotPng, "a link saved as a text file: ../../16x16/apps/a.png",
          "Not a PNG file but a link saved as a text file: ../../16x16/apps/a.png"},
-        {FindingKind::BadName, "\" \" is not an ASCII letter, digit or one of -_.+@",
-         "Name that icon lookup and its cache cannot take: \" \" is not an ASCII letter, digit or one of -_.+@"},
+        {FindingKind::BadName, "\" \" is not printable ASCII, so gtk-update-icon-cache writes no cache for the whole theme",
+         "Name that icon lookup and its cache cannot take: \" \" is not printable ASCII, so gtk-update-icon-cache "
+         "writes no cache for the whole theme"},
+        {FindingKind::SizeMismatch, "24x22, not square, expected 20x20 to 24x24", "Picture is 24 \u00D7 22, not square"},
+        {FindingKind::StaleCache, "/t is newer than the cache, so lookup ignores the cache",
+         "Icon cache out of date: /t is newer than the cache, so lookup ignores the cache"},
         {FindingKind::Shadowed, "GTK 2, GTK 4: /t/32x32/a/x.png; GTK 3, Qt 5, Qt 6: /t/32x32/b/x.png",
          "Never shown at its size: GTK 2 and GTK 4 show \u2026/a/x.png, GTK 3 and Qt show \u2026/b/x.png instead"},
         {FindingKind::Shadowed, "GTK 2, GTK 3, GTK 4, Qt 5: /t/32x32/a/x.png; Qt 6: /t/32x32/a; b/x.png",
@@ -72,6 +77,13 @@ std::string ShownTooltip()
     }
     g_list_free(windows);
     return text;
+}
+
+// The rows' findings are looked for beside the list once it shows its rows; until they are
+// found a row has no tooltip, and GTK asks again only when the pointer moves.
+bool WaitForIconCountAndFindings()
+{
+    return WaitForIconCount() && PumpUntil([] { return !FindingsPending(); }, 30000);
 }
 
 void MovePointerTo(GdkWindow* window, int x, int y)
@@ -117,7 +129,7 @@ TEST_F(IconListTooltipTest, RowsWithProblemsSayWhichAndOthersHaveNone)
     Tree.File("32x32/apps/zcopy.png", good);
     OpenAppOn(Tree.Root);
     g_object_set(gtk_widget_get_settings(Ui.MainWindow), "gtk-tooltip-timeout", 20, nullptr);
-    ASSERT_TRUE(WaitForIconCount());
+    ASSERT_TRUE(WaitForIconCountAndFindings());
     ASSERT_EQ(IconRowCount(), 5);
     ASSERT_EQ(RowText(3, IconNameColumn), "twice.png");
 
@@ -144,7 +156,7 @@ TEST_F(IconListTooltipTest, RowsOfAThemeSayWhatLookupMakesOfThem)
     Tree.File("32x32/vector/d.png", MakeCheckerPng(64, 0));
     OpenAppOn(Tree.Root);
     g_object_set(gtk_widget_get_settings(Ui.MainWindow), "gtk-tooltip-timeout", 20, nullptr);
-    ASSERT_TRUE(WaitForIconCount());
+    ASSERT_TRUE(WaitForIconCountAndFindings());
     ASSERT_EQ(IconRowCount(), 4);
     int places = RowText(0, IconPathColumn).find("places") != std::string::npos ? 0 : 1;
     // GTK 2 and GTK 4 take the first of equal folders, GTK 3 the last, Qt the last by name
@@ -152,8 +164,8 @@ TEST_F(IconListTooltipTest, RowsOfAThemeSayWhatLookupMakesOfThem)
               "Shown at its size by GTK 3 and Qt only: GTK 2 and GTK 4 show \u2026/apps/b.png instead");
     EXPECT_EQ(TooltipOfRow(1 - places, 5000),
               "Shown at its size by GTK 2 and GTK 4 only: GTK 3 and Qt show \u2026/places/b.png instead");
-    EXPECT_EQ(TooltipOfRow(2, 5000), "Name that icon lookup and its cache cannot take: \" \", \"(\" and \")\" "
-                                     "are not an ASCII letter, digit or one of -_.+@");
+    EXPECT_EQ(TooltipOfRow(2, 5000), "Name that icon lookup and its cache cannot take: \" \" is not printable ASCII, "
+                                     "so gtk-update-icon-cache writes no cache for the whole theme");
     EXPECT_EQ(TooltipOfRow(3, 5000), "PNG picture in a folder that index.theme declares Scalable");
 }
 

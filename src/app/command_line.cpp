@@ -19,6 +19,8 @@ const char CommandsDescription[] =
     "  GTK 2, GTK 3, GTK 4, Qt 5 and Qt 6 look them up: shadowed, a file none of them\n"
     "  returns there; clash, a file some return and others do not (the detail names the\n"
     "  file each returns).\n"
+    "  index.theme is read as GLib reads it for GTK: each line it rejects is an index-error\n"
+    "  \"line N: ...\", and GTK then drops the whole theme (Qt passes over the line).\n"
     "  Exit status: 0 when no problem was found, 1 when one was, 2 when a FOLDER cannot\n"
     "  be read, the arguments are wrong or the report cannot be written.\n";
 

@@ -2,10 +2,11 @@
 #include "list/icon_list_tooltip.h"
 
 #include "app/core/app_state.h"
+#include "app/widgets/gui_thread.h"
 #include "app/widgets/main_widgets.h"
 #include "app/widgets/widget_text.h"
 #include "audit/core/shadowing.h"
-#include "list/prepared_fill.h"
+#include "list/fill_findings.h"
 #include "png/core/png_limits.h"
 
 #include <algorithm>
@@ -33,6 +34,10 @@ std::string ShownSize(int width, int height)
 std::string SizeMismatchText(const std::string& detail)
 {
     int width = 0, height = 0, low = 0, high = 0;
+    char comma = 0;
+    if (sscanf(detail.c_str(), "%dx%d, not square%c", &width, &height, &comma) == 3 && comma == ',')
+        return ProgramTextToUtf8("Picture is ") + ShownSize(width, height) +
+               ProgramTextToUtf8(", not square");
     int read = sscanf(detail.c_str(), "%dx%d, expected %dx%*d to %dx", &width, &height, &low, &high);
     if (read == 4)
         return ProgramTextToUtf8("Picture is ") + ShownSize(width, height) + ProgramTextToUtf8(" in a folder of ") +
@@ -156,7 +161,7 @@ std::string KindText(FindingKind kind, const std::string& detail, const std::str
     case FindingKind::InheritsMissing:
         return ProgramTextToUtf8("Parent theme not installed: ") + ShownText(detail);
     case FindingKind::StaleCache:
-        return ProgramTextToUtf8("Icon cache older than ") + ShownPath(detail, folder);
+        return ProgramTextToUtf8("Icon cache out of date: ") + ShownText(detail);
     }
     return "";
 }
@@ -182,13 +187,14 @@ std::string FindingText(const CheckFinding& finding, const std::string& folder, 
 gboolean OnIconListQueryTooltip(GtkWidget* widget, gint x, gint y, gboolean keyboardMode,
                                 GtkTooltip* tooltip, gpointer)
 {
+    AssertGuiThread();
     GtkTreeView* view = GTK_TREE_VIEW(widget);
     GtkTreePath* path = nullptr;
     if (!gtk_tree_view_get_tooltip_context(view, &x, &y, keyboardMode, nullptr, &path, nullptr))
         return FALSE;
 
     int row = gtk_tree_path_get_indices(path)[0];
-    TakeFindingsUnderWay();
+    TakeFoundFindings();
     const ListFindings& findings = App.IconFindings;
     std::string text;
     size_t at = static_cast<size_t>(row);
@@ -217,6 +223,7 @@ std::string RowProblemsText(const CheckFindings& findings, const std::string& fo
 
 void ConnectIconListTooltip()
 {
+    AssertGuiThread();
     gtk_widget_set_has_tooltip(Ui.IconList, TRUE);
     g_signal_connect(Ui.IconList, "query-tooltip", G_CALLBACK(OnIconListQueryTooltip), nullptr);
 }

@@ -1,6 +1,7 @@
 // The icon list's popup menu and what its items do: copy the path, jump to a link's target.
 #include "list/popup.h"
 
+#include "app/widgets/gui_thread.h"
 #include "app/widgets/main_widgets.h"
 #include "app/widgets/widget_ops.h"
 #include "app/widgets/widget_text.h"
@@ -85,6 +86,7 @@ bool PrepareIconPopup()
 
 void ShowIconPopup()
 {
+    AssertGuiThread();
     if (!PrepareIconPopup())
         return;
     // popped up after the release, so no button is held
@@ -94,6 +96,7 @@ void ShowIconPopup()
 // The keyboard's menu starts on its first item, so the arrows and Return work at once.
 void ShowIconPopupAtRow()
 {
+    AssertGuiThread();
     if (!PrepareIconPopup())
         return;
     gtk_menu_popup(GTK_MENU(Ui.IconPopupMenu), nullptr, nullptr, PlaceMenuAtRow, nullptr, 0,
@@ -103,22 +106,29 @@ void ShowIconPopupAtRow()
 
 bool CopyIconPath()
 {
+    AssertGuiThread();
     std::string folder;
     std::string name;
     if (!SelectedRowText(IconRawPathColumn, folder) || !SelectedRowText(IconRawNameColumn, name))
         return false;
-    std::string text = PathAsText(folder + name);
+    PutPathOnClipboard(folder + name);
+    return true;
+}
+
+void PutPathOnClipboard(const std::string& path)
+{
+    std::string text = PathAsText(path);
     GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
     gtk_clipboard_set_text(clipboard, text.c_str(), static_cast<gint>(text.size()));
     // a clipboard manager keeps the path once the program has ended; without one this
     // returns at once
     gtk_clipboard_set_can_store(clipboard, nullptr, 0);
     gtk_clipboard_store(clipboard);
-    return true;
 }
 
 void GoToLinkTarget()
 {
+    AssertGuiThread();
     std::string shownLink;
     std::string rawLink;
     std::string linkFolder;

@@ -135,10 +135,13 @@ void ListReturnableFolders(const ThemeLayout& layout, const std::vector<std::set
                 listings.push_back(Listing{static_cast<int>(t), ListedOrder(theme, folder), {}});
         }
     }
+    WalkOptions options;
+    options.ExtensionList = "png;svg;xpm";
+    options.Recurse = false;
     RunOnWorkers(listings.size(), 0, [&](size_t i) {
         const AuditTheme& theme = layout.Themes[static_cast<size_t>(listings[i].Theme)];
         IconEntries& files = listings[i].Files;
-        ScanIconFiles(theme.Folder + theme.Rules.Folders[listings[i].Folder].Name, "png;svg;xpm", false, true, files);
+        ScanIconFiles(theme.Folder + theme.Rules.Folders[listings[i].Folder].Name, options, files);
         // a folder that is a link into another theme holds that theme's every icon: only the
         // names of the files checked are kept
         int t = listings[i].Theme;

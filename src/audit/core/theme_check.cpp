@@ -6,6 +6,7 @@
 #include "audit/core/duplicates.h"
 #include "audit/core/file_check.h"
 #include "audit/core/folder_place.h"
+#include "audit/core/given_folders.h"
 #include "audit/core/path_escape.h"
 #include "audit/core/report_filter.h"
 #include "audit/core/theme_findings.h"
@@ -45,8 +46,11 @@ struct ThemeWalk {
 ThemeWalk WalkThemeFolder(const std::string& folder)
 {
     ThemeWalk walk;
+    WalkOptions options;
+    options.ExtensionList = "png;svg;xpm;theme";
+    options.Failures = &walk.Failures;
     IconEntries entries;
-    ScanIconFiles(folder, "png;svg;xpm;theme", true, true, entries, &walk.Failures);
+    ScanIconFiles(folder, options, entries);
     for (IconEntry& entry : entries) {
         std::string extension = LowerCase(ExtensionOf(entry.FileName));
         if (extension == "theme") {
@@ -61,11 +65,11 @@ ThemeWalk WalkThemeFolder(const std::string& folder)
     return walk;
 }
 
-// The folder a finding is about: an unlisted folder itself, else the folder of its file
-// (a theme's folder for its index and cache).
+// The folder a finding is about: an unlisted or Scalable folder itself, else the folder of
+// its file (a theme's folder for its index and cache).
 std::string FolderOfFinding(const CheckFinding& finding)
 {
-    if (finding.Kind == FindingKind::UnlistedFolder)
+    if (finding.Kind == FindingKind::UnlistedFolder || finding.Kind == FindingKind::RasterInScalable)
         return EnsureTrailingSlash(finding.Path);
     return finding.Path.substr(0, finding.Path.rfind('/') + 1);
 }
@@ -84,9 +88,9 @@ struct HeldFolders {
             return known->second;
         std::string below = folderPath.size() > Root.Start.size() ? folderPath.substr(Root.Start.size()) : "";
         int fd = OpenFolderPath(Root.Fd, below.empty() ? "." : below, O_RDONLY);
-        FolderId id;
+        FileIdentity id;
         bool held = false;
-        if (fd >= 0 && FolderIdOf(fd, id)) {
+        if (fd >= 0 && FolderIdentityOf(fd, id)) {
             held = Before.count(id) > 0;
             Covered.insert(id);
         }
@@ -107,8 +111,11 @@ void AddThemeFindings(const ThemeWalk& walk, const ThemeLayout& layout, HeldFold
     FindThemeFindings(layout, walk.IconFiles, found);
     std::vector<CheckFindings> perFile(walk.IconFiles.size());
     FindThemeFileFindings(layout, walk.IconFiles, true, perFile);
+    // raster-in-scalable is told once for each folder, above
     for (CheckFindings& fileFindings : perFile)
-        found.insert(found.end(), fileFindings.begin(), fileFindings.end());
+        for (CheckFinding& finding : fileFindings)
+            if (finding.Kind != FindingKind::RasterInScalable)
+                found.push_back(std::move(finding));
     for (CheckFinding& finding : found)
         if (!held.HeldBefore(FolderOfFinding(finding)))
             findings.push_back(std::move(finding));
@@ -117,19 +124,19 @@ void AddThemeFindings(const ThemeWalk& walk, const ThemeLayout& layout, HeldFold
 // Checks the walk's entries whose folder no earlier walk has held; adds the folders of
 // this walk to checkedFolders.
 bool CheckWalkedFolder(const std::string& folder, unsigned threadCount, CheckedFolders& checkedFolders,
-                       CheckFindings& findings, PngFileCounts* counts)
+                       CheckFindings& findings, PngFileCounts* counts, GivenFolders* given)
 {
     AuditRoot root(folder);
     if (root.Fd < 0)
         return false;
     ThemeWalk walk = WalkThemeFolder(folder);
     ThemeLayout layout;
-    FindThemes(root.Start, root.Absolute, walk.ThemeFolders, layout);
+    FindThemes(root.Start, root.Absolute, walk.ThemeFolders, layout, root.Fd);
     PlaceFolders(walk.IconFiles, layout);
     root.Themes = &layout;
     const IconEntries& entries = walk.PngFiles;
     std::vector<FileCheck> checks(entries.size());
-    std::vector<FolderId> folders(entries.size());
+    std::vector<FileIdentity> folders(entries.size());
     std::vector<char> checked(entries.size(), 0);
     CheckedFolders covered;
     HeldFolders held{root, checkedFolders, covered, {}};
@@ -138,7 +145,7 @@ bool CheckWalkedFolder(const std::string& folder, unsigned threadCount, CheckedF
     RunAlongside([&] { AddThemeFindings(walk, layout, held, themeFindings); }, [&] {
         RunOnWorkers(entries.size(), threadCount, [&](size_t i) {
             EntryFolder entryFolder(root, entries[i]);
-            if (entryFolder.Fd < 0 || !FolderIdOf(entryFolder.Fd, folders[i]) || checkedFolders.count(folders[i]))
+            if (entryFolder.Fd < 0 || !FolderIdentityOf(entryFolder.Fd, folders[i]) || checkedFolders.count(folders[i]))
                 return;
             checked[i] = 1;
             CheckIconFile(entryFolder.Fd, entries[i], root, checks[i]);
@@ -153,7 +160,11 @@ bool CheckWalkedFolder(const std::string& folder, unsigned threadCount, CheckedF
         checkedFolders.insert(folders[i]);
     }
     checkedFolders.insert(covered.begin(), covered.end());
+    // with one folder given there is nothing to answer from this walk
+    if (given && given->Given.size() > 1)
+        NoteGivenWithPng(root, entries, *given);
     if (counts) {
+        counts->WalkedWhole = walk.Failures.empty();
         counts->Walked = entries.size();
         counts->Checked = static_cast<size_t>(std::count(checked.begin(), checked.end(), 1));
     }
@@ -166,8 +177,10 @@ std::vector<std::string> OutermostFirst(const std::vector<std::string>& folders)
 {
     std::vector<std::pair<size_t, std::string>> byDepth;
     for (const std::string& folder : folders) {
-        AuditRoot root(folder);
-        byDepth.emplace_back(root.Fd < 0 ? 0 : FolderDepth(root.Fd), folder);
+        int fd = OpenFolderPath(AT_FDCWD, EnsureTrailingSlash(folder), O_RDONLY);
+        byDepth.emplace_back(fd < 0 ? 0 : FolderDepth(fd), folder);
+        if (fd >= 0)
+            close(fd);
     }
     std::stable_sort(byDepth.begin(), byDepth.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -186,11 +199,11 @@ bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckFind
 }
 
 bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckedFolders& checkedFolders,
-                      CheckFindings& findings, PngFileCounts* counts)
+                      CheckFindings& findings, PngFileCounts* counts, GivenFolders* given)
 {
     if (!CanOpenFolder(folder))
         return false;
-    return CheckWalkedFolder(folder, threadCount, checkedFolders, findings, counts);
+    return CheckWalkedFolder(folder, threadCount, checkedFolders, findings, counts, given);
 }
 
 int RunThemeCheck(const std::vector<std::string>& folders, FILE* out, FILE* err)
@@ -236,12 +249,22 @@ int RunThemeCheck(const std::vector<std::string>& folders, const std::vector<std
     CheckedFolders checkedFolders;
     std::vector<std::string> empty;
     size_t fileCount = 0;
+    GivenFolders given = GivenFoldersOf(folders);
     for (const std::string& folder : OutermostFirst(folders)) {
+        size_t walked = 0;
+        if (WalkedBefore(folder, given, walked)) {
+            if (walked == 0)
+                empty.push_back(folder);
+            continue;
+        }
         PngFileCounts counts;
-        if (!CheckThemeFolder(folder, 0, checkedFolders, findings, &counts)) {
+        if (!CheckThemeFolder(folder, 0, checkedFolders, findings, &counts, &given)) {
             fprintf(err, "glimmerbox: cannot read folder %s: %s\n", EscapeBytes(folder).c_str(), strerror(errno));
             return ThemeCheckFailureStatus;
         }
+        FileIdentity id;
+        if (counts.WalkedWhole && GivenFolderId(folder, id))
+            given.WalkedWhole.emplace(id, counts.Walked);
         fileCount += counts.Checked;
         if (counts.Walked == 0)
             empty.push_back(folder);

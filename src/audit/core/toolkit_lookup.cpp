@@ -233,15 +233,19 @@ LookupOrder LookupOrderOf(const ThemeIndex& index, const std::vector<ListedFolde
     order.Gtk2Reads.assign(folders.size(), false);
     order.Gtk3Rank.assign(folders.size(), 0);
     size_t place = 0;
-    for (const char* key : {"Directories", "ScaledDirectories"})
-        if (const std::string* value = FindIndexKey(index, "Icon Theme", key))
-            for (const std::string& name : IndexList(*value)) {
-                auto found = byName.find(name);
-                if (found == byName.end())
-                    continue;
-                order.Gtk2Reads[found->second] = order.Gtk2Reads[found->second] || key[0] == 'D';
-                order.Gtk3Rank[found->second] = place++;
-            }
+    for (const char* key : {"Directories", "ScaledDirectories"}) {
+        const std::string* value = FindIndexKey(index, "Icon Theme", key);
+        std::vector<std::string> names;
+        if (value)
+            ReadIndexList(*value, names);
+        for (const std::string& name : names) {
+            auto found = byName.find(name);
+            if (found == byName.end())
+                continue;
+            order.Gtk2Reads[found->second] = order.Gtk2Reads[found->second] || key[0] == 'D';
+            order.Gtk3Rank[found->second] = place++;
+        }
+    }
     // Qt keeps the keys "NAME/Size" sorted and meets the last first
     std::vector<size_t> byKey(folders.size());
     std::iota(byKey.begin(), byKey.end(), 0);

@@ -14,7 +14,7 @@
 // What a row needs to draw its picture again: the file and what the first pass saw of it.
 struct PictureSource {
     IconEntry Entry;
-    FileIdentity Identity;
+    FileStamp ReadStamp;
     int Width = 0;   // 0: the file gave no picture
     int Height = 0;
     bool HasAlpha = false;
@@ -48,9 +48,12 @@ private:
     size_t InFlightBytes(size_t row) const;
     void Load(size_t row);
 
+    // read-only from the constructor on, by every thread
     const std::vector<PictureSource> RowSources;
-    PixelCache Pictures;
     const std::function<void()> Wake;
+    // the cache locks itself: the workers insert, the GUI thread finds and protects
+    PixelCache Pictures;
+    // everything below is under Lock, for the GUI thread and the workers alike
     mutable std::mutex Lock;
     std::condition_variable Changed;
     std::deque<size_t> Queue;
