@@ -116,7 +116,7 @@ TEST(CheckCommand, ExitStatusesAndMessages)
         {"unknown kind", {"--check", "--ignore=duplicate,dupe", "dirty"}, 2,
          "glimmerbox: --ignore: unknown kind dupe; the kinds are dangling-link, link-loop, link-outside, "
          "special-file, not-png, damaged, too-large, size-mismatch, duplicate, unlisted-folder, index-error, "
-         "inherits-missing, stale-cache, bad-name, shadowed, raster-in-scalable, unreadable\n",
+         "inherits-missing, stale-cache, bad-name, shadowed, clash, raster-in-scalable, unreadable\n",
          false},
         {"folders inside one another", {"--check", "clean/32x32", "clean"}, 0,
          "glimmerbox: 1 PNG file, 0 problems\n", false},

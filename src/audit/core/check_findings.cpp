@@ -70,9 +70,14 @@ constexpr FindingKindText KindTexts[] = {
      "The name has a byte outside ASCII letters, digits and -_.+@, a leading or trailing space, or an "
      "extension in upper case. The detail says which.",
      true},
-    {FindingKind::Shadowed, "shadowed", "An icon that lookup never returns",
-     "A file of the same icon name in a folder of the same type, size and scale comes first in "
-     "Directories, so lookup returns that one instead. The detail is the file returned.",
+    {FindingKind::Shadowed, "shadowed", "An icon that no toolkit's lookup returns",
+     "Another file of the same icon name comes first, so none of GTK 2, GTK 3, GTK 4, Qt 5 and Qt 6 "
+     "returns this one at its folder's Size and Scale. The detail names the file each returns.",
+     true},
+    {FindingKind::Clash, "clash", "A file that some toolkits return and others do not",
+     "At its folder's Size and Scale, some of GTK 2, GTK 3, GTK 4, Qt 5 and Qt 6 return this file and "
+     "others another one, so the icon differs from one toolkit to another. The detail names the file each "
+     "returns.",
      true},
     {FindingKind::RasterInScalable, "raster-in-scalable", "PNG files in a folder of Type=Scalable",
      "A Scalable folder is meant for vector pictures; its PNG files are scaled to every size asked for. "
