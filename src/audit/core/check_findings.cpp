@@ -25,6 +25,9 @@ const char* FindingKindName(FindingKind kind)
     case FindingKind::BadName: return "bad-name";
     case FindingKind::Shadowed: return "shadowed";
     case FindingKind::RasterInScalable: return "raster-in-scalable";
+    case FindingKind::NotSvg: return "not-svg";
+    case FindingKind::EmbeddedRaster: return "embedded-raster";
+    case FindingKind::ExternalReference: return "external-reference";
     case FindingKind::Unreadable: return "unreadable";
     }
     return "unknown";

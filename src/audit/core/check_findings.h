@@ -20,6 +20,9 @@ enum class FindingKind {
     BadName,
     Shadowed,
     RasterInScalable,
+    NotSvg,
+    EmbeddedRaster,
+    ExternalReference,
     Unreadable,
 };
 constexpr int FindingKindCount = static_cast<int>(FindingKind::Unreadable) + 1;

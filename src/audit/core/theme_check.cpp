@@ -1,4 +1,4 @@
-// The theme audit: every problem of every PNG file below the folders, for scripts and CI.
+// The theme audit: every problem of every PNG and SVG file below the folders, for scripts and CI.
 #include "audit/core/theme_check.h"
 
 #include "audit/core/audit_root.h"
@@ -33,11 +33,12 @@ bool WriteFindings(const CheckFindings& findings, FILE* out)
     return fflush(out) == 0;
 }
 
-// One walk for the whole audit: the PNG files it checks, and beside them what lookup
-// reads of a theme (the other icon files, index.theme).
+// One walk for the whole audit: the PNG and SVG files it checks, and beside them what
+// lookup reads of a theme (the icon files, index.theme).
 struct ThemeWalk {
-    IconEntries PngFiles;
-    IconEntries IconFiles;                  // .png, .svg and .xpm
+    IconEntries CheckedFiles;               // .png, then .svg and .svgz
+    size_t PngCount = 0;                    // the first of CheckedFiles
+    IconEntries IconFiles;                  // .png, .svg and .xpm: what lookup takes
     std::vector<std::string> ThemeFolders;  // the folders holding index.theme
     WalkFailures Failures;
 };
@@ -45,8 +46,8 @@ struct ThemeWalk {
 ThemeWalk WalkThemeFolder(const std::string& folder)
 {
     ThemeWalk walk;
-    IconEntries entries;
-    ScanIconFiles(folder, "png;svg;xpm;theme", true, true, entries, &walk.Failures);
+    IconEntries entries, drawings;
+    ScanIconFiles(folder, "png;svg;svgz;xpm;theme", true, true, entries, &walk.Failures);
     for (IconEntry& entry : entries) {
         std::string extension = LowerCase(ExtensionOf(entry.FileName));
         if (extension == "theme") {
@@ -55,9 +56,14 @@ ThemeWalk WalkThemeFolder(const std::string& folder)
             continue;
         }
         if (extension == "png")
-            walk.PngFiles.push_back(entry);
-        walk.IconFiles.push_back(std::move(entry));
+            walk.CheckedFiles.push_back(entry);
+        else if (extension == "svg" || extension == "svgz")
+            drawings.push_back(entry);
+        if (extension != "svgz")
+            walk.IconFiles.push_back(std::move(entry));
     }
+    walk.PngCount = walk.CheckedFiles.size();
+    walk.CheckedFiles.insert(walk.CheckedFiles.end(), drawings.begin(), drawings.end());
     return walk;
 }
 
@@ -117,7 +123,7 @@ void AddThemeFindings(const ThemeWalk& walk, const ThemeLayout& layout, HeldFold
 // Checks the walk's entries whose folder no earlier walk has held; adds the folders of
 // this walk to checkedFolders.
 bool CheckWalkedFolder(const std::string& folder, unsigned threadCount, CheckedFolders& checkedFolders,
-                       CheckFindings& findings, PngFileCounts* counts)
+                       CheckFindings& findings, CheckedFileCounts* counts)
 {
     AuditRoot root(folder);
     if (root.Fd < 0)
@@ -126,8 +132,9 @@ bool CheckWalkedFolder(const std::string& folder, unsigned threadCount, CheckedF
     ThemeLayout layout;
     FindThemes(root.Start, root.Absolute, walk.ThemeFolders, layout);
     PlaceFolders(walk.IconFiles, layout);
+    PlaceFolders(walk.CheckedFiles, layout);
     root.Themes = &layout;
-    const IconEntries& entries = walk.PngFiles;
+    const IconEntries& entries = walk.CheckedFiles;
     std::vector<FileCheck> checks(entries.size());
     std::vector<FolderId> folders(entries.size());
     std::vector<char> checked(entries.size(), 0);
@@ -154,8 +161,11 @@ bool CheckWalkedFolder(const std::string& folder, unsigned threadCount, CheckedF
     }
     checkedFolders.insert(covered.begin(), covered.end());
     if (counts) {
-        counts->Walked = entries.size();
-        counts->Checked = static_cast<size_t>(std::count(checked.begin(), checked.end(), 1));
+        auto firstSvg = checked.begin() + static_cast<std::ptrdiff_t>(walk.PngCount);
+        counts->Walked = walk.PngCount;
+        counts->Checked = static_cast<size_t>(std::count(checked.begin(), firstSvg, 1));
+        counts->SvgWalked = entries.size() - walk.PngCount;
+        counts->SvgChecked = static_cast<size_t>(std::count(firstSvg, checked.end(), 1));
     }
     return true;
 }
@@ -186,7 +196,7 @@ bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckFind
 }
 
 bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckedFolders& checkedFolders,
-                      CheckFindings& findings, PngFileCounts* counts)
+                      CheckFindings& findings, CheckedFileCounts* counts)
 {
     if (!CanOpenFolder(folder))
         return false;
@@ -235,15 +245,16 @@ int RunThemeCheck(const std::vector<std::string>& folders, const std::vector<std
     CheckFindings findings;
     CheckedFolders checkedFolders;
     std::vector<std::string> empty;
-    size_t fileCount = 0;
+    size_t pngCount = 0, svgCount = 0;
     for (const std::string& folder : OutermostFirst(folders)) {
-        PngFileCounts counts;
+        CheckedFileCounts counts;
         if (!CheckThemeFolder(folder, 0, checkedFolders, findings, &counts)) {
             fprintf(err, "glimmerbox: cannot read folder %s: %s\n", EscapeBytes(folder).c_str(), strerror(errno));
             return ThemeCheckFailureStatus;
         }
-        fileCount += counts.Checked;
-        if (counts.Walked == 0)
+        pngCount += counts.Checked;
+        svgCount += counts.SvgChecked;
+        if (counts.Walked == 0 && counts.SvgWalked == 0)
             empty.push_back(folder);
     }
     size_t ignoredCount = DropIgnored(findings, ignored);
@@ -254,6 +265,6 @@ int RunThemeCheck(const std::vector<std::string>& folders, const std::vector<std
     }
     for (const std::string& folder : empty)
         fprintf(err, "glimmerbox: no PNG files below %s\n", EscapeBytes(folder).c_str());
-    fprintf(err, "glimmerbox: %s\n", SummaryText(fileCount, findings, ignoredCount).c_str());
+    fprintf(err, "glimmerbox: %s\n", SummaryText(pngCount, svgCount, findings, ignoredCount).c_str());
     return findings.empty() ? 0 : 1;
 }
