@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <librsvg/rsvg.h>
+#include <malloc.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -216,6 +217,10 @@ void Load(const unsigned char* data, size_t size, size_t cost, SvgDiagnosis& dia
     diagnosis.Verdict = SvgVerdict::Drawing;
     ReadIntrinsicSize(handle, diagnosis);
     g_object_unref(handle);
+    // each thread's heap keeps what it freed: without this, the threads together would hold
+    // the largest load each has done, not the budget
+    if (cost > TrimAfterBytes)
+        malloc_trim(0);
 }
 
 // A link's target as a finding shows it: a long one cut short.

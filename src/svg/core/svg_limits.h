@@ -16,3 +16,5 @@ constexpr size_t LoaderBytesPerElement = 2048;
 constexpr size_t LoaderBytesPerByte = 3;
 constexpr size_t LoadBudgetBytes = 96u << 20;
 constexpr size_t BufferBudgetBytes = 48u << 20;
+// A load that took more than this gives its memory back to the system when it ends.
+constexpr size_t TrimAfterBytes = 4u << 20;
