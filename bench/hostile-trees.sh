@@ -7,8 +7,15 @@
 #   chain-1100  1,100 levels with an icon on every level, under 1,024 open files
 #   sparse-16g, sparse-64g, sparse-1t
 #               a 16 x 16 PNG whose header is followed by 2 GiB chunks stored as holes
+# and, for glimmerbox --check, hostile SVG files (its time and peak memory, from GNU time):
+#   svg-laughs  entities each ten of the one before, a billion bytes from under a KiB
+#   svg-quadratic  an entity of 100 KB used 50,000 times
+#   svg-nested  100,000 nested groups
+#   svg-100m    a 100 MB drawing
+#   svg-bomb    a .svgz that inflates to 4 GiB
+#   svg-zero, svg-fifo  links to /dev/zero and to a fifo
 # Each tree is bound over /usr/share/icons in a mount namespace of its own, so nothing else
-# on the machine sees it; that needs root.
+# on the machine sees it; that needs root. The SVG trees are checked where they are.
 #   bench/hostile-trees.sh BUILD PROGRAM... [-- TREE...]   (BUILD holds bench/idle_watch)
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -17,7 +24,8 @@ programs=()
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do programs+=("$(realpath "$1")"); shift; done
 [ $# -gt 0 ] && shift
 trees=("$@")
-[ ${#trees[@]} -eq 0 ] && trees=(plain deep-255 deep-1 chain-1100 sparse-16g sparse-64g sparse-1t)
+[ ${#trees[@]} -eq 0 ] && trees=(plain deep-255 deep-1 chain-1100 sparse-16g sparse-64g sparse-1t
+                                  svg-laughs svg-quadratic svg-nested svg-100m svg-bomb svg-zero svg-fifo)
 runs=${RUNS:-3}
 watch=$(realpath "$build/bench/idle_watch")
 icon=$here/resources/help-button.png
@@ -47,6 +55,33 @@ sparse() {   # file chunks
     tail -c +34 "$icon" | dd of="$file" bs=1 seek="$at" conv=notrunc status=none
 }
 
+svg_open='<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16">'
+
+repeat() {   # text count
+    local text=$1 count=$2
+    yes "$text" | head -n "$count" | tr -d '\n'
+}
+
+laughs() {
+    printf '<?xml version="1.0"?>\n<!DOCTYPE svg [\n<!ENTITY a "aaaaaaaaaa">\n'
+    local previous=a name
+    for name in b c d e f g h i j; do
+        printf '<!ENTITY %s "%s">\n' "$name" "$(repeat "&$previous;" 10)"
+        previous=$name
+    done
+    printf ']>\n%s<text>&j;</text></svg>\n' "$svg_open"
+}
+
+quadratic() {
+    printf '<?xml version="1.0"?>\n<!DOCTYPE svg [\n<!ENTITY r "%s">\n]>\n%s<text>' "$(repeat a 100000)" "$svg_open"
+    repeat '&r;' 50000
+    printf '</text></svg>\n'
+}
+
+nested() {
+    printf '%s' "$svg_open"; repeat '<g>' 100000; repeat '</g>' 100000; printf '</svg>\n'
+}
+
 build_tree() {
     local tree=$work/$1
     mkdir -p "$tree/32x32"
@@ -61,6 +96,13 @@ build_tree() {
         sparse-16g) sparse holes.png 8 ;;
         sparse-64g) sparse holes.png 32 ;;
         sparse-1t) sparse holes.png 512 ;;
+        svg-laughs) laughs >laughs.svg ;;
+        svg-quadratic) quadratic >quadratic.svg ;;
+        svg-nested) nested >nested.svg ;;
+        svg-100m) { printf '%s<!--' "$svg_open"; head -c 100000000 /dev/zero | tr '\0' x; printf -- '--></svg>\n'; } >huge.svg ;;
+        svg-bomb) head -c 4G /dev/zero | gzip -1 >bomb.svgz ;;
+        svg-zero) ln -s /dev/zero zero.svg ;;
+        svg-fifo) mkfifo fifo.svg ;;
         esac
     )
     echo "$tree"
@@ -69,6 +111,16 @@ build_tree() {
 echo "cores: $(nproc)"
 for name in "${trees[@]}"; do
     tree=$(build_tree "$name")
+    if [ "${name#svg-}" != "$name" ]; then
+        for run in $(seq "$runs"); do
+            for program in "${programs[@]}"; do
+                printf '%-13s run %d  %-40s ' "$name" "$run" "$program"
+                /usr/bin/time -f '--check %e s, peak %M KiB' "$program" --check "$tree" 2>&1 >/dev/null | tail -n 1
+            done
+        done
+        rm -rf "$tree"
+        continue
+    fi
     for run in $(seq "$runs"); do
         for program in "${programs[@]}"; do
             printf '%-11s run %d  %-40s ' "$name" "$run" "$program"

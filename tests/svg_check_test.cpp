@@ -96,6 +96,12 @@ std::string JpegHead(int width, int height)
     return head;
 }
 
+void PutLittleEndian(std::string& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 255);
+}
+
 std::string Repeated(const std::string& text, size_t count)
 {
     std::string all;
@@ -170,8 +176,10 @@ TEST(SvgReader, VerdictsOnEveryKindOfBytes)
         double width, height;  // for a drawing; 0: no size
     };
     std::string clean = Drawing("width=\"16\" height=\"16\"");
-    std::string lying = Gzipped(clean);
-    lying[lying.size() - 4] = 10;   // says 10 bytes
+    std::string longDrawing = Drawing("width=\"16\" height=\"16\"", Repeated("<g/>", 200));
+    std::string lying = Gzipped(longDrawing), wrapped = lying;
+    PutLittleEndian(lying, lying.size() - 4, 500);   // less than it inflates to
+    PutLittleEndian(wrapped, wrapped.size() - 4, 10);   // less than its own size: 4 GiB more, wrapped
     const Case cases[] = {
         {"width and height", clean, SvgVerdict::Drawing, "", 16, 16},
         {"viewBox alone", Drawing("viewBox=\"0 0 48 24\""), SvgVerdict::Drawing, "", 48, 24},
@@ -196,6 +204,9 @@ TEST(SvgReader, VerdictsOnEveryKindOfBytes)
         {"compressed twice", Gzipped(Gzipped(clean)), SvgVerdict::Damaged, "compressed twice", 0, 0},
         {"compressed, lying about its size", lying, SvgVerdict::Damaged, "inflates past the size its end states",
          0, 0},
+        {"compressed, its size wrapped", wrapped, SvgVerdict::Damaged,
+         "compressed data damaged: incorrect length check", 0, 0},
+        {"compressed, long", Gzipped(longDrawing), SvgVerdict::Drawing, "", 16, 16},
         {"inflating to 64 MiB", GzippedZeros(64u << 20), SvgVerdict::TooLarge, "inflates to more than 8388608", 0,
          0},
         {"billion laughs", BillionLaughs(), SvgVerdict::TooLarge, "entities expand to more than", 0, 0},
@@ -385,7 +396,7 @@ TEST(SvgCheck, HostileFilesEndInAFindingWithinTheMemoryBudget)
     long peak = CheckPeakKiB(tree / "hostile", out);
     ASSERT_GT(peak, 0);
     printf("[figure] SVG hostile tree: peak memory %ld MiB\n", peak / 1024);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_LT(peak, 200L << 10);
 #endif
     FILE* lines = fopen(out.c_str(), "r");

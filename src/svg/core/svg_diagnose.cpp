@@ -38,17 +38,18 @@ size_t StatedSize(const unsigned char* tail)
 }
 
 // What inflating may write: one byte past the stated size or past the limit, to see that
-// the stream does not end there.
-size_t InflateRoom(size_t statedSize)
+// the stream does not end there. Markup inflates to more than its compressed size: a stated
+// size below it is one of 4 GiB or more, wrapped, and the limit is what holds.
+size_t InflateRoom(size_t statedSize, size_t compressedSize)
 {
-    return std::min(statedSize, MaxSvgBytes) + 1;
+    return (statedSize < compressedSize ? MaxSvgBytes : std::min(statedSize, MaxSvgBytes)) + 1;
 }
 
 // The buffers that reading size bytes takes besides them: the inflated text, and the
 // outline's copies of the entities' and the links' texts, each at most the text's size.
 size_t BufferCostOf(bool compressed, size_t size, size_t statedSize)
 {
-    return compressed ? 3 * InflateRoom(statedSize) : 2 * size;
+    return compressed ? 3 * InflateRoom(statedSize, size) : 2 * size;
 }
 
 size_t BufferCost(const unsigned char* data, size_t size)
@@ -67,7 +68,7 @@ bool Inflate(const unsigned char* data, size_t size, std::string& text, SvgDiagn
         Refuse(diagnosis, SvgVerdict::Damaged, "compressed data cut short");
         return false;
     }
-    text.resize(InflateRoom(stated));
+    text.resize(InflateRoom(stated, size));
     stream.next_in = const_cast<unsigned char*>(data);
     stream.avail_in = static_cast<uInt>(size);
     stream.next_out = reinterpret_cast<unsigned char*>(&text[0]);
@@ -81,7 +82,7 @@ bool Inflate(const unsigned char* data, size_t size, std::string& text, SvgDiagn
         return true;
     if (written > MaxSvgBytes)
         Refuse(diagnosis, SvgVerdict::TooLarge, "inflates to more than " + Limit + " bytes");
-    else if (written > stated)
+    else if (written > stated && stated >= size)
         Refuse(diagnosis, SvgVerdict::Damaged, "inflates past the size its end states");
     else if (status == Z_BUF_ERROR)
         Refuse(diagnosis, SvgVerdict::Damaged, "compressed data cut short");
