@@ -312,6 +312,7 @@ void MakeFixtureTheme(TempTree& tree)
     tree.Link("theme/16x16/apps/zero.svg", "/dev/zero");
     tree.Fifo("theme/16x16/apps/fifo.svg");
     tree.File("theme/16x16/apps/Bad Name.svg", Drawing(sixteen, "<g/><g/>"));
+    tree.File("theme/16x16/apps/Upper.SVGZ", Gzipped(Drawing(sixteen, "<g/><g/><g/><g/>")));
     tree.File("theme/16x16/places/clean.svg", Drawing(sixteen, "<g/><g/><g/>"));
     tree.File("theme/32x32/apps/unlisted.svg", Drawing("width=\"32\" height=\"32\"", "<g/>"));
 }
@@ -326,6 +327,7 @@ TEST(SvgCheck, ReportsEveryKindOfSvgFileAndNothingElse)
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out,
               "bad-name\t" + apps + "Bad Name.svg\t\" \" is not an ASCII letter, digit or one of -_.+@\n"
+              "bad-name\t" + apps + "Upper.SVGZ\tupper-case extension .SVGZ\n"
               "too-large\t" + apps + "bomb.svgz\tinflates to more than 8388608 bytes\n"
               "damaged\t" + apps + "broken.svg\tXML parse error: Error domain 1 code 77 on line 1 column 93 of "
               "data: Premature end of data in tag svg line 1\n"
@@ -345,7 +347,7 @@ TEST(SvgCheck, ReportsEveryKindOfSvgFileAndNothingElse)
               "shadowed\t" + theme + "16x16/places/clean.svg\t" + apps + "clean.svg\n"
               "size-mismatch\t" + theme + "22x22/apps/far.svg\tdrawn for 32x32, in a 20x20 to 24x24 folder\n"
               "unlisted-folder\t" + theme + "32x32/apps\t" + theme + "index.theme\n");
-    EXPECT_EQ(run.Err, "glimmerbox: 1 PNG file, 25 SVG files, 19 problems: 1 bad-name, 1 damaged, "
+    EXPECT_EQ(run.Err, "glimmerbox: 1 PNG file, 26 SVG files, 20 problems: 2 bad-name, 1 damaged, "
                        "1 dangling-link, 2 duplicate, 2 embedded-raster, 1 external-reference, 1 link-loop, "
                        "1 link-outside, 2 not-svg, 1 shadowed, 2 size-mismatch, 2 special-file, 1 too-large, "
                        "1 unlisted-folder\n");

@@ -5,6 +5,7 @@
 #include "audit/core/check_command.h"
 #include "audit/core/duplicates.h"
 #include "audit/core/file_check.h"
+#include "audit/core/icon_name_rule.h"
 #include "audit/core/folder_place.h"
 #include "audit/core/path_escape.h"
 #include "audit/core/report_filter.h"
@@ -102,6 +103,20 @@ struct HeldFolders {
     }
 };
 
+// Lookup takes no .svgz file, so of the theme's rules only the one on names applies to them.
+void AddCompressedDrawingNames(const ThemeWalk& walk, const ThemeLayout& layout, CheckFindings& found)
+{
+    for (size_t i = walk.PngCount; i < walk.CheckedFiles.size(); ++i) {
+        const IconEntry& entry = walk.CheckedFiles[i];
+        const FolderPlace* place = PlaceOf(layout, entry.FolderPath);
+        if (LowerCase(ExtensionOf(entry.FileName)) != "svgz" || !place || place->Theme < 0)
+            continue;
+        std::string reason = BadNameReason(entry.FileName);
+        if (!reason.empty())
+            found.push_back(CheckFinding{entry.FolderPath + entry.FileName, FindingKind::BadName, reason});
+    }
+}
+
 // The findings about the themes, their folders and the kinds of files that need them, but
 // for what an earlier walk has held.
 void AddThemeFindings(const ThemeWalk& walk, const ThemeLayout& layout, HeldFolders& held,
@@ -115,6 +130,7 @@ void AddThemeFindings(const ThemeWalk& walk, const ThemeLayout& layout, HeldFold
     FindThemeFileFindings(layout, walk.IconFiles, true, perFile);
     for (CheckFindings& fileFindings : perFile)
         found.insert(found.end(), fileFindings.begin(), fileFindings.end());
+    AddCompressedDrawingNames(walk, layout, found);
     for (CheckFinding& finding : found)
         if (!held.HeldBefore(FolderOfFinding(finding)))
             findings.push_back(std::move(finding));
