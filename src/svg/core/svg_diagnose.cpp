@@ -1,6 +1,7 @@
 // Whether an SVG file loads in the renderer GTK's pixbuf loader uses, and what the drawing is.
 #include "svg/core/svg_diagnose.h"
 
+#include "png/core/read_up_to.h"
 #include "svg/core/embedded_picture.h"
 #include "svg/core/memory_budget.h"
 #include "svg/core/svg_limits.h"
@@ -283,23 +284,6 @@ void DiagnoseHeldBytes(const unsigned char* data, size_t size, SvgDiagnosis& dia
         DiagnoseMarkup(inflated, text.size(), diagnosis);
 }
 
-// Fills bytes from the file's start, through short reads; the count read, or -1.
-ssize_t ReadWhole(int fd, std::string& bytes)
-{
-    size_t got = 0;
-    while (got < bytes.size()) {
-        ssize_t part = pread(fd, &bytes[got], bytes.size() - got, static_cast<off_t>(got));
-        if (part < 0 && errno == EINTR)
-            continue;
-        if (part < 0)
-            return -1;
-        if (part == 0)
-            break;
-        got += static_cast<size_t>(part);
-    }
-    return static_cast<ssize_t>(got);
-}
-
 bool RefusedForSize(size_t size, SvgDiagnosis& diagnosis)
 {
     if (size <= MaxSvgBytes)
@@ -332,7 +316,7 @@ void DiagnoseSvgFd(int fd, off_t size, SvgDiagnosis& diagnosis)
     size_t cost = length + BufferCostOf(compressed, length, compressed ? StatedSize(tail) : 0);
     BudgetShare share(SvgBufferBudget(), cost);
     std::string bytes(length, '\0');
-    ssize_t got = ReadWhole(fd, bytes);
+    ssize_t got = lseek(fd, 0, SEEK_SET) == 0 ? ReadUpTo(fd, &bytes[0], bytes.size()) : -1;
     if (got < 0) {
         Refuse(diagnosis, SvgVerdict::Damaged, std::string("read error: ") + strerror(errno));
         return;
