@@ -122,6 +122,16 @@ std::string BillionLaughs()
     return doctype + "]>\n<svg " + Namespace + " width=\"16\" height=\"16\"><text>&j;</text></svg>\n";
 }
 
+// Each entity the one before it and a letter: depth entities deep.
+std::string ChainedEntities(int depth)
+{
+    std::string doctype = "<!DOCTYPE svg [<!ENTITY e0 \"x\">";
+    for (int i = 1; i < depth; ++i)
+        doctype += "<!ENTITY e" + std::to_string(i) + " \"&e" + std::to_string(i - 1) + ";y\">";
+    return doctype + "]><svg " + Namespace + " width=\"16\" height=\"16\"><text>&e" + std::to_string(depth - 1) +
+           ";</text></svg>";
+}
+
 // One entity of 100 KB used 50,000 times: the renderer takes seconds and gigabytes on it.
 std::string QuadraticBlowup()
 {
@@ -215,6 +225,10 @@ TEST(SvgReader, VerdictsOnEveryKindOfBytes)
         {"an entity that uses itself",
          "<!DOCTYPE svg [<!ENTITY a \"x&b;\"><!ENTITY b \"&a;\">]><svg " + Namespace + "><text>&a;</text></svg>",
          SvgVerdict::Damaged, "entity &a; refers to itself", 0, 0},
+        {"entities nested 45 deep", ChainedEntities(45), SvgVerdict::Damaged, "entities nested more than 40 deep",
+         0, 0},
+        {"entities nested 30 deep", ChainedEntities(30), SvgVerdict::Damaged, "XML parse error", 0, 0},
+        {"entities nested 15 deep", ChainedEntities(15), SvgVerdict::Drawing, "", 16, 16},
         {"parameter entities",
          "<!DOCTYPE svg [<!ENTITY % p \"<!ENTITY a 'x'>\"> %p;]><svg " + Namespace + "><text>&a;</text></svg>",
          SvgVerdict::TooLarge, "parameter entities", 0, 0},

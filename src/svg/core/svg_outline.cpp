@@ -10,7 +10,8 @@ namespace {
 
 // Counts stop growing here, far beyond every limit, so that they never overflow.
 constexpr size_t Saturated = size_t(1) << 40;
-// The parser GTK's loader uses stops expanding entities nested deeper than this.
+// The parser GTK's loader uses gives up on entities nested about twenty deep; the count
+// gives up at twice that, so that its recursion stays shallow whatever the file.
 constexpr int MaxEntityDepth = 40;
 // Enough to report a drawing's references; a file of a million links says no more.
 constexpr size_t MaxHrefs = 64;
@@ -186,7 +187,8 @@ struct Scanner {
         if (entity.Visiting || depth > MaxEntityDepth) {
             if (Outline.EntityFault.empty())
                 Outline.EntityFault = entity.Visiting ? "entity &" + name + "; refers to itself"
-                                                      : "entities nested more than 40 deep";
+                                                      : "entities nested more than " +
+                                                            std::to_string(MaxEntityDepth) + " deep";
             entity.Bytes = entity.Elements = Saturated;
             entity.Counted = true;
             return;
