@@ -232,6 +232,9 @@ TEST(SvgReader, VerdictsOnEveryKindOfBytes)
         {"parameter entities",
          "<!DOCTYPE svg [<!ENTITY % p \"<!ENTITY a 'x'>\"> %p;]><svg " + Namespace + "><text>&a;</text></svg>",
          SvgVerdict::TooLarge, "parameter entities", 0, 0},
+        {"an entity of ampersands", "<!DOCTYPE svg [<!ENTITY a \"" + std::string(4u << 20, '&') + ";\">]><svg " +
+                                        Namespace + " width=\"16\" height=\"16\"><text>&a;</text></svg>",
+         SvgVerdict::Damaged, "XML parse error", 0, 0},
         {"100,000 nested groups", NestedGroups(100000), SvgVerdict::TooLarge, "100001 elements", 0, 0},
         {"300 nested groups", NestedGroups(300), SvgVerdict::Damaged, "XML parse error", 0, 0},
         {"30,000 elements", FlatElements(30000), SvgVerdict::TooLarge, "30001 elements, more than 20000", 0, 0},

@@ -207,6 +207,7 @@ struct Scanner {
     Expansion CountText(const std::string& text, int depth, bool markup = true)
     {
         Expansion total;
+        size_t semicolon = text.find(';');   // the next one at or after i, so that each is searched once
         for (size_t i = 0; i < text.size(); ++i) {
             unsigned char c = static_cast<unsigned char>(text[i]);
             if (markup)
@@ -217,9 +218,11 @@ struct Scanner {
             }
             if (c != '&')
                 continue;
-            size_t end = text.find(';', i);
-            if (end == std::string::npos)
+            if (semicolon != std::string::npos && semicolon < i)
+                semicolon = text.find(';', i);
+            if (semicolon == std::string::npos)
                 continue;
+            size_t end = semicolon;
             Expansion used = Referenced(text.substr(i + 1, end - i - 1), depth + 1);
             total.Bytes = SaturatedSum(total.Bytes, used.Bytes);
             total.Elements = SaturatedSum(total.Elements, used.Elements);
