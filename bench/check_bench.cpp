@@ -52,7 +52,9 @@ double TimeWalkAndDecode(const std::string& folder, IconEntries& entries, std::v
 {
     double start = Now();
     IconEntries walked;
-    ScanIconFiles(folder, "png;svg;svgz", true, true, walked);
+    WalkOptions options;
+    options.ExtensionList = "png;svg;svgz";
+    ScanIconFiles(folder, options, walked);
     std::vector<ListedPicture> read(walked.size());
     RunOnWorkers(walked.size(), 0, [&](size_t i) {
         std::string path = walked[i].FolderPath + walked[i].FileName;

@@ -60,7 +60,7 @@ long RowFindingsPeakKiB(const std::string& folder)
     pid_t child = fork();
     if (child == 0) {
         IconEntries entries;
-        ScanIconFiles(folder, "png", true, true, entries);
+        ScanIconFiles(folder, WalkOptions(), entries);
         ListFindings findings;
         FindListFindings(entries, folder, std::vector<ListedPicture>(), 0, findings);
         _exit(findings.Rows.size() == entries.size() ? 0 : 1);

@@ -47,7 +47,7 @@ double TimeFind(const std::string& folder)
 void Walk(const std::string& folder, IconEntries& entries)
 {
     entries.clear();
-    ScanIconFiles(folder, "png", true, true, entries);
+    ScanIconFiles(folder, WalkOptions(), entries);
 }
 
 double TimeWalk(const std::string& folder, IconEntries& entries)

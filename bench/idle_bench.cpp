@@ -126,7 +126,7 @@ long long TimeWalkAndDecode(const std::string& sizeFolder, size_t& files)
 {
     long long start = MonotonicNs();
     IconEntries entries;
-    ScanIconFiles(sizeFolder, "png", true, true, entries);
+    ScanIconFiles(sizeFolder, WalkOptions(), entries);
     std::vector<DecodedImage> images(entries.size());
     std::atomic<size_t> next{0};
     auto decode = [&] {

@@ -161,7 +161,7 @@ double TimeBaseline(const std::string& folder, size_t& files)
 {
     double start = Now();
     IconEntries entries;
-    ScanIconFiles(folder, "png", true, true, entries);
+    ScanIconFiles(folder, WalkOptions(), entries);
     std::vector<DecodedEntry> results;
     DecodeAllEntries(entries, false, 0, results, PixelKeeping{0, 0});
     double elapsed = Now() - start;

@@ -102,7 +102,9 @@ int main(int argc, char** argv)
     size_t allFiles = 0, allDifferences = 0;
     for (const std::string& folder : folders) {
         IconEntries entries;
-        ScanIconFiles(EnsureTrailingSlash(folder), "svg;svgz", true, true, entries);
+        WalkOptions options;
+        options.ExtensionList = "svg;svgz";
+        ScanIconFiles(EnsureTrailingSlash(folder), options, entries);
         std::vector<Verdict> reader(entries.size()), librsvg(entries.size());
         double start = Now();
         RunOnWorkers(entries.size(), 0, [&](size_t i) {

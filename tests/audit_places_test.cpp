@@ -127,7 +127,7 @@ TEST(AuditPlaces, FilesPastPathMaxGetEveryFindingThatNearOnesGet)
 
     // the window's rows, decoded by the fill or not, find the same there
     IconEntries entries;
-    ScanIconFiles(tree.Size, "png", true, true, entries);
+    ScanIconFiles(tree.Size, WalkOptions(), entries);
     std::vector<ListedPicture> pictures = PicturesOfFill(entries);
     for (size_t decodedRows : {pictures.size(), size_t(0)}) {
         pictures.resize(decodedRows);
@@ -193,7 +193,7 @@ TEST(AuditPlaces, TheVerdictDoesNotDependOnHowTheFolderIsSpelled)
 
         // the window's rows of the same folder
         IconEntries entries;
-        ScanIconFiles(spelling, "png", true, true, entries);
+        ScanIconFiles(spelling, WalkOptions(), entries);
         ListFindings rows;
         FindListFindings(entries, spelling, {}, 2, rows);
         std::string fromRows;
@@ -205,7 +205,7 @@ TEST(AuditPlaces, TheVerdictDoesNotDependOnHowTheFolderIsSpelled)
     }
     // a base folder's own name and those above it are not read: only the size folder down
     IconEntries entries;
-    ScanIconFiles(tree / "64/MyTheme/apps/", "png", true, true, entries);
+    ScanIconFiles(tree / "64/MyTheme/apps/", WalkOptions(), entries);
     ListFindings rows;
     FindListFindings(entries, tree / "64/MyTheme/apps/", {}, 2, rows);
     ASSERT_EQ(rows.Rows.size(), 1u);

@@ -34,7 +34,7 @@ struct PoolTree {
         Tree.Link("apps/to-broken.png", "../actions/broken.png");
         Tree.Link("apps/odd \xff target.png", "caf\xe9\n.png");
         Tree.Link("apps/long.png", std::string(300, 'l') + ".png");
-        ScanIconFiles(Tree.Root, "png", true, true, Entries);
+        ScanIconFiles(Tree.Root, WalkOptions(), Entries);
         Entries.push_back(IconEntry{Tree / "apps/", "vanished.png"});
     }
 
@@ -207,15 +207,15 @@ TEST(DecodePool, KeepingLimitsWhichPicturesHoldPixels)
         EXPECT_EQ(some[i].Image.Width, all[i].Image.Width);
         EXPECT_EQ(some[i].Image.Height, all[i].Image.Height);
         EXPECT_EQ(some[i].Image.HasAlpha, all[i].Image.HasAlpha);
-        EXPECT_TRUE(some[i].Identity == all[i].Identity);
+        EXPECT_TRUE(SameFileStamp(some[i].ReadStamp, all[i].ReadStamp));
         size_t bytes = static_cast<size_t>(all[i].Image.RowStride) * all[i].Image.Height;
         bool kept = all[i].HasPicture() && i < keeping.Rows && bytes <= keeping.Limit;
         EXPECT_EQ(some[i].Image.Pixels != nullptr, kept);
     }
     EXPECT_EQ(tree.Find(some, "absolute.png").Image.Width, 256);
     EXPECT_FALSE(tree.Find(some, "broken.png").HasPicture());
-    EXPECT_NE(tree.Find(all, "big.png").Identity.Inode, 0u);
-    EXPECT_EQ(tree.Find(all, "vanished.png").Identity.Inode, 0u);
+    EXPECT_NE(tree.Find(all, "big.png").ReadStamp.Identity.Inode, 0u);
+    EXPECT_EQ(tree.Find(all, "vanished.png").ReadStamp.Identity.Inode, 0u);
     ReleaseDecodedEntries(all);
     ReleaseDecodedEntries(some);
 }

@@ -27,14 +27,12 @@ void MakeEntries(const std::string& folder)
     close(fd);
 }
 
-FileIdentity IdentityOf(const std::string& folder, const char* name)
+FileStamp FollowedStamp(const std::string& folder, const char* name)
 {
     int fd = OpenFolderPath(AT_FDCWD, folder, O_RDONLY);
-    struct stat st = {};
-    fstatat(fd, name, &st, 0);
+    FileStamp stamp = StampAt(fd, name, true);
     close(fd);
-    return FileIdentity{st.st_dev, st.st_ino, st.st_size, static_cast<long long>(st.st_mtim.tv_sec),
-                        st.st_mtim.tv_nsec};
+    return stamp;
 }
 
 } // namespace
@@ -55,7 +53,7 @@ TEST(ReadIconEntry, ReadsInTheEntrysFolderWhateverTheLengthOfItsPath)
     };
     for (const std::string& folder : {tree / "short/", overlong}) {
         MakeEntries(folder);
-        FileIdentity plain = IdentityOf(folder, "plain.png");
+        FileStamp plain = FollowedStamp(folder, "plain.png");
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (folder == overlong ? " past PATH_MAX" : ""));
             DecodedEntry result;
@@ -63,8 +61,8 @@ TEST(ReadIconEntry, ReadsInTheEntrysFolderWhateverTheLengthOfItsPath)
             EXPECT_EQ(result.Image.Width, c.width);
             EXPECT_EQ(result.IsLink, c.link);
             EXPECT_EQ(result.LinkTarget, c.target);
-            EXPECT_EQ(SameFileIdentity(result.Identity, plain), c.identity);
-            EXPECT_EQ(result.Identity.Inode == 0, !c.identity);
+            EXPECT_EQ(SameFileStamp(result.ReadStamp, plain), c.identity);
+            EXPECT_EQ(result.ReadStamp.Identity.Inode == 0, !c.identity);
             ReleaseDecodedImage(result.Image);
 
             DecodedEntry withoutLinkStep;
@@ -76,19 +74,19 @@ TEST(ReadIconEntry, ReadsInTheEntrysFolderWhateverTheLengthOfItsPath)
     }
 }
 
-// The identity tells a file changed since it was read from one left alone.
-TEST(ReadIconEntry, TheIdentityChangesWithTheFile)
+// The stamp tells a file changed since it was read from one left alone.
+TEST(ReadIconEntry, TheStampChangesWithTheFile)
 {
     TempTree tree;
     tree.File("icon.png", MakePng(4, 4));
     DecodedEntry first, again, changed;
     ReadIconEntry(IconEntry{tree.Root, "icon.png"}, true, first);
     ReadIconEntry(IconEntry{tree.Root, "icon.png"}, true, again);
-    EXPECT_TRUE(SameFileIdentity(first.Identity, again.Identity));
+    EXPECT_TRUE(SameFileStamp(first.ReadStamp, again.ReadStamp));
     tree.File("replacement.png", MakePng(6, 6));
     ASSERT_EQ(rename((tree / "replacement.png").c_str(), (tree / "icon.png").c_str()), 0);
     ReadIconEntry(IconEntry{tree.Root, "icon.png"}, true, changed);
-    EXPECT_FALSE(SameFileIdentity(first.Identity, changed.Identity));
+    EXPECT_FALSE(SameFileStamp(first.ReadStamp, changed.ReadStamp));
     EXPECT_EQ(changed.Image.Width, 6);
     for (DecodedEntry* entry : {&first, &again, &changed})
         ReleaseDecodedImage(entry->Image);

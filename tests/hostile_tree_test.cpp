@@ -331,7 +331,7 @@ bool WalkAsNobody(std::set<std::string>& found, std::string& problem)
                        (setgroups(0, nullptr) == 0 && setgid(NobodyId) == 0 && setuid(NobodyId) == 0);
         IconEntries entries;
         if (dropped)
-            ScanIconFiles(Hostile->Size, "png", true, true, entries);
+            ScanIconFiles(Hostile->Size, WalkOptions(), entries);
         std::string report = dropped ? "" : "!could not become nobody\n";
         for (const IconEntry& entry : entries)
             report += (entry.FolderPath + entry.FileName).substr(Hostile->Size.size()) + '\0';
@@ -403,7 +403,7 @@ TEST_F(HostileTreeTest, AnUnreadableFolderIsLeftOutSilently)
     EXPECT_EQ(asNobody, expected) << "everything but the locked folder's contents, nothing twice";
 
     IconEntries asUs;
-    ScanIconFiles(Hostile->Size, "png", true, true, asUs);
+    ScanIconFiles(Hostile->Size, WalkOptions(), asUs);
     EXPECT_EQ(asUs.size(), expected.size() + (geteuid() == 0 ? 1 : 0))
         << "root reads the locked folder too, anyone else does not";
 }

@@ -144,7 +144,7 @@ struct LoaderTree {
         for (size_t i = 0; i < entries.size(); ++i) {
             PictureSource source;
             source.Entry = entries[i];
-            source.Identity = results[i].Identity;
+            source.ReadStamp = results[i].ReadStamp;
             source.Width = results[i].Image.Width;
             source.Height = results[i].Image.Height;
             source.HasAlpha = results[i].Image.HasAlpha;
@@ -225,6 +225,9 @@ TEST(PictureLoader, AFileChangedSinceTheFirstPassShowsNoPicture)
     tree.Tree.File("p2.png", "not a picture any more");
     std::remove((tree.Tree / "p3.png").c_str());
     tree.Tree.File("p3.png", MakePng(16 + 3, 8));            // same picture, new file
+    // a change of mode or a new hard link leaves the bytes as they were: still shown
+    ASSERT_EQ(chmod((tree.Tree / "p4.png").c_str(), 0600), 0);
+    ASSERT_EQ(link((tree.Tree / "p5.png").c_str(), (tree.Tree / "p5-again").c_str()), 0);
     PictureLoader loader(tree.Sources, 64u << 20, 2, nullptr);
     loader.Show(0, 5);
     std::vector<size_t> arrived, gone;

@@ -10,7 +10,7 @@ namespace {
 std::vector<std::string> SizeFoldersOf(const std::string& folder)
 {
     std::vector<std::string> names;
-    ScanSizeFolders(folder, "", names);
+    ScanSizeFolders(folder, names);
     SortFolderNames(names);
     return names;
 }
@@ -43,7 +43,7 @@ TEST(ScanSizeFolders, EqualNamesKeepListingOrder)
     tree.Folder("abc");
     tree.Folder("ABC");
     std::vector<std::string> listed;
-    ScanSizeFolders(tree.Root, "", listed);
+    ScanSizeFolders(tree.Root, listed);
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(SizeFoldersOf(tree.Root), listed);
 }

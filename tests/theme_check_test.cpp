@@ -287,7 +287,7 @@ TEST(ThemeCheck, ListRowsGetTheSameFindings)
     KindsTree kinds;
     std::string folder = kinds.Theme + "/32x32/";
     IconEntries entries;
-    ScanIconFiles(folder, "png", true, true, entries);
+    ScanIconFiles(folder, WalkOptions(), entries);
     std::reverse(entries.begin(), entries.end());
     std::vector<ListedPicture> pictures = PicturesOfFill(entries);
 
@@ -348,7 +348,7 @@ TEST(ThemeCheck, TheListAndTheAuditAgreeOnAFileOfTooManyChunks)
     tree.File("32x32/apps/crowded.png", crowded);
 
     IconEntries entries;
-    ScanIconFiles(tree / "32x32/", "png", true, true, entries);
+    ScanIconFiles(tree / "32x32/", WalkOptions(), entries);
     ASSERT_EQ(entries.size(), 1u);
     std::vector<DecodedEntry> decoded;
     DecodeAllEntries(entries, true, 1, decoded);

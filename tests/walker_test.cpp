@@ -31,8 +31,11 @@ std::vector<std::string> Paths(const IconEntries& entries, const std::string& ro
 
 std::set<std::string> Walk(const TempTree& tree, bool withLinks, bool recurse = true)
 {
+    WalkOptions options;
+    options.Recurse = recurse;
+    options.Links = withLinks;
     IconEntries entries;
-    ScanIconFiles(tree.Root, "png", recurse, withLinks, entries);
+    ScanIconFiles(tree.Root, options, entries);
     std::vector<std::string> paths = Paths(entries, tree.Root);
     return std::set<std::string>(paths.begin(), paths.end());
 }
@@ -56,7 +59,7 @@ struct WalkJob {
 void* RunWalk(void* job)
 {
     WalkJob* walk = static_cast<WalkJob*>(job);
-    ScanIconFiles(walk->Folder, "png", true, true, walk->Entries);
+    ScanIconFiles(walk->Folder, WalkOptions(), walk->Entries);
     return nullptr;
 }
 
@@ -86,7 +89,7 @@ std::set<std::string> WalkUnprivileged(const TempTree& tree)
 {
     std::string report = RunAsOrdinaryUser([&] {
         IconEntries entries;
-        ScanIconFiles(tree.Root, "png", true, true, entries);
+        ScanIconFiles(tree.Root, WalkOptions(), entries);
         std::string paths;
         for (const std::string& path : Paths(entries, tree.Root))
             paths += path + '\0';
@@ -149,7 +152,7 @@ TEST(ScanIconFiles, WalksDepthFirstInListingOrder)
     tree.File("sub2/q.png");
     tree.Folder("sub2/empty");
     IconEntries entries;
-    ScanIconFiles(tree.Root, "png", true, true, entries);
+    ScanIconFiles(tree.Root, WalkOptions(), entries);
 
     // expected order built from the system's own listings, depth-first, pre-order
     std::vector<std::string> expected;
@@ -177,26 +180,28 @@ TEST(ScanIconFiles, StartFolderForms)
     tree.File("real/one.png");
     tree.Link("linked", "real");
 
+    WalkOptions withoutLinks;
+    withoutLinks.Links = false;
     IconEntries entries;
-    ScanIconFiles(tree / "real", "png", true, false, entries);
+    ScanIconFiles(tree / "real", withoutLinks, entries);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].FolderPath, tree / "real/");
 
     entries.clear();
-    ScanIconFiles(tree / "linked", "png", true, false, entries);
+    ScanIconFiles(tree / "linked", withoutLinks, entries);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].FolderPath, tree / "linked/");
 
     entries.clear();
     std::string overlong = tree.Chain("real", 20, std::string(250, 'n'), "far.png");
     ASSERT_GT(overlong.size(), static_cast<size_t>(PATH_MAX));
-    ScanIconFiles(overlong, "png", true, false, entries);
+    ScanIconFiles(overlong, withoutLinks, entries);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].FolderPath, overlong);
 
     entries.clear();
-    ScanIconFiles(tree / "missing", "png", true, true, entries);
-    ScanIconFiles(tree / "real/one.png", "png", true, true, entries);
+    ScanIconFiles(tree / "missing", WalkOptions(), entries);
+    ScanIconFiles(tree / "real/one.png", WalkOptions(), entries);
     EXPECT_TRUE(entries.empty());
 }
 
@@ -208,7 +213,7 @@ TEST(ScanIconFiles, KeepsTheExactBytesOfNames)
     tree.File(latin1);
     tree.File("\xff\xfe/" + beyond);
     IconEntries entries;
-    ScanIconFiles(tree.Root, "png", true, true, entries);
+    ScanIconFiles(tree.Root, WalkOptions(), entries);
     std::set<std::string> paths;
     for (const std::string& path : Paths(entries, tree.Root))
         paths.insert(path);
@@ -245,7 +250,7 @@ TEST(ScanIconFiles, MemoryGrowsWithThePathsNotWithTheirSquare)
     std::ofstream("/proc/self/clear_refs") << "5";   // the peak starts again from here
     long before = StatusKilobytes("VmRSS:");
     IconEntries entries;
-    ScanIconFiles(tree / "chain", "png", true, true, entries);
+    ScanIconFiles(tree / "chain", WalkOptions(), entries);
     long peak = StatusKilobytes("VmHWM:");
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].FolderPath, bottom);

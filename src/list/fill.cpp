@@ -63,7 +63,9 @@ void FillIconList()
 void ScanChosenSizeFolder()
 {
     App.IconEntries.clear();
-    ScanIconFiles(App.BaseFolder + App.SizeFolder, "png", true, LinksWanted(), App.IconEntries);
+    WalkOptions options;
+    options.Links = LinksWanted();
+    ScanIconFiles(App.BaseFolder + App.SizeFolder, options, App.IconEntries);
 }
 
 void RescanIconList(const std::string& sizeFolder)

@@ -199,7 +199,10 @@ void ReadEntries(PreparedFill& fill)
 {
     try {
         fill.ListedAt = StampClock();
-        ScanIconFiles(fill.BaseFolder + fill.SizeFolder, "png", true, fill.Links, *fill.Entries, nullptr, &fill.Folders);
+        WalkOptions options;
+        options.Links = fill.Links;
+        options.Folders = &fill.Folders;
+        ScanIconFiles(fill.BaseFolder + fill.SizeFolder, options, *fill.Entries);
         if (fill.Stopping.load())
             return;
         SortIconEntries(*fill.Entries);

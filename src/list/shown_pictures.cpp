@@ -65,7 +65,7 @@ PictureSource SourceOf(const IconEntry& entry, const DecodedEntry& result)
 {
     PictureSource source;
     source.Entry = entry;
-    source.Identity = result.Identity;
+    source.ReadStamp = result.ReadStamp;
     source.Width = result.Image.Width;
     source.Height = result.Image.Height;
     source.HasAlpha = result.Image.HasAlpha;

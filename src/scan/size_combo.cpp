@@ -14,7 +14,7 @@ void FillSizeCombo()
     // removing the items is not muted: when one was selected, its loss reaches the dispatcher
     gtk_list_store_clear(GTK_LIST_STORE(gtk_combo_box_get_model(GTK_COMBO_BOX(Ui.SizeCombo))));
     App.SizeFolders.clear();
-    ScanSizeFolders(App.BaseFolder, "", App.SizeFolders);
+    ScanSizeFolders(App.BaseFolder, App.SizeFolders);
     SortFolderNames(App.SizeFolders);
     {
         EventMute mute;

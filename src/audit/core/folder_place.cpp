@@ -19,7 +19,7 @@ int OpenParent(int folderFd)
 
 // The entry of the open folder listing that is the folder id, by its own status (a
 // folder on which another is mounted lists the one below).
-bool FindListedName(DIR* dir, const FolderId& id, std::string& name)
+bool FindListedName(DIR* dir, const FileIdentity& id, std::string& name)
 {
     while (const dirent* entry = readdir(dir)) {
         if (entry->d_type != DT_DIR && entry->d_type != DT_UNKNOWN)
@@ -28,12 +28,9 @@ bool FindListedName(DIR* dir, const FolderId& id, std::string& name)
         if (listed == "." || listed == "..")
             continue;
         struct stat st;
-        FolderId found;
         if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode))
             continue;
-        found.Device = st.st_dev;
-        found.Inode = st.st_ino;
-        if (found == id) {
+        if (IdentityOfStatus(st) == id) {
             name = listed;
             return true;
         }
@@ -43,25 +40,24 @@ bool FindListedName(DIR* dir, const FolderId& id, std::string& name)
 
 } // namespace
 
-bool FolderIdOf(int folderFd, FolderId& id)
+bool FolderIdentityOf(int folderFd, FileIdentity& id)
 {
     struct stat st;
     if (fstat(folderFd, &st) != 0)
         return false;
-    id.Device = st.st_dev;
-    id.Inode = st.st_ino;
+    id = IdentityOfStatus(st);
     return true;
 }
 
 bool OwnFolderName(int folderFd, std::string& name)
 {
-    FolderId own, parent;
-    if (!FolderIdOf(folderFd, own))
+    FileIdentity own, parent;
+    if (!FolderIdentityOf(folderFd, own))
         return false;
     int parentFd = OpenParent(folderFd);
     if (parentFd < 0)
         return false;
-    if (FolderIdOf(parentFd, parent) && parent == own) {
+    if (FolderIdentityOf(parentFd, parent) && parent == own) {
         close(parentFd);
         name.clear();
         return true;
@@ -81,9 +77,9 @@ size_t FolderDepth(int folderFd)
     int fd = fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     size_t depth = 0;
     while (fd >= 0 && depth < MaxFolderDepth) {
-        FolderId here, up;
+        FileIdentity here, up;
         int parentFd = OpenParent(fd);
-        bool atRoot = parentFd < 0 || !FolderIdOf(fd, here) || !FolderIdOf(parentFd, up) || up == here;
+        bool atRoot = parentFd < 0 || !FolderIdentityOf(fd, here) || !FolderIdentityOf(parentFd, up) || up == here;
         close(fd);
         fd = parentFd;
         if (atRoot)

@@ -105,9 +105,12 @@ void ListServingFolders(const ThemeLayout& layout, const std::set<FolderKey>& ne
             if (folder.Usable && needed.count(KeyOf(static_cast<int>(t), folder)) &&
                 !WalkHolds(layout.Themes[t], folder, walkHasEveryIconFile))
                 listings.push_back(Listing{static_cast<int>(t), &folder, {}});
+    WalkOptions options;
+    options.ExtensionList = "png;svg;xpm";
+    options.Recurse = false;
     RunOnWorkers(listings.size(), 0, [&](size_t i) {
         const AuditTheme& theme = layout.Themes[static_cast<size_t>(listings[i].Theme)];
-        ScanIconFiles(theme.Folder + listings[i].Folder->Name, "png;svg;xpm", false, true, listings[i].Files);
+        ScanIconFiles(theme.Folder + listings[i].Folder->Name, options, listings[i].Files);
     });
     for (const Listing& listing : listings) {
         const AuditTheme& theme = layout.Themes[static_cast<size_t>(listing.Theme)];

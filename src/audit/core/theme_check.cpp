@@ -47,8 +47,11 @@ struct ThemeWalk {
 ThemeWalk WalkThemeFolder(const std::string& folder)
 {
     ThemeWalk walk;
+    WalkOptions options;
+    options.ExtensionList = "png;svg;svgz;xpm;theme";
+    options.Failures = &walk.Failures;
     IconEntries entries, drawings;
-    ScanIconFiles(folder, "png;svg;svgz;xpm;theme", true, true, entries, &walk.Failures);
+    ScanIconFiles(folder, options, entries);
     for (IconEntry& entry : entries) {
         std::string extension = LowerCase(ExtensionOf(entry.FileName));
         if (extension == "theme") {
@@ -91,9 +94,9 @@ struct HeldFolders {
             return known->second;
         std::string below = folderPath.size() > Root.Start.size() ? folderPath.substr(Root.Start.size()) : "";
         int fd = OpenFolderPath(Root.Fd, below.empty() ? "." : below, O_RDONLY);
-        FolderId id;
+        FileIdentity id;
         bool held = false;
-        if (fd >= 0 && FolderIdOf(fd, id)) {
+        if (fd >= 0 && FolderIdentityOf(fd, id)) {
             held = Before.count(id) > 0;
             Covered.insert(id);
         }
@@ -152,7 +155,7 @@ bool CheckWalkedFolder(const std::string& folder, unsigned threadCount, CheckedF
     root.Themes = &layout;
     const IconEntries& entries = walk.CheckedFiles;
     std::vector<FileCheck> checks(entries.size());
-    std::vector<FolderId> folders(entries.size());
+    std::vector<FileIdentity> folders(entries.size());
     std::vector<char> checked(entries.size(), 0);
     CheckedFolders covered;
     HeldFolders held{root, checkedFolders, covered, {}};
@@ -161,7 +164,7 @@ bool CheckWalkedFolder(const std::string& folder, unsigned threadCount, CheckedF
     RunAlongside([&] { AddThemeFindings(walk, layout, held, themeFindings); }, [&] {
         RunOnWorkers(entries.size(), threadCount, [&](size_t i) {
             EntryFolder entryFolder(root, entries[i]);
-            if (entryFolder.Fd < 0 || !FolderIdOf(entryFolder.Fd, folders[i]) || checkedFolders.count(folders[i]))
+            if (entryFolder.Fd < 0 || !FolderIdentityOf(entryFolder.Fd, folders[i]) || checkedFolders.count(folders[i]))
                 return;
             checked[i] = 1;
             CheckIconFile(entryFolder.Fd, entries[i], root, checks[i]);

@@ -9,7 +9,7 @@
 #include <vector>
 
 // The folders whose files an audit has checked, so that no file is checked twice.
-using CheckedFolders = std::unordered_set<FolderId, FolderIdHash>;
+using CheckedFolders = std::unordered_set<FileIdentity, FileIdentityHash>;
 
 // Walks folder as the list does (recursively, links included) and appends one finding
 // per problem of every file found, in no particular order. Files are checked on

@@ -19,7 +19,7 @@
 struct DecodedEntry {
     DecodedImage Image;       // Width 0 when the file gave no picture; Pixels null also
                               // when the picture decoded but its pixels were not kept
-    FileIdentity Identity;    // of the file the picture was read from
+    FileStamp ReadStamp;      // of the file the picture was read from, once it was open
     bool IsLink = false;      // only the link step sets it
     std::string LinkTarget;   // the link's own bytes; empty when unreadable
     bool HasPicture() const { return Image.Width > 0; }

@@ -1,4 +1,4 @@
-// Reads one icon entry for its row: the picture, the file's identity and the link status.
+// Reads one icon entry for its row: the picture, the file's stamp and the link status.
 #include "list/core/entry_reader.h"
 
 #include "list/core/decode_pool.h"
@@ -43,7 +43,7 @@ void ReadIconEntry(const IconEntry& entry, bool linkStep, DecodedEntry& result, 
     } else if (linkStep) {
         own = StampAt(folderFd, entry.FileName.c_str(), false);
     }
-    DecodePngFileAt(folderFd, entry.FileName, result.Image, result.Identity, keepLimit);
+    DecodePngFileAt(folderFd, entry.FileName, result.Image, result.ReadStamp, keepLimit);
     if (linkStep)
         ReadLinkStatus(folderFd, entry.FileName, own, result);
     close(folderFd);
@@ -54,6 +54,6 @@ void ReadIconPicture(const IconEntry& entry, const PngReadRequest& request, Deco
     int folderFd = OpenFolderPath(AT_FDCWD, entry.FolderPath, O_PATH);
     if (folderFd < 0)
         return;
-    ReadPngFileAt(folderFd, entry.FileName, request, result.Image, result.Identity);
+    ReadPngFileAt(folderFd, entry.FileName, request, result.Image, result.ReadStamp);
     close(folderFd);
 }

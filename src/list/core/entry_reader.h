@@ -1,4 +1,4 @@
-// Reads one icon entry for its row: the picture, the file's identity and the link status.
+// Reads one icon entry for its row: the picture, the file's stamp and the link status.
 #pragma once
 #include "png/core/png_decode.h"
 #include "scan/core/walker.h"
@@ -16,6 +16,6 @@ struct EntryStamp;
 // before anything of the file is read.
 void ReadIconEntry(const IconEntry& entry, bool linkStep, DecodedEntry& result,
                    size_t keepLimit = KeepAllPixels, EntryStamp* stamp = nullptr);
-// The picture alone, read as request asks (no link step); result.Identity tells which file
+// The picture alone, read as request asks (no link step); result.ReadStamp tells which file
 // was opened.
 void ReadIconPicture(const IconEntry& entry, const PngReadRequest& request, DecodedEntry& result);

@@ -21,20 +21,20 @@ bool Contains(const std::vector<size_t>& rows, size_t row)
 
 // A picture whose file changed since the first pass, or that now decodes to another size
 // or kind, is not shown at all: the row keeps the size the first pass gave it. Such a
-// file is not read past its status, or its header when its identity was forged, and no
+// file is not read past its status, or its header when its stamp was forged, and no
 // decode holds more pixels than the row's picture, bytes.
 bool ReadSamePicture(const PictureSource& source, size_t bytes, DecodedImage& image)
 {
     PngReadRequest request;
     request.KeepLimit = bytes;
-    request.ExpectedIdentity = &source.Identity;
+    request.ExpectedStamp = &source.ReadStamp;
     request.ExpectedWidth = source.Width;
     request.ExpectedHeight = source.Height;
     DecodedEntry result;
     ReadIconPicture(source.Entry, request, result);
     image = result.Image;
     result.Image = DecodedImage{};
-    return image.Pixels && result.Identity == source.Identity && image.Width == source.Width &&
+    return image.Pixels && SameFileContents(result.ReadStamp, source.ReadStamp) && image.Width == source.Width &&
            image.Height == source.Height && image.HasAlpha == source.HasAlpha;
 }
 
@@ -68,7 +68,7 @@ size_t PictureLoader::RowBytes(size_t row) const
 // and besides them its read buffer.
 size_t PictureLoader::InFlightBytes(size_t row) const
 {
-    return RowBytes(row) + PngReadBufferBytes(RowSources[row].Identity.Size);
+    return RowBytes(row) + PngReadBufferBytes(RowSources[row].ReadStamp.Size);
 }
 
 bool PictureLoader::Queueable(size_t row) const

@@ -14,7 +14,7 @@
 // What a row needs to draw its picture again: the file and what the first pass saw of it.
 struct PictureSource {
     IconEntry Entry;
-    FileIdentity Identity;
+    FileStamp ReadStamp;
     int Width = 0;   // 0: the file gave no picture
     int Height = 0;
     bool HasAlpha = false;

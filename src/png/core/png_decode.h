@@ -2,6 +2,7 @@
 // there is none; no toolkit involved.
 #pragma once
 #include "png/core/png_limits.h"
+#include "scan/core/file_stamp.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,20 +16,6 @@ struct DecodedImage {
     int RowStride = 0;                 // bytes from one row to the next, a multiple of 4
     unsigned char* Pixels = nullptr;   // malloc'd; null when there is no picture
 };
-
-// Which file was read, from its status once it was open: a later look that finds the same
-// values finds the same, unchanged file (a file rewritten since has another size or time
-// of change, a file replaced another inode). All zero when no regular file was opened.
-struct FileIdentity {
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    off_t Size = 0;
-    long long ModifiedSeconds = 0;
-    long ModifiedNanoseconds = 0;
-};
-bool SameFileIdentity(const FileIdentity& a, const FileIdentity& b);
-inline bool operator==(const FileIdentity& a, const FileIdentity& b) { return SameFileIdentity(a, b); }
-inline bool operator!=(const FileIdentity& a, const FileIdentity& b) { return !SameFileIdentity(a, b); }
 
 enum class PngVerdict {
     Picture,    // the list shows it
@@ -55,10 +42,10 @@ struct PngReadRequest {
     // end, one row at a time, and comes back with its size and kind but Pixels null: the
     // caller learns that it decodes without holding its pixels.
     size_t KeepLimit = KeepAllPixels;
-    // When set, a file of another identity is not read, and one whose header declares
+    // When set, a file of another stamp is not read, and one whose header declares
     // another size than ExpectedWidth x ExpectedHeight is not decoded: a file changed
     // since it was first read costs no more than its status and its first chunks.
-    const FileIdentity* ExpectedIdentity = nullptr;
+    const FileStamp* ExpectedStamp = nullptr;
     int ExpectedWidth = 0;
     int ExpectedHeight = 0;
     PngDiagnosis* Diagnosis = nullptr;   // filled when set
@@ -80,12 +67,13 @@ bool ReadPngStream(int fd, const PngReadRequest& request, DecodedImage& image);
 bool ReadPngFd(int fd, off_t size, const PngReadRequest& request, DecodedImage& image);
 // Opens only what its status, after following links, shows to be a regular file, never a
 // fifo or a device, and reads it only when the opened file is the one that was looked at.
-// name is relative to folderFd (AT_FDCWD: the working folder); identity tells which file
-// was read.
+// name is relative to folderFd (AT_FDCWD: the working folder). stamp tells which file was
+// read, from its status once it was open: a later read that finds the same stamp finds
+// the same, unchanged file. All zero when no regular file was opened.
 bool ReadPngFileAt(int folderFd, const std::string& name, const PngReadRequest& request,
-                   DecodedImage& image, FileIdentity& identity);
+                   DecodedImage& image, FileStamp& stamp);
 bool DecodePngFileAt(int folderFd, const std::string& name, DecodedImage& image,
-                     FileIdentity& identity, size_t keepLimit = KeepAllPixels);
+                     FileStamp& stamp, size_t keepLimit = KeepAllPixels);
 bool DecodePngFile(const std::string& path, DecodedImage& image, size_t keepLimit = KeepAllPixels);
 void ReleaseDecodedImage(DecodedImage& image);
 // The bytes one read of a file of fileSize holds besides the pixels it keeps: the whole

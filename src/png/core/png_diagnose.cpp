@@ -30,8 +30,8 @@ void DiagnosePngFd(int fd, off_t size, PngDiagnosis& diagnosis)
 void DiagnosePngFileAt(int folderFd, const std::string& name, PngDiagnosis& diagnosis)
 {
     DecodedImage image;
-    FileIdentity identity;
-    ReadPngFileAt(folderFd, name, DiagnosisRequest(diagnosis), image, identity);
+    FileStamp stamp;
+    ReadPngFileAt(folderFd, name, DiagnosisRequest(diagnosis), image, stamp);
 }
 
 void DiagnosePngFile(const std::string& path, PngDiagnosis& diagnosis)

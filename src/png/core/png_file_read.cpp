@@ -24,12 +24,6 @@ bool ReadWholeFile(int fd, size_t size, const PngReadRequest& request, DecodedIm
     return decoded;
 }
 
-FileIdentity IdentityOf(const struct stat& st)
-{
-    return FileIdentity{st.st_dev, st.st_ino, st.st_size, static_cast<long long>(st.st_mtim.tv_sec),
-                        st.st_mtim.tv_nsec};
-}
-
 void NoFile(const PngReadRequest& request)
 {
     if (request.Diagnosis)
@@ -37,12 +31,6 @@ void NoFile(const PngReadRequest& request)
 }
 
 } // namespace
-
-bool SameFileIdentity(const FileIdentity& a, const FileIdentity& b)
-{
-    return a.Device == b.Device && a.Inode == b.Inode && a.Size == b.Size &&
-           a.ModifiedSeconds == b.ModifiedSeconds && a.ModifiedNanoseconds == b.ModifiedNanoseconds;
-}
 
 size_t PngReadBufferBytes(off_t fileSize)
 {
@@ -63,10 +51,10 @@ bool ReadPngFd(int fd, off_t size, const PngReadRequest& request, DecodedImage& 
 }
 
 bool ReadPngFileAt(int folderFd, const std::string& name, const PngReadRequest& request,
-                   DecodedImage& image, FileIdentity& identity)
+                   DecodedImage& image, FileStamp& stamp)
 {
     image = DecodedImage{};
-    identity = FileIdentity{};
+    stamp = FileStamp{};
     NoFile(request);
     // The type is checked before the open, so a fifo, a socket or a device is never opened;
     // O_NONBLOCK and O_NOCTTY only guard the moment in which the name could be swapped.
@@ -80,8 +68,8 @@ bool ReadPngFileAt(int folderFd, const std::string& name, const PngReadRequest& 
     bool decoded = false;
     if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_dev == looked.st_dev &&
         opened.st_ino == looked.st_ino) {
-        identity = IdentityOf(opened);
-        if (!request.ExpectedIdentity || identity == *request.ExpectedIdentity)
+        stamp = StampOfStatus(opened);
+        if (!request.ExpectedStamp || SameFileContents(stamp, *request.ExpectedStamp))
             decoded = ReadPngFd(fd, opened.st_size, request, image);
         else if (request.Diagnosis)
             *request.Diagnosis = PngDiagnosis{PngVerdict::Damaged, 0, 0, "changed since it was read"};
@@ -91,17 +79,17 @@ bool ReadPngFileAt(int folderFd, const std::string& name, const PngReadRequest& 
 }
 
 bool DecodePngFileAt(int folderFd, const std::string& name, DecodedImage& image,
-                     FileIdentity& identity, size_t keepLimit)
+                     FileStamp& stamp, size_t keepLimit)
 {
     PngReadRequest request;
     request.KeepLimit = keepLimit;
-    return ReadPngFileAt(folderFd, name, request, image, identity);
+    return ReadPngFileAt(folderFd, name, request, image, stamp);
 }
 
 bool DecodePngFile(const std::string& path, DecodedImage& image, size_t keepLimit)
 {
-    FileIdentity identity;
-    return DecodePngFileAt(AT_FDCWD, path, image, identity, keepLimit);
+    FileStamp stamp;
+    return DecodePngFileAt(AT_FDCWD, path, image, stamp, keepLimit);
 }
 
 void ReleaseDecodedImage(DecodedImage& image)

@@ -38,8 +38,7 @@ FileStamp StampOf(int result, const struct stat& st)
 FileStamp StampOfStatus(const struct stat& st)
 {
     FileStamp stamp;
-    stamp.Device = st.st_dev;
-    stamp.Inode = st.st_ino;
+    stamp.Identity = IdentityOfStatus(st);
     stamp.Mode = st.st_mode;
     stamp.Size = st.st_size;
     stamp.Modified = st.st_mtim;
@@ -51,8 +50,15 @@ bool SameFileStamp(const FileStamp& a, const FileStamp& b)
 {
     if (a.Error || b.Error)
         return a.Error == b.Error;
-    return a.Device == b.Device && a.Inode == b.Inode && a.Mode == b.Mode && a.Size == b.Size &&
+    return a.Identity == b.Identity && a.Mode == b.Mode && a.Size == b.Size &&
            SameTime(a.Modified, b.Modified) && SameTime(a.Changed, b.Changed);
+}
+
+bool SameFileContents(const FileStamp& a, const FileStamp& b)
+{
+    if (a.Error || b.Error)
+        return a.Error == b.Error;
+    return a.Identity == b.Identity && a.Size == b.Size && SameTime(a.Modified, b.Modified);
 }
 
 FileStamp StampAt(int folderFd, const char* name, bool follow)

@@ -1,5 +1,7 @@
 // What a file's status says of it at one moment, to know later whether it may have changed.
 #pragma once
+#include "scan/core/file_identity.h"
+
 #include <ctime>
 #include <string>
 #include <sys/stat.h>
@@ -8,8 +10,7 @@
 
 struct FileStamp {
     int Error = 0;   // errno of the status call; 0 when the rest holds
-    dev_t Device = 0;
-    ino_t Inode = 0;
+    FileIdentity Identity;
     mode_t Mode = 0;
     off_t Size = 0;
     timespec Modified = {};
@@ -17,6 +18,9 @@ struct FileStamp {
 };
 
 bool SameFileStamp(const FileStamp& a, const FileStamp& b);
+// The same file with the same bytes as far as its status tells: a change of mode, owner or
+// links alone (which moves the change time) does not count.
+bool SameFileContents(const FileStamp& a, const FileStamp& b);
 // The stamp of a status already read.
 FileStamp StampOfStatus(const struct stat& st);
 // The status of name in folderFd (AT_FDCWD: name is a path), following a symbolic link

@@ -18,8 +18,8 @@ bool IsOwnFolder(const std::string& folder, const dirent* entry)
 
 } // namespace
 
-void ScanSizeFolders(const std::string& folder, const std::string& extensionList,
-                     std::vector<std::string>& names)
+void ScanSizeFolders(const std::string& folder, std::vector<std::string>& names,
+                     const std::string& extensionList)
 {
     std::string start = EnsureTrailingSlash(folder);
     DIR* dir = opendir(start.c_str());

@@ -20,26 +20,17 @@ struct FolderLevel {
     std::string Pending;    // the entries still to take, in listing order: a mark, the name, '\0'
     size_t Next = 0;        // where the next of them starts in Pending
     size_t PathLength = 0;  // of the walk's path up to and including this folder's '/'
-    dev_t Device = 0;       // which folder this is, to know it again when coming back
-    ino_t Inode = 0;
+    FileIdentity Identity;  // which folder this is, to know it again when coming back
     bool HasFolders = false;
 };
 
 constexpr char FileMark = 'f';
 constexpr char FolderMark = 'd';
 
-struct WalkRules {
-    const std::string& ExtensionList;
-    bool Recurse;
-    bool WithLinks;
-    WalkFailures* Failures;   // nullptr: the window's walk, which says nothing
-    WalkedFolders* Folders;   // null when the folders are not wanted
-};
-
-void NoteFailure(const WalkRules& rules, const std::string& path, int error)
+void NoteFailure(const WalkOptions& options, const std::string& path, int error)
 {
-    if (rules.Failures)
-        rules.Failures->push_back(WalkFailure{path, error});
+    if (options.Failures)
+        options.Failures->push_back(WalkFailure{path, error});
 }
 
 bool IsDotOrDotDot(const char* name)
@@ -68,7 +59,7 @@ void TakeFiles(const FolderLevel& level, const std::string& folderPath, IconEntr
 
 // The kind comes from the listing where it tells one, else from the entry's own status;
 // an entry whose status cannot be read is left out.
-void ListEntry(int folderFd, const dirent* entry, const WalkRules& rules, FolderLevel& level)
+void ListEntry(int folderFd, const dirent* entry, const WalkOptions& options, FolderLevel& level)
 {
     const char* name = entry->d_name;
     if (IsDotOrDotDot(name))
@@ -81,19 +72,19 @@ void ListEntry(int folderFd, const dirent* entry, const WalkRules& rules, Folder
         type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
     }
     if (type == DT_DIR) {
-        if (rules.Recurse)
+        if (options.Recurse)
             AddPending(level, FolderMark, name);
         return;
     }
-    if (!ExtensionListHas(rules.ExtensionList, LowerCase(ExtensionOf(name))))
+    if (!ExtensionListHas(options.ExtensionList, LowerCase(ExtensionOf(name))))
         return;
-    if (type == DT_LNK && !rules.WithLinks)
+    if (type == DT_LNK && !options.Links)
         return;
     AddPending(level, FileMark, name);
 }
 
 // Reads the subfolders and wanted files of an open folder, found at path, into level.
-bool ListFolder(int folderFd, const std::string& path, const WalkRules& rules, FolderLevel& level)
+bool ListFolder(int folderFd, const std::string& path, const WalkOptions& options, FolderLevel& level)
 {
     // Looking up "." needs the right to search the folder, as every status of an entry in
     // it does: a folder that may be listed but not searched (r--) gives nothing, since no
@@ -101,11 +92,10 @@ bool ListFolder(int folderFd, const std::string& path, const WalkRules& rules, F
     struct stat st;
     if (fstatat(folderFd, ".", &st, 0) != 0)
         return false;
-    level.Device = st.st_dev;
-    level.Inode = st.st_ino;
+    level.Identity = IdentityOfStatus(st);
     // stamped before it is listed: any change during the listing shows in a later stamp
-    if (rules.Folders)
-        rules.Folders->push_back(WalkedFolder{path, StampOfStatus(st)});
+    if (options.Folders)
+        options.Folders->push_back(WalkedFolder{path, StampOfStatus(st)});
     int listFd = fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     if (listFd < 0)
         return false;
@@ -115,7 +105,7 @@ bool ListFolder(int folderFd, const std::string& path, const WalkRules& rules, F
         return false;
     }
     while (const dirent* entry = readdir(dir))
-        ListEntry(folderFd, entry, rules, level);
+        ListEntry(folderFd, entry, options, level);
     closedir(dir);
     return true;
 }
@@ -123,7 +113,7 @@ bool ListFolder(int folderFd, const std::string& path, const WalkRules& rules, F
 bool IsFolderOf(int fd, const FolderLevel& level)
 {
     struct stat st;
-    return fstat(fd, &st) == 0 && st.st_dev == level.Device && st.st_ino == level.Inode;
+    return fstat(fd, &st) == 0 && IdentityOfStatus(st) == level.Identity;
 }
 
 // Back from a finished folder to its parent. When ".." is no longer that parent (a folder
@@ -149,7 +139,7 @@ int ReturnToParent(int childFd, int startFd, const std::string& path, size_t sta
 
 // Takes the next pending entry of the innermost folder: records a file, or enters a
 // subfolder. Returns false when the folder has nothing left.
-bool TakeNext(std::vector<FolderLevel>& levels, int& fd, std::string& path, const WalkRules& rules,
+bool TakeNext(std::vector<FolderLevel>& levels, int& fd, std::string& path, const WalkOptions& options,
               IconEntries& entries)
 {
     FolderLevel& level = levels.back();
@@ -167,14 +157,14 @@ bool TakeNext(std::vector<FolderLevel>& levels, int& fd, std::string& path, cons
     int childFd = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (childFd < 0) {
         if (errno != ENOENT && errno != ENOTDIR && errno != ELOOP)
-            NoteFailure(rules, path + std::string(name, nameLength), errno);
+            NoteFailure(options, path + std::string(name, nameLength), errno);
         return true;
     }
     path.append(name, nameLength);
     path += '/';
     FolderLevel child;
-    if (!ListFolder(childFd, path, rules, child)) {
-        NoteFailure(rules, path.substr(0, path.size() - 1), errno);
+    if (!ListFolder(childFd, path, options, child)) {
+        NoteFailure(options, path.substr(0, path.size() - 1), errno);
         close(childFd);
         path.resize(level.PathLength);
         return true;
@@ -193,17 +183,17 @@ bool TakeNext(std::vector<FolderLevel>& levels, int& fd, std::string& path, cons
     return true;
 }
 
-void Walk(int startFd, std::string& path, const WalkRules& rules, IconEntries& entries)
+void Walk(int startFd, std::string& path, const WalkOptions& options, IconEntries& entries)
 {
     std::vector<FolderLevel> levels(1);
     levels[0].PathLength = path.size();
-    if (!ListFolder(startFd, path, rules, levels[0])) {
-        NoteFailure(rules, path.substr(0, path.size() - 1), errno);
+    if (!ListFolder(startFd, path, options, levels[0])) {
+        NoteFailure(options, path.substr(0, path.size() - 1), errno);
         return;
     }
     int fd = fcntl(startFd, F_DUPFD_CLOEXEC, 0);
     while (fd >= 0) {
-        if (TakeNext(levels, fd, path, rules, entries))
+        if (TakeNext(levels, fd, path, options, entries))
             continue;
         levels.pop_back();
         if (levels.empty())
@@ -217,16 +207,14 @@ void Walk(int startFd, std::string& path, const WalkRules& rules, IconEntries& e
 
 } // namespace
 
-void ScanIconFiles(const std::string& folder, const std::string& extensionList, bool recurse,
-                   bool withLinks, IconEntries& entries, WalkFailures* failures, WalkedFolders* folders)
+void ScanIconFiles(const std::string& folder, const WalkOptions& options, IconEntries& entries)
 {
     std::string path = EnsureTrailingSlash(folder);
     int startFd = OpenFolderPath(AT_FDCWD, path, O_RDONLY);
     if (startFd < 0) {
-        if (failures)
-            failures->push_back(WalkFailure{folder, errno});
+        NoteFailure(options, folder, errno);
         return;
     }
-    Walk(startFd, path, WalkRules{extensionList, recurse, withLinks, failures, folders}, entries);
+    Walk(startFd, path, options, entries);
     close(startFd);
 }

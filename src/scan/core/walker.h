@@ -18,11 +18,18 @@ struct WalkFailure {
 };
 using WalkFailures = std::vector<WalkFailure>;
 
+// What a walk collects and what it tells of itself; by default every PNG file below the
+// folder, links included, as the audit walks.
+struct WalkOptions {
+    std::string ExtensionList = "png";  // fields separated by ';', each a lower-case extension
+    bool Recurse = true;                // whether subfolders are walked
+    bool Links = true;                  // whether symbolic links are recorded
+    WalkFailures* Failures = nullptr;   // the folders that cannot be opened or listed; null for
+                                        // the window's walk, which says nothing
+    WalkedFolders* Folders = nullptr;   // every folder listed, stamped before its listing
+};
+
 // Appends, depth-first in listing order, every file below folder whose lower-cased
-// extension is in extensionList. Symbolic links are recorded only when withLinks is set.
-// The folders that cannot be opened or listed are passed over, and appended to failures
-// when it is given; folders, when given, receives every folder listed, each stamped before
-// its listing.
-void ScanIconFiles(const std::string& folder, const std::string& extensionList, bool recurse,
-                   bool withLinks, IconEntries& entries, WalkFailures* failures = nullptr,
-                   WalkedFolders* folders = nullptr);
+// extension is in options.ExtensionList. The folders that cannot be opened or listed are
+// passed over.
+void ScanIconFiles(const std::string& folder, const WalkOptions& options, IconEntries& entries);
