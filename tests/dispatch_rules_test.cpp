@@ -61,7 +61,7 @@ TEST(DecideDispatch, EveryRowOfTheTable)
         {15, Event(K::MenuChosen, SelectLinkTargetItemId), true, A::GoToLinkTarget},
         {0, Event(K::MenuChosen, PathToClipboardItemId), false, A::Nothing},
         {0, Event(K::MenuChosen, SelectLinkTargetItemId), false, A::Nothing},
-        {0, Event(K::MenuChosen, 3), true, A::Nothing},
+        {0, Event(K::MenuChosen, 4), true, A::Nothing},   // no item's identifier
         {16, Event(K::KeyCommand, PopupMenuKey), true, A::ShowPopupAtRow},
         {0, Event(K::KeyCommand, PopupMenuKey), false, A::Nothing},
         {17, Event(K::KeyCommand, CopyPathKey), true, A::CopyPath},
@@ -71,6 +71,15 @@ TEST(DecideDispatch, EveryRowOfTheTable)
         {20, Event(K::KeyCommand, CloseKey), true, A::Quit},
         {0, Event(K::KeyCommand, NoKeyCommand), true, A::Nothing},
         {0, Event(K::KeyCommand, HelpButtonId), true, A::Nothing},   // no widget's identifier
+        {22, Event(K::WidgetEvent, IconListId, T::Activate, 1), false, A::ShowSizes},   // Enter, double click
+        {22, Event(K::WidgetEvent, IconListId, T::Activate, 40), true, A::ShowSizes},
+        {0, Event(K::WidgetEvent, IconListId, T::Activate, 0), true, A::Nothing},
+        {23, Event(K::WidgetEvent, SizesWindowId, T::Close), false, A::CloseSizes},
+        {24, Event(K::KeyCommand, CloseSizesKey), true, A::CloseSizes},
+        {25, Event(K::WidgetEvent, SizesPictureId, T::RightClick, 1), false, A::ShowSizesPopup},
+        {0, Event(K::WidgetEvent, SizesPictureId, T::RightClick, 0), false, A::Nothing},
+        {0, Event(K::WidgetEvent, SizesPictureId, T::Click, 2), false, A::Nothing},
+        {26, Event(K::MenuChosen, SizesPathToClipboardItemId), false, A::CopySizesPath},
         {0, Event(K::WindowMoved), false, A::Nothing},
         {0, Event(K::WindowRepaint), false, A::Nothing},
         {0, Event(K::None), false, A::Nothing},
@@ -118,7 +127,7 @@ TEST(IconListClicks, PressThenReleaseOverTheList)
 // GDK's key values and modifier bits as the handlers hand them on.
 TEST(KeyCommandOf, TheKeysOfTheWindowAndTheList)
 {
-    constexpr unsigned Shift = 1, Control = 4, Alt = 8, F1 = 0xffbe, F10 = 0xffc7, Menu = 0xff67;
+    constexpr unsigned Shift = 1, Control = 4, Alt = 8, F1 = 0xffbe, F10 = 0xffc7, Menu = 0xff67, Escape = 0xff1b;
     using P = KeyPlace;
     struct Case { unsigned keyval; unsigned modifiers; P place; KeyCommandId command; } cases[] = {
         {'f', Control, P::Window, FindKey},
@@ -141,8 +150,14 @@ TEST(KeyCommandOf, TheKeysOfTheWindowAndTheList)
         {'f', Control, P::IconList, NoKeyCommand},   // the window took it already
         {Menu, 0, P::IconList, NoKeyCommand},        // GTK's popup-menu signal carries it
         {F10, Shift, P::IconList, NoKeyCommand},
+        {Escape, 0, P::SizesWindow, CloseSizesKey},
+        {'w', Control, P::SizesWindow, CloseSizesKey},   // the sizes window's, not the program's
+        {'W', Control, P::SizesWindow, CloseSizesKey},
+        {'q', Control, P::SizesWindow, NoKeyCommand},
+        {Escape, Shift, P::SizesWindow, NoKeyCommand},
+        {Escape, 0, P::Window, NoKeyCommand},
     };
     for (const Case& c : cases)
         EXPECT_EQ(KeyCommandOf(c.keyval, c.modifiers, c.place), c.command)
-            << "key " << c.keyval << " modifiers " << c.modifiers << (c.place == P::Window ? " window" : " list");
+            << "key " << c.keyval << " modifiers " << c.modifiers << (c.place == P::Window ? " window" : c.place == P::IconList ? " list" : " sizes");
 }

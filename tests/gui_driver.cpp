@@ -11,6 +11,7 @@
 #include "list/icon_store.h"
 
 #include <cerrno>
+#include <gdk/gdkkeysyms.h>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -149,6 +150,18 @@ std::string RowRawText(int row, int rawColumn)
     if (!gtk_tree_model_iter_nth_child(GTK_TREE_MODEL(Ui.IconStore), &iter, nullptr, row))
         return "<no row>";
     return IconRowRawText(GTK_TREE_MODEL(Ui.IconStore), &iter, rawColumn);
+}
+
+// The row whose stored folder ends with folderEnd and whose stored name is name, or -1.
+int IconRowOf(const std::string& folderEnd, const std::string& name)
+{
+    for (int row = 0; row < IconRowCount(); ++row) {
+        std::string folder = RowRawText(row, IconRawPathColumn);
+        if (RowRawText(row, IconRawNameColumn) == name && folder.size() >= folderEnd.size() &&
+            folder.compare(folder.size() - folderEnd.size(), folderEnd.size(), folderEnd) == 0)
+            return row;
+    }
+    return -1;
 }
 
 std::vector<std::string> ComboItems()
@@ -351,6 +364,34 @@ bool OpenAppFilled(const std::string& baseFolder)
 bool MenuShown()
 {
     return gtk_widget_get_mapped(Ui.IconPopupMenu) != FALSE;
+}
+
+// The menu takes a click only once it has been open for a while by the clock of the
+// events, and the fixture's clicks carry no time stamp; so an item is chosen the other
+// way a user can: the pointer rests on it, then Return.
+bool ChooseMenuItemOf(GtkWidget* menu, GtkWidget* item)
+{
+    GdkWindow* menuWindow = GTK_MENU(menu)->toplevel->window;
+    int itemX = 0;
+    int itemY = 0;
+    int menuX = 0;
+    int menuY = 0;
+    gdk_window_get_origin(item->window, &itemX, &itemY);
+    gdk_window_get_origin(menuWindow, &menuX, &menuY);
+    int x = itemX - menuX + item->allocation.x + item->allocation.width / 2;
+    int y = itemY - menuY + item->allocation.y + item->allocation.height / 2;
+    // a menu that popped up under the pointer takes the pointer's entering an item only
+    // once the pointer has moved inside it
+    for (int nudge : {0, 3}) {
+        gdk_display_warp_pointer(gdk_display_get_default(), gdk_screen_get_default(), menuX + x + nudge, menuY + y);
+        PumpFor(50);
+    }
+    if (!PumpUntil([menu, item] { return GTK_MENU_SHELL(menu)->active_menu_item == item; }, 3000))
+        return false;
+    // the key events also put the pointer where they say
+    gdk_test_simulate_key(menuWindow, x + 3, y, GDK_Return, GdkModifierType(0), GDK_KEY_PRESS);
+    gdk_test_simulate_key(menuWindow, x + 3, y, GDK_Return, GdkModifierType(0), GDK_KEY_RELEASE);
+    return true;
 }
 
 // xclip asks the clipboard's owner, which may be this process: GTK keeps running meanwhile.

@@ -26,6 +26,8 @@ int IconRowCount();
 std::string RowText(int row, int column);
 // The file system's bytes of a row's raw column (IconRawNameColumn, ...).
 std::string RowRawText(int row, int rawColumn);
+// The row whose stored folder ends with folderEnd and whose stored name is name, or -1.
+int IconRowOf(const std::string& folderEnd, const std::string& name);
 // The items of the size drop-down, as shown.
 std::vector<std::string> ComboItems();
 
@@ -75,6 +77,8 @@ bool RunTestInChild(const char* fullTestName, const char* variable, const std::s
 // be taking its size: true once the rows stand still.
 bool WaitForSteadyRows();
 bool MenuShown();
+// Chooses an item of a menu that is open, as a user can: the pointer rests on it, then Return.
+bool ChooseMenuItemOf(GtkWidget* menu, GtkWidget* item);
 // OpenAppOn, then until the start-up fill is done and its rows stand still.
 bool OpenAppFilled(const std::string& baseFolder);
 // The CLIPBOARD selection as xclip reads it, GTK kept running meanwhile.

@@ -39,44 +39,14 @@ void ClickRow(int row, int button)
     ClickIconRow(row, NextClickX(), button);
 }
 
-// The menu takes a click only once it has been open for a while by the clock of the
-// events, and the fixture's clicks carry no time stamp; so an item is chosen the other
-// way a user can: the pointer rests on it, then Return.
 bool ChooseMenuItem(GtkWidget* item)
 {
-    GdkWindow* menuWindow = GTK_MENU(Ui.IconPopupMenu)->toplevel->window;
-    int itemX = 0;
-    int itemY = 0;
-    int menuX = 0;
-    int menuY = 0;
-    gdk_window_get_origin(item->window, &itemX, &itemY);
-    gdk_window_get_origin(menuWindow, &menuX, &menuY);
-    int x = itemX - menuX + item->allocation.x + item->allocation.width / 2;
-    int y = itemY - menuY + item->allocation.y + item->allocation.height / 2;
-    // a menu that popped up under the pointer takes the pointer's entering an item only
-    // once the pointer has moved inside it
-    for (int nudge : {0, 3}) {
-        gdk_display_warp_pointer(gdk_display_get_default(), gdk_screen_get_default(), menuX + x + nudge, menuY + y);
-        PumpFor(50);
-    }
-    if (!PumpUntil([item] { return GTK_MENU_SHELL(Ui.IconPopupMenu)->active_menu_item == item; }, 3000))
-        return false;
-    // the key events also put the pointer where they say
-    gdk_test_simulate_key(menuWindow, x + 3, y, GDK_Return, GdkModifierType(0), GDK_KEY_PRESS);
-    gdk_test_simulate_key(menuWindow, x + 3, y, GDK_Return, GdkModifierType(0), GDK_KEY_RELEASE);
-    return true;
+    return ChooseMenuItemOf(Ui.IconPopupMenu, item);
 }
 
-// The row whose stored folder ends with folderEnd and whose stored name is name, or -1.
 int RowOf(const std::string& folderEnd, const std::string& name)
 {
-    for (int row = 0; row < IconRowCount(); ++row) {
-        std::string folder = RowRawText(row, IconRawPathColumn);
-        if (RowRawText(row, IconRawNameColumn) == name && folder.size() >= folderEnd.size() &&
-            folder.compare(folder.size() - folderEnd.size(), folderEnd.size(), folderEnd) == 0)
-            return row;
-    }
-    return -1;
+    return IconRowOf(folderEnd, name);
 }
 
 // Opens the popup menu on a row with a right click, the row first chosen with a left click.

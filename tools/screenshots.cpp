@@ -1,8 +1,10 @@
-// Takes the README's screenshots: the window on a real theme, and its popup menu.
+// Takes the README's screenshots: the window on a real theme, its popup menu, and the
+// window of one icon in every size folder.
 // Run under an X server with a window manager (tools/take-screenshots does that).
 #include "app/main_window.h"
 #include "app/widgets/widget_ops.h"
 #include "list/icon_selection.h"
+#include "list/sizes_window.h"
 #include "gui_driver.h"
 
 #include <algorithm>
@@ -13,10 +15,10 @@
 namespace {
 
 // The window with its frame, plus margin below and right for a popup menu.
-bool SaveScreen(const std::string& file, int extraWidth, int extraHeight)
+bool SaveScreen(const std::string& file, int extraWidth, int extraHeight, GtkWidget* window = Ui.MainWindow)
 {
     GdkRectangle frame;
-    gdk_window_get_frame_extents(Ui.MainWindow->window, &frame);
+    gdk_window_get_frame_extents(window->window, &frame);
     GdkWindow* root = gdk_get_default_root_window();
     int screenWidth = gdk_screen_width();
     int screenHeight = gdk_screen_height();
@@ -71,6 +73,17 @@ int main(int argc, char** argv)
     RightClickSelectedRow();
     ok = SaveScreen(folder + "/screenshot-popup.png", 0, 0) && ok;
     gtk_menu_popdown(GTK_MENU(Ui.IconPopupMenu));
+    // one icon in every size folder, opened by Enter on its row
+    SetEntryTextMuted(Ui.SearchEntry, "");
+    TypeText(Ui.SearchEntry, "folder-orange");
+    PumpFor(1000);
+    FocusWidget(Ui.IconList);
+    SendXdotoolKeys("Return");
+    PumpUntil([] { return SizesUi.Window && gtk_widget_get_mapped(SizesUi.Window) && !SizesFindingsPending(); },
+              10000);
+    gtk_window_resize(GTK_WINDOW(SizesUi.Window), 1580, 460);
+    PumpFor(1000);
+    ok = SaveScreen(folder + "/screenshot-sizes.png", 0, 0, SizesUi.Window) && ok;
     CloseApp();
     return ok ? 0 : 1;
 }

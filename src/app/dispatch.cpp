@@ -14,6 +14,7 @@
 #include "list/popup.h"
 #include "list/prepared_fill.h"
 #include "list/search.h"
+#include "list/sizes_window.h"
 #include "scan/base_folder.h"
 #include "scan/size_combo.h"
 #include "scan/core/size_folders.h"
@@ -57,6 +58,7 @@ void Rescan()
     else
         SetStatusText("");
     StopWindowTimer(RescanTimer);
+    RenewSizesWindow();
 }
 
 // Ctrl+F: the whole text selected, so the first letter typed replaces it.
@@ -72,6 +74,12 @@ void CopyPath()
         ShowMessageBox("Glimmerbox", "Path saved in Clipboard");
 }
 
+void CopyPicturePath()
+{
+    if (CopySizesPath())
+        ShowMessageBox("Glimmerbox", "Path saved in Clipboard");
+}
+
 // A new base folder accepted before the start-up fill has run: that fill would bring back
 // the rows of the old folder's walk, so it is called off, and the list waits for a pick of
 // a size as after any later change of the base folder.
@@ -83,6 +91,7 @@ void ChangeBaseFolder()
         return;
     ClearIconList();
     FillSizeCombo();
+    RenewSizesWindow();
     if (!WindowTimerRunning(StartupFillTimer))
         return;
     StopWindowTimer(StartupFillTimer);
@@ -126,6 +135,10 @@ void DispatchEvent()
     case DispatchAction::ShowPopupAtRow: ShowIconPopupAtRow(); break;
     case DispatchAction::FocusSearch: FocusSearch(); break;
     case DispatchAction::BeginDrag: BeginIconDrag(CurrentAppEvent.Data - 1); break;
+    case DispatchAction::ShowSizes: ShowSizesWindow(CurrentAppEvent.Data - 1); break;
+    case DispatchAction::CloseSizes: CloseSizesWindow(); break;
+    case DispatchAction::ShowSizesPopup: ShowSizesPopup(CurrentAppEvent.Data - 1); break;
+    case DispatchAction::CopySizesPath: CopyPicturePath(); break;
     }
     --DispatchDepth;
 }

@@ -189,6 +189,13 @@ gboolean OnIconListKeyPress(GtkWidget*, GdkEventKey* event, gpointer)
     return QueueKeyCommandOf(event, KeyPlace::IconList);
 }
 
+// Enter on a row and a double click on one.
+void OnIconListRowActivated(GtkTreeView*, GtkTreePath* path, GtkTreeViewColumn*, gpointer)
+{
+    QueueEvent(EventKind::WidgetEvent, IconListId, MainWindowId, WidgetEventType::Activate,
+               gtk_tree_path_get_indices(path)[0] + 1);
+}
+
 // GTK's own keys for a widget's menu, the Menu key and Shift+F10, raise this signal.
 gboolean OnIconListPopupMenu(GtkWidget*, gpointer)
 {
@@ -279,6 +286,7 @@ void ConnectIconListSignals()
     g_signal_connect(Ui.IconList, "motion-notify-event", G_CALLBACK(OnIconListMotion), nullptr);
     g_signal_connect(Ui.IconList, "key-press-event", G_CALLBACK(OnIconListKeyPress), nullptr);
     g_signal_connect(Ui.IconList, "popup-menu", G_CALLBACK(OnIconListPopupMenu), nullptr);
+    g_signal_connect(Ui.IconList, "row-activated", G_CALLBACK(OnIconListRowActivated), nullptr);
     g_signal_connect(Ui.IconList, "drag-data-get", G_CALLBACK(OnIconListDragDataGet), nullptr);
     g_signal_connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(Ui.IconList)), "changed",
                      G_CALLBACK(OnSelectionChanged), nullptr);

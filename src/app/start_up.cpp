@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "list/fill.h"
 #include "list/prepared_fill.h"
+#include "list/sizes_window.h"
 #include "scan/core/paths.h"
 
 #include <clocale>
@@ -71,6 +72,7 @@ void ReleaseResources()
     StopWindowTimer(RescanTimer);
     DiscardPreparedFill(FillKind::Startup);
     DiscardPreparedFill(FillKind::Rescan);
+    CloseSizesWindow();
     if (Ui.IconPopupMenu) {
         gtk_widget_destroy(Ui.IconPopupMenu);
         g_object_unref(Ui.IconPopupMenu);

@@ -107,14 +107,19 @@ bool CopyIconPath()
     std::string name;
     if (!SelectedRowText(IconRawPathColumn, folder) || !SelectedRowText(IconRawNameColumn, name))
         return false;
-    std::string text = PathAsText(folder + name);
+    PutPathOnClipboard(folder + name);
+    return true;
+}
+
+void PutPathOnClipboard(const std::string& path)
+{
+    std::string text = PathAsText(path);
     GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
     gtk_clipboard_set_text(clipboard, text.c_str(), static_cast<gint>(text.size()));
     // a clipboard manager keeps the path once the program has ended; without one this
     // returns at once
     gtk_clipboard_set_can_store(clipboard, nullptr, 0);
     gtk_clipboard_store(clipboard);
-    return true;
 }
 
 void GoToLinkTarget()

@@ -1,6 +1,7 @@
 // The program's global state record, cleared at start.
 #pragma once
 #include "audit/core/row_findings.h"
+#include "scan/core/size_index.h"
 #include "scan/core/walker.h"
 
 #include <string>
@@ -15,6 +16,9 @@ struct AppState {
     ::IconEntries IconEntries;
     std::vector<std::string> SizeFolders;
     ListFindings IconFindings;    // the theme audit's findings for the rows of IconList
+    SizeIndex SizeNames;          // the icon files of each size folder by name, built when
+                                  // the sizes window first needs it; dropped by a rescan
+                                  // and a new base folder
 };
 
 extern AppState App;

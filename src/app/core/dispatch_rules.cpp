@@ -33,6 +33,12 @@ constexpr DispatchRow DispatchTable[] = {
     {19, K::KeyCommand, S::Id, HelpKey, T::None, C::None, A::ShowHelp},
     {20, K::KeyCommand, S::Id, CloseKey, T::None, C::None, A::Quit},
     {21, K::WidgetEvent, S::Id, IconListId, T::DragStart, C::PressOnRow, A::BeginDrag},
+    // the window of one icon across the size folders
+    {22, K::WidgetEvent, S::Id, IconListId, T::Activate, C::PressOnRow, A::ShowSizes},
+    {23, K::WidgetEvent, S::Id, SizesWindowId, T::Close, C::None, A::CloseSizes},
+    {24, K::KeyCommand, S::Id, CloseSizesKey, T::None, C::None, A::CloseSizes},
+    {25, K::WidgetEvent, S::Id, SizesPictureId, T::RightClick, C::PressOnRow, A::ShowSizesPopup},
+    {26, K::MenuChosen, S::Id, SizesPathToClipboardItemId, T::None, C::None, A::CopySizesPath},
 };
 
 constexpr bool NumberedInOrder()

@@ -21,6 +21,10 @@ enum class DispatchAction {
     ShowPopupAtRow,
     FocusSearch,
     BeginDrag,
+    ShowSizes,
+    CloseSizes,
+    ShowSizesPopup,
+    CopySizesPath,
 };
 
 // How a row names the event's source: not at all, by the small identifier of a widget, a
@@ -38,7 +42,7 @@ enum class DispatchCondition {
     FindIcon,    // Data is the entry's primary icon
     OtherIcon,   // Data is any other icon
     RowSelected, // the icon list has a selected row
-    PressOnRow,  // Data names the row the press was on
+    PressOnRow,  // Data names the row the press was on, or the picture's column
 };
 
 // One row of the dispatch table. A row whose Type is None takes every type.

@@ -30,6 +30,8 @@ enum class WidgetEventType : int {
     FocusOut,
     DragStart,
     IconPress,
+    Activate,   // a row activated: Enter or a double click; Data is the row plus one
+    Close,      // a window's close button
 };
 
 // Small identifiers that the signal handlers give as Source.
@@ -42,12 +44,15 @@ enum WidgetId : intptr_t {
     LinkToggleId = 6,
     HelpButtonId = 7,
     AboutButtonId = 8,
+    SizesWindowId = 9,     // the window of one icon across the size folders
+    SizesPictureId = 10,   // one of its pictures; Data is the column plus one
 };
 
 // The identifiers of the popup menu's items, given as Source of MenuChosen.
 enum MenuItemId : intptr_t {
     PathToClipboardItemId = 1,
     SelectLinkTargetItemId = 2,
+    SizesPathToClipboardItemId = 3,   // "Path in Clipboard" on a picture of the sizes window
 };
 
 // The keys the window and the list answer, given as Source of KeyCommand.
@@ -58,6 +63,7 @@ enum KeyCommandId : intptr_t {
     FindKey = 3,        // Ctrl+F
     HelpKey = 4,        // F1
     CloseKey = 5,       // Ctrl+Q, Ctrl+W
+    CloseSizesKey = 6,  // Escape, Ctrl+W in the sizes window
 };
 
 enum WindowTimer : intptr_t { StartupFillTimer = 0, RescanTimer = 1, WindowTimerCount = 2 };
@@ -72,7 +78,8 @@ struct AppEvent {
     int Window = MainWindowId;
     WidgetEventType Type = WidgetEventType::None;
     // IconPress: the icon; an entry's Change: the characters it inserted in one go; the
-    // list's DragStart: the number of the row the press was on plus one, 0 for none
+    // list's DragStart and Activate: the number of the row plus one, 0 for none; a sizes
+    // picture's RightClick: its column plus one
     int Data = 0;
 };
 

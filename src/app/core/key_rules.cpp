@@ -5,6 +5,7 @@ namespace {
 
 // GDK's key values and modifier bits, which the core cannot include.
 constexpr unsigned KeyF1 = 0xffbe;
+constexpr unsigned KeyEscape = 0xff1b;
 constexpr unsigned ControlMask = 1u << 2;
 
 // A letter with Control alone; with Caps Lock on GDK reports the capital.
@@ -18,6 +19,9 @@ bool ControlLetter(unsigned keyval, unsigned modifiers, char letter)
 
 KeyCommandId KeyCommandOf(unsigned keyval, unsigned modifiers, KeyPlace place)
 {
+    if (place == KeyPlace::SizesWindow)
+        return (keyval == KeyEscape && modifiers == 0) || ControlLetter(keyval, modifiers, 'w') ? CloseSizesKey
+                                                                                               : NoKeyCommand;
     if (place == KeyPlace::IconList)
         return ControlLetter(keyval, modifiers, 'c') ? CopyPathKey : NoKeyCommand;
     if (ControlLetter(keyval, modifiers, 'f'))

@@ -2,9 +2,9 @@
 #pragma once
 #include "app/core/event_queue.h"
 
-// Where a key press arrived: at the window before any widget saw it, or at the icon list
-// while it has the focus.
-enum class KeyPlace { Window, IconList };
+// Where a key press arrived: at the window before any widget saw it, at the icon list
+// while it has the focus, or at the sizes window.
+enum class KeyPlace { Window, IconList, SizesWindow };
 
 // The command of keyval with the modifiers held (GDK's state, reduced to Shift, Control,
 // Alt and the logo keys, so Caps Lock and Num Lock do not count); NoKeyCommand for any
