@@ -211,7 +211,8 @@ void AddPictureFindings(const IconEntry& entry, const AuditRoot& root, const Png
 }
 
 // Reads the contents once, for the picture's verdict, through the reader with no pixels
-// kept (a drawing's through the SVG reader); the duplicate search reads them again only where another file has the same size.
+// kept (a drawing's through the SVG reader); the duplicate search reads them again only
+// where another file has the same size.
 void CheckContents(int folderFd, const IconEntry& entry, const AuditRoot& root, bool compared,
                    FileCheck& check)
 {
