@@ -287,6 +287,11 @@ TEST(SvgReader, ReferencesAreReportedAndNeverOpened)
         "external: <xi:include> links to " + fifoSvg + ", not opened",
     };
     EXPECT_EQ(found, expected);
+    // nor are an external document type and an external entity
+    SvgDiagnosis external = Diagnosed("<!DOCTYPE svg SYSTEM \"" + fifoSvg + "\" [<!ENTITY x SYSTEM \"" + fifoSvg +
+                                      "\">]><svg " + Namespace + " width=\"16\" height=\"16\"><text>&x;</text></svg>");
+    EXPECT_EQ(static_cast<int>(external.Verdict), static_cast<int>(SvgVerdict::Damaged));
+    EXPECT_NE(external.Reason.find("Entity 'x' not defined"), std::string::npos) << external.Reason;
 }
 
 std::string IndexTheme()
