@@ -1,8 +1,8 @@
 # The whole set-up on a fresh Debian 12 machine:
 #   make run    installs what is missing, builds, starts the program
 #   make test   the same set-up plus the test packages, then every test: in the normal
-#               build, again under AddressSanitizer and UBSan, the threaded core under
-#               ThreadSanitizer, then the fuzz targets
+#               build, again under AddressSanitizer and UBSan, the threaded core and the
+#               window's threads under ThreadSanitizer, then the fuzz targets
 
 # the program alone (make run, make build, the install line) and the test builds live apart,
 # so that neither inherits the other's options
@@ -43,7 +43,8 @@ test-sanitized:
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 	@grep -h '^\[figure\]' $(ASAN_BUILD)/Testing/Temporary/LastTest.log || true
 
-# The tests that run or rest on the decode pool and the walker, under ThreadSanitizer.
+# The tests that run or rest on the decode pool and the walker, and the window tests of the
+# fill, the picture loader, the text measuring and the soak, under ThreadSanitizer.
 test-tsan:
 	cmake -S . -B $(TSAN_BUILD) -DGLIMMER_TESTS=ON -DGLIMMER_TSAN=ON -DGLIMMER_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(TSAN_BUILD) -j $(JOBS)

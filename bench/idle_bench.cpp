@@ -2,7 +2,7 @@
 // decode of the same tree in the same run; and the time to draw each page when paging
 // through the list with Page Down. Run under an X server with a window manager:
 //
-//   tests/run-with-x.sh build/bench/idle_bench [RUNS] [--before PROBE]
+//   tests/run-with-x.sh build/bench/idle_bench [RUNS] [--before PROBE] [--only start-up|rescan]
 //
 // The trees: the whole Oxygen theme as one size folder (a link to it), and four hard-linked
 // copies of it in one size folder. Each run starts the program (idle_probe, the program
@@ -13,6 +13,10 @@
 // on every core and once more on two (as under taskset -c 0,1). With --before, each run also
 // starts PROBE, another build's idle probe, in its own look on the same tree, for the figures
 // of that program beside this one's.
+//
+// The rescan: the program opened on Moka (its 32x32 folder), then its 256x256@2x picked in
+// the size drop-down, from the pick until idle, against the walk and a parallel decode of
+// that folder in the same run (package moka-icon-theme).
 #include "png/core/png_decode.h"
 #include "../tests/proc_status.h"
 #include "scan/core/walker.h"
@@ -36,6 +40,8 @@ extern char** environ;
 namespace {
 
 const char* const OxygenTree = "/usr/share/icons/oxygen/base";
+const char* const MokaBase = "/usr/share/icons/Moka/";
+const char* const MokaLargest = "256x256@2x";
 
 long long MonotonicNs()
 {
@@ -296,6 +302,46 @@ void BenchIdle(const std::string& probe, const std::string& before, const std::s
            reference.Least() / baseline.Least());
 }
 
+// The pick until idle in ms for probe, or -1.
+double TimeRescan(const std::string& probe)
+{
+    long long start = 0;
+    std::string output = RunProbe({probe, "--rescan", MokaLargest, MokaBase}, start);
+    double rescanNs = Field(output, "rescan_ns");
+    return rescanNs < 0 ? -1 : rescanNs / 1e6;
+}
+
+void BenchRescan(const std::string& probe, const std::string& before, int runs)
+{
+    Figures baseline, ours, old, ratio, oldRatio;
+    size_t files = 0;
+    for (int run = 0; run < runs; ++run) {
+        double walkAndDecode = Ms(TimeWalkAndDecode(std::string(MokaBase) + MokaLargest, files));
+        double oursMs = TimeRescan(probe);
+        double beforeMs = before.empty() ? 0 : TimeRescan(before);
+        if (oursMs < 0 || beforeMs < 0) {
+            printf("rescan: a probe found no %s in %s or never went idle\n", MokaLargest, MokaBase);
+            return;
+        }
+        baseline.Add(walkAndDecode);
+        ours.Add(oursMs);
+        ratio.Add(oursMs / walkAndDecode);
+        if (!before.empty()) {
+            old.Add(beforeMs);
+            oldRatio.Add(beforeMs / walkAndDecode);
+        }
+    }
+    printf("rescan of Moka's %s (%zu files) from its 32x32, %d runs, %u cores\n", MokaLargest, files, runs,
+           CoreCount());
+    PrintRange("walk + parallel decode", baseline, "ms");
+    PrintRange("pick until idle", ours, "ms");
+    if (!before.empty())
+        PrintRange("pick until idle, before", old, "ms");
+    PrintRatio("idle / baseline", ratio);
+    if (!before.empty())
+        PrintRatio("idle / baseline, before", oldRatio);
+}
+
 void BenchPaging(const std::string& probe, const std::string& base, int runs)
 {
     for (bool reference : {false, true}) {
@@ -324,10 +370,12 @@ void BenchPaging(const std::string& probe, const std::string& base, int runs)
 int main(int argc, char** argv)
 {
     int runs = 7;
-    std::string probe = GLIMMER_IDLE_PROBE, before;
+    std::string probe = GLIMMER_IDLE_PROBE, before, only;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--before") == 0 && i + 1 < argc)
             before = argv[++i];
+        else if (strcmp(argv[i], "--only") == 0 && i + 1 < argc)
+            only = argv[++i];
         else
             runs = std::max(1, atoi(argv[i]));
     }
@@ -336,6 +384,15 @@ int main(int argc, char** argv)
         printf("no X display: run under tests/run-with-x.sh\n");
         return 1;
     }
+    if (only != "start-up") {
+        for (unsigned cores : {0u, 2u}) {
+            UseCores(cores);
+            BenchRescan(probe, before, runs);
+        }
+        UseCores(0);
+    }
+    if (only == "rescan")
+        return 0;
     Trees trees;
     if (!MakeTrees(trees)) {
         printf("could not build the trees from %s (package oxygen-icon-theme)\n", OxygenTree);

@@ -2,7 +2,10 @@
 // start-up fill, and optionally pages through the list with Page Down, timing each page.
 // Run by idle_bench under an X server; prints its findings and nothing else.
 //
-//   idle_probe [--reference] [--page] [--wait SECONDS] BASE_FOLDER
+//   idle_probe [--reference] [--page] [--rescan SIZE] [--wait SECONDS] BASE_FOLDER
+//
+// --rescan: once idle after the start-up, SIZE is picked in the size drop-down as the user
+// picks it, and the time from the pick until idle again is printed (rescan_ns).
 //
 // --wait: how long the fill may take until idle (60 s); under callgrind, which runs one
 // thread at a time, the start-up of a large tree takes minutes.
@@ -17,7 +20,12 @@
 #include "app/main_window.h"
 #include "app/start_up.h"
 #include "list/icon_rows.h"
+// an older build's probe is built from this same source
+#if __has_include("list/fill_findings.h")
+#include "list/fill_findings.h"
+#else
 #include "list/prepared_fill.h"
+#endif
 #include "../tests/proc_status.h"
 #include "../tests/reference_look.h"
 
@@ -140,12 +148,38 @@ void PageThroughList()
            median, worst);
 }
 
+// The pick of size in the drop-down, as a user's, until idle; -1 when it is not there or
+// no idle comes.
+long long RescanUntilIdle(const std::string& size, int timeoutMs)
+{
+    GtkTreeModel* model = gtk_combo_box_get_model(GTK_COMBO_BOX(Ui.SizeCombo));
+    int count = gtk_tree_model_iter_n_children(model, nullptr);
+    int index = -1;
+    for (int i = 0; i < count && index < 0; ++i) {
+        GtkTreeIter iter;
+        gchar* text = nullptr;
+        gtk_tree_model_iter_nth_child(model, &iter, nullptr, i);
+        gtk_tree_model_get(model, &iter, 0, &text, -1);
+        if (text && size == text)
+            index = i;
+        g_free(text);
+    }
+    if (index < 0)
+        return -1;
+    long long start = MonotonicNs();
+    gtk_combo_box_set_active(GTK_COMBO_BOX(Ui.SizeCombo), index);
+    if (!RunUntilIdle(timeoutMs))
+        return -1;
+    return MonotonicNs() - start;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     bool reference = false;
     bool page = false;
+    std::string rescan;
     int waitSeconds = 60;
     std::string base;
     for (int i = 1; i < argc; ++i) {
@@ -153,6 +187,8 @@ int main(int argc, char** argv)
             reference = true;
         else if (strcmp(argv[i], "--page") == 0)
             page = true;
+        else if (strcmp(argv[i], "--rescan") == 0 && i + 1 < argc)
+            rescan = argv[++i];
         else if (strcmp(argv[i], "--wait") == 0 && i + 1 < argc)
             waitSeconds = atoi(argv[++i]);
         else
@@ -191,6 +227,8 @@ int main(int argc, char** argv)
            rows, extent, stable ? "yes" : "no", guiNs, cpuNs, idleCoresMs);
     if (page)
         PageThroughList();
+    if (!rescan.empty())
+        printf("rescan_ns %lld\n", RescanUntilIdle(rescan, waitSeconds * 1000));
     fflush(stdout);
     ReleaseResources();
     return 0;

@@ -11,7 +11,7 @@
 #include "list/core/decode_pool.h"
 #include "list/fill.h"
 #include "list/icon_rows.h"
-#include "list/prepared_fill.h"
+#include "list/fill_findings.h"
 #include "scan/core/size_folders.h"
 #include "scan/core/walker.h"
 #include "../tests/proc_status.h"

@@ -8,7 +8,7 @@
 #include "icon_row_reader.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
-#include "list/prepared_fill.h"
+#include "list/fill_findings.h"
 #include "temp_tree.h"
 
 #include <algorithm>
@@ -238,16 +238,24 @@ TEST_F(IconListTest, PicksLessThanATimerApartRescanOnce)
     OpenAppOn(Tree.Root);
     ASSERT_TRUE(WaitForIconCount());
 
+    // a fill writes its rows into a store of its own: every row written into any store
     std::set<std::string> inserted;
-    auto onRow = +[](GtkTreeModel*, GtkTreePath* path, GtkTreeIter*, gpointer names) {
-        static_cast<std::set<std::string>*>(names)->insert(RowText(gtk_tree_path_get_indices(path)[0], IconNameColumn));
+    auto onRow = +[](GSignalInvocationHint*, guint, const GValue* values, gpointer names) -> gboolean {
+        GtkTreeModel* model = GTK_TREE_MODEL(g_value_get_object(&values[0]));
+        GtkTreeIter* iter = static_cast<GtkTreeIter*>(g_value_get_boxed(&values[2]));
+        gchar* name = nullptr;
+        gtk_tree_model_get(model, iter, IconNameColumn, &name, -1);
+        static_cast<std::set<std::string>*>(names)->insert(name ? name : "");
+        g_free(name);
+        return TRUE;
     };
-    gulong handler = g_signal_connect(Ui.IconStore, "row-inserted", G_CALLBACK(onRow), &inserted);
+    guint rowInserted = g_signal_lookup("row-inserted", GTK_TYPE_TREE_MODEL);
+    gulong hook = g_signal_add_emission_hook(rowInserted, 0, onRow, &inserted, nullptr);
     // two picks in a row, without the loop running in between: the handler queues both
     gtk_combo_box_set_active(GTK_COMBO_BOX(Ui.SizeCombo), 0);
     gtk_combo_box_set_active(GTK_COMBO_BOX(Ui.SizeCombo), 1);
     ASSERT_TRUE(WaitForRescan());
-    g_signal_handler_disconnect(Ui.IconStore, handler);
+    g_signal_remove_emission_hook(rowInserted, hook);
     EXPECT_EQ(inserted, std::set<std::string>{"only-in-22.png"}) << "the first pick was never walked";
     EXPECT_EQ(App.SizeFolder, "22x22/");
     EXPECT_EQ(RowNames(), std::vector<std::string>{"only-in-22.png"});

@@ -2,6 +2,7 @@
 #include "list/icon_list_tooltip.h"
 #include "app/main_window.h"
 #include "gui_fixture.h"
+#include "list/fill_findings.h"
 #include "list/icon_store.h"
 #include "temp_tree.h"
 
@@ -69,6 +70,13 @@ std::string ShownTooltip()
     return text;
 }
 
+// The rows' findings are looked for beside the list once it shows its rows; until they are
+// found a row has no tooltip, and GTK asks again only when the pointer moves.
+bool WaitForIconCountAndFindings()
+{
+    return WaitForIconCount() && PumpUntil([] { return !FindingsPending(); }, 30000);
+}
+
 void MovePointerTo(GdkWindow* window, int x, int y)
 {
     int originX = 0, originY = 0;
@@ -112,7 +120,7 @@ TEST_F(IconListTooltipTest, RowsWithProblemsSayWhichAndOthersHaveNone)
     Tree.File("32x32/apps/zcopy.png", good);
     OpenAppOn(Tree.Root);
     g_object_set(gtk_widget_get_settings(Ui.MainWindow), "gtk-tooltip-timeout", 20, nullptr);
-    ASSERT_TRUE(WaitForIconCount());
+    ASSERT_TRUE(WaitForIconCountAndFindings());
     ASSERT_EQ(IconRowCount(), 5);
     ASSERT_EQ(RowText(3, IconNameColumn), "twice.png");
 
@@ -139,7 +147,7 @@ TEST_F(IconListTooltipTest, RowsOfAThemeSayWhatLookupMakesOfThem)
     Tree.File("32x32/vector/d.png", MakeCheckerPng(64, 0));
     OpenAppOn(Tree.Root);
     g_object_set(gtk_widget_get_settings(Ui.MainWindow), "gtk-tooltip-timeout", 20, nullptr);
-    ASSERT_TRUE(WaitForIconCount());
+    ASSERT_TRUE(WaitForIconCountAndFindings());
     ASSERT_EQ(IconRowCount(), 4);
     int places = RowText(0, IconPathColumn).find("places") != std::string::npos ? 0 : 1;
     EXPECT_EQ(TooltipOfRow(places, 5000), "Never shown: icon lookup takes \u2026/apps/b.png first");

@@ -21,6 +21,10 @@ constexpr int LargeCount = 12;   // 576 MiB of pixels if all were held
 #if GLIMMER_ASAN
 // the sanitizer's shadow memory and its quarantine of freed blocks come on top
 constexpr long PeakLimitKiB = 900L * 1024;
+#elif GLIMMER_TSAN
+// ThreadSanitizer's shadow memory is several times what the program maps, and it keeps
+// every thread's freed blocks for a while
+constexpr long PeakLimitKiB = 1500L * 1024;
 #else
 constexpr long PeakLimitKiB = 300L * 1024;
 #endif

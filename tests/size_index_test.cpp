@@ -138,9 +138,10 @@ TEST(SizeColumns, HostileFilesStayWithinTheBudget)
     // the window's way: on a thread of their own, told when done
     std::atomic<bool> told{false};
     SizeFindingsRun run(SizeFindingsSources(columns), [&] { told = true; });
-    while (!run.Done())
+    // the run is done before it tells, on its own thread
+    while (!told)
         std::this_thread::yield();
-    EXPECT_TRUE(told);
+    EXPECT_TRUE(run.Done());
     const std::vector<CheckFindings>& findings = run.Findings();
     EXPECT_FALSE(columns[0].Result.HasPicture());
     ASSERT_FALSE(findings[0].empty());

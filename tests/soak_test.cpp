@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 #include <set>
 
-#if GLIMMER_ASAN
+#if GLIMMER_ASAN || GLIMMER_TSAN
 // from the sanitizer's allocator interface, whose header not every compiler ships
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -37,7 +37,7 @@ const std::string TypedText = [] {
 // The bytes the program holds on the heap; 0 without the sanitizer's allocator.
 size_t HeapInUse()
 {
-#if GLIMMER_ASAN
+#if GLIMMER_ASAN || GLIMMER_TSAN
     return __sanitizer_get_current_allocated_bytes();
 #else
     return 0;
@@ -146,8 +146,9 @@ TEST_F(SoakTest, FiftyRescansKeepTheResidentMemoryFlat)
            RescanCount, last, last - first);
     RecordProperty("VmRSS_first_kB", std::to_string(first));
     RecordProperty("VmRSS_last_kB", std::to_string(last));
-#if GLIMMER_ASAN
-    // freed blocks wait in the sanitizer's quarantine and its pages stay resident, so the
+#if GLIMMER_ASAN || GLIMMER_TSAN
+    // freed blocks wait in the sanitizer's quarantine (or, under ThreadSanitizer, in its
+    // threads' caches) and its pages stay resident, so the
     // sanitizer's count of live bytes stands in for the resident size
     long grown = (static_cast<long>(HeapInUse()) - static_cast<long>(firstHeap)) / 1024;
     printf("[figure] soak: live heap grew by %ld KiB\n", grown);

@@ -12,7 +12,6 @@
 #include "list/fill.h"
 #include "list/icon_drag.h"
 #include "list/popup.h"
-#include "list/prepared_fill.h"
 #include "list/search.h"
 #include "list/sizes_window.h"
 #include "scan/base_folder.h"
@@ -41,7 +40,7 @@ void ClearSearch()
 // first item; that counts as the user's pick, so the list follows what the drop-down shows.
 void StartupFill()
 {
-    FillIconList();
+    ShowStartupFill();
     FillSizeCombo();
     SizeEntryResult shown = SelectSizeEntry(Ui.SizeCombo, WithoutTrailingSlashes(App.SizeFolder));
     StopWindowTimer(StartupFillTimer);

@@ -4,8 +4,9 @@
 #include "app/core/app_state.h"
 #include "app/event_loop.h"
 #include "app/main_window.h"
+#include "app/widgets/gui_thread.h"
 #include "list/fill.h"
-#include "list/prepared_fill.h"
+#include "list/fill_findings.h"
 #include "list/sizes_window.h"
 #include "scan/core/paths.h"
 
@@ -43,19 +44,18 @@ void OpenOnBaseFolder(const std::string& baseFolder)
     App.BaseFolder = baseFolder;
     App.SizeFolder = DefaultSizeFolder;
     // the start-up walk and the reading of its files go on while the window is built
-    bool walking = PrepareStartupFill(LinksShownAtStart);
+    PrepareStartupFill(LinksShownAtStart);
     OpenMainWindow();
     CreateIconPopupMenu();
-    if (walking)
-        WaitForStartupWalk();
-    else
-        ScanChosenSizeFolder();
+    WaitForStartupWalk();
     SetStatusText("Wait - search icon ...");
     StartWindowTimer(StartupFillTimer, 100);
 }
 
 bool StartUp(int* argc, char*** argv, const std::string& baseFolder)
 {
+    // this thread is the GUI thread
+    AssertGuiThread();
     ClearAppState();
     setlocale(LC_ALL, "");
     if (!gtk_init_check(argc, argv)) {
@@ -72,6 +72,7 @@ void ReleaseResources()
     StopWindowTimer(RescanTimer);
     DiscardPreparedFill(FillKind::Startup);
     DiscardPreparedFill(FillKind::Rescan);
+    EndFindingsUnderWay();
     CloseSizesWindow();
     if (Ui.IconPopupMenu) {
         gtk_widget_destroy(Ui.IconPopupMenu);

@@ -2,6 +2,7 @@
 // under the pointer.
 #include "list/icon_drag.h"
 
+#include "app/widgets/gui_thread.h"
 #include "app/widgets/main_widgets.h"
 #include "app/widgets/widget_text.h"
 #include "list/icon_rows.h"
@@ -70,6 +71,7 @@ DragOffer OfferOf(GtkTreeModel* model, GtkTreeIter* iter)
 // (after a note's own loop); a drag begun then would hold the pointer until the next click.
 void BeginIconDrag(int row)
 {
+    AssertGuiThread();
     GtkTreeModel* model = GTK_TREE_MODEL(Ui.IconStore);
     GtkTreeIter iter;
     if (!FirstButtonHeld() || !gtk_tree_model_iter_nth_child(model, &iter, nullptr, row))
@@ -84,6 +86,7 @@ void BeginIconDrag(int row)
 
 void AnswerIconDrag(GtkSelectionData* selection, guint info)
 {
+    AssertGuiThread();
     if (info == UriTarget && !Offer.Uri.empty()) {
         gchar* uris[] = {const_cast<gchar*>(Offer.Uri.c_str()), nullptr};
         gtk_selection_data_set_uris(selection, uris);

@@ -2,9 +2,10 @@
 #include "list/icon_list_tooltip.h"
 
 #include "app/core/app_state.h"
+#include "app/widgets/gui_thread.h"
 #include "app/widgets/main_widgets.h"
 #include "app/widgets/widget_text.h"
-#include "list/prepared_fill.h"
+#include "list/fill_findings.h"
 #include "png/core/png_limits.h"
 
 #include <cstdio>
@@ -128,13 +129,14 @@ std::string FindingText(const CheckFinding& finding, const std::string& folder)
 gboolean OnIconListQueryTooltip(GtkWidget* widget, gint x, gint y, gboolean keyboardMode,
                                 GtkTooltip* tooltip, gpointer)
 {
+    AssertGuiThread();
     GtkTreeView* view = GTK_TREE_VIEW(widget);
     GtkTreePath* path = nullptr;
     if (!gtk_tree_view_get_tooltip_context(view, &x, &y, keyboardMode, nullptr, &path, nullptr))
         return FALSE;
 
     int row = gtk_tree_path_get_indices(path)[0];
-    TakeFindingsUnderWay();
+    TakeFoundFindings();
     const ListFindings& findings = App.IconFindings;
     std::string text;
     if (row >= 0 && static_cast<size_t>(row) < findings.Rows.size())
@@ -159,6 +161,7 @@ std::string RowProblemsText(const CheckFindings& findings, const std::string& fo
 
 void ConnectIconListTooltip()
 {
+    AssertGuiThread();
     gtk_widget_set_has_tooltip(Ui.IconList, TRUE);
     g_signal_connect(Ui.IconList, "query-tooltip", G_CALLBACK(OnIconListQueryTooltip), nullptr);
 }

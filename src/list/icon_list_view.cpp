@@ -1,20 +1,25 @@
 // The list view of icons: its columns and cells, over the icon store.
 #include "list/icon_list_view.h"
 
+#include "app/widgets/gui_thread.h"
 #include "app/widgets/main_widgets.h"
 #include "app/widgets/widget_text.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
 #include "list/picture_cell.h"
-#include "list/sized_text_cell.h"
+#include "list/known_size_text_cell.h"
 
 namespace {
+
+// A fill has given the view a store of its own since the view was made: the view's
+// automatic columns have sized rows.
+bool StoreShownBefore = false;
 
 // GTK's own text cell lays out the text of every row to size it; ours answers from the
 // sizes measured once per distinct text, and draws alike.
 void AddTextCell(GtkTreeViewColumn* column, int textColumn, gboolean expand)
 {
-    PackSizedTextCell(column, expand, textColumn, IconColourColumn);
+    PackKnownSizeTextCell(column, expand, textColumn, IconColourColumn);
 }
 
 GtkTreeViewColumn* AddColumn(const char* programTitle, int width)
@@ -32,8 +37,10 @@ GtkTreeViewColumn* AddColumn(const char* programTitle, int width)
 
 void CreateIconList()
 {
+    AssertGuiThread();
     // Ui.IconStore keeps the store's own reference until ReleaseResources drops it
     Ui.IconStore = NewIconStore();
+    StoreShownBefore = false;
     Ui.IconList = gtk_tree_view_new_with_model(GTK_TREE_MODEL(Ui.IconStore));
     GtkTreeView* view = GTK_TREE_VIEW(Ui.IconList);
     gtk_tree_view_set_headers_visible(view, TRUE);
@@ -61,6 +68,7 @@ void CreateIconList()
 
 void DetachIconStore()
 {
+    AssertGuiThread();
     g_object_ref(Ui.IconStore);
     gtk_tree_view_set_model(GTK_TREE_VIEW(Ui.IconList), nullptr);
 }
@@ -94,18 +102,22 @@ void ShowStoreFromTop(bool fitColumns)
 
 void ShowIconStoreFromTop()
 {
+    AssertGuiThread();
     ShowStoreFromTop(true);
 }
 
-void ShowFirstIconStore()
+void ShowNewIconStore()
 {
-    ShowStoreFromTop(false);
+    AssertGuiThread();
+    ShowStoreFromTop(StoreShownBefore);
+    StoreShownBefore = true;
 }
 
 // GTK's tree view sizes rows in its size request, as it does in its idle, for a slice of
 // time or until none is left; the request is made anew whatever rows came since the last.
 void SizeUnsizedRows()
 {
+    AssertGuiThread();
     gtk_widget_queue_resize_no_redraw(Ui.IconList);
     GtkRequisition requisition;
     gtk_widget_size_request(Ui.IconList, &requisition);
@@ -113,6 +125,7 @@ void SizeUnsizedRows()
 
 void AttachIconStore()
 {
+    AssertGuiThread();
     ShowIconStoreFromTop();
     g_object_unref(Ui.IconStore);
 }

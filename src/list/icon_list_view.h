@@ -9,9 +9,9 @@ void DetachIconStore();
 void AttachIconStore();
 // The view shows Ui.IconStore, new rows from the first, its automatic columns fitted to them.
 void ShowIconStoreFromTop();
-// The first rows the view shows, as a fill writes them: its columns have sized no rows
-// yet, and the view sizes the rows as they come (SizeUnsizedRows).
-void ShowFirstIconStore();
+// A fill's new store, as the fill writes its rows: the view sizes them as they come
+// (SizeUnsizedRows), its automatic columns fitted anew unless it never showed rows before.
+void ShowNewIconStore();
 // The view sizes the rows it has not sized yet, for GTK's own slice of time at most, now
 // rather than once the loop is idle: for a tick that writes rows into a store the view
 // shows already, while nothing is drawn.

@@ -2,6 +2,7 @@
 // came from; the pictures they show are held beside them (shown_pictures.h).
 #include "list/icon_rows.h"
 
+#include "app/widgets/gui_thread.h"
 #include "app/widgets/widget_text.h"
 #include "list/core/decode_pool.h"
 #include "list/shown_pictures.h"
@@ -112,6 +113,7 @@ GtkListStore* NewIconStore()
 void AppendIconRows(GtkListStore* store, const IconEntries& entries, bool linkStep,
                     std::vector<ListedPicture>* pictures)
 {
+    AssertGuiThread();
     PixelKeeping keeping;
     size_t firstRow = BeginShownRows(store, keeping);
     {
@@ -154,6 +156,7 @@ std::string IconRowRawText(GtkTreeModel* model, GtkTreeIter* iter, int rawColumn
 
 void ReleaseIconRows(GtkListStore* store)
 {
+    AssertGuiThread();
     ForgetShownRows(store);
     gtk_list_store_clear(store);
     // The pictures were freed from many threads' arenas; hand the pages back now rather

@@ -2,10 +2,12 @@
 #include "list/icon_selection.h"
 
 #include "app/core/event_queue.h"
+#include "app/widgets/gui_thread.h"
 #include "app/widgets/main_widgets.h"
 
 void SelectIconListRowMuted(int row)
 {
+    AssertGuiThread();
     EventMute mute;
     GtkTreeSelection* selection = gtk_tree_view_get_selection(GTK_TREE_VIEW(Ui.IconList));
     gtk_tree_selection_unselect_all(selection);
@@ -19,12 +21,14 @@ void SelectIconListRowMuted(int row)
 
 void UnselectIconListMuted()
 {
+    AssertGuiThread();
     EventMute mute;
     gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(Ui.IconList)));
 }
 
 int SelectedIconRow()
 {
+    AssertGuiThread();
     GtkTreeModel* model = nullptr;
     GtkTreeIter iter;
     if (!Ui.IconList ||

@@ -186,7 +186,7 @@ void SetPictureCellFromRow(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeMod
 void PackPictureCell(GtkTreeViewColumn* column)
 {
     GtkCellRenderer* cell = GTK_CELL_RENDERER(g_object_new(PictureCellType(), nullptr));
-    // frozen for its whole life, as the text cells are (sized_text_cell.cpp): GTK's freeze
+    // frozen for its whole life, as the text cells are (known_size_text_cell.cpp): GTK's freeze
     // and thaw around filling it for each row then only count
     g_object_freeze_notify(G_OBJECT(cell));
     gtk_tree_view_column_pack_start(column, cell, FALSE);

@@ -1,6 +1,7 @@
 // The icon list's popup menu and what its items do: copy the path, jump to a link's target.
 #include "list/popup.h"
 
+#include "app/widgets/gui_thread.h"
 #include "app/widgets/main_widgets.h"
 #include "app/widgets/widget_ops.h"
 #include "app/widgets/widget_text.h"
@@ -85,6 +86,7 @@ bool PrepareIconPopup()
 
 void ShowIconPopup()
 {
+    AssertGuiThread();
     if (!PrepareIconPopup())
         return;
     // popped up after the release, so no button is held
@@ -94,6 +96,7 @@ void ShowIconPopup()
 // The keyboard's menu starts on its first item, so the arrows and Return work at once.
 void ShowIconPopupAtRow()
 {
+    AssertGuiThread();
     if (!PrepareIconPopup())
         return;
     gtk_menu_popup(GTK_MENU(Ui.IconPopupMenu), nullptr, nullptr, PlaceMenuAtRow, nullptr, 0,
@@ -103,6 +106,7 @@ void ShowIconPopupAtRow()
 
 bool CopyIconPath()
 {
+    AssertGuiThread();
     std::string folder;
     std::string name;
     if (!SelectedRowText(IconRawPathColumn, folder) || !SelectedRowText(IconRawNameColumn, name))
@@ -124,6 +128,7 @@ void PutPathOnClipboard(const std::string& path)
 
 void GoToLinkTarget()
 {
+    AssertGuiThread();
     std::string shownLink;
     std::string rawLink;
     std::string linkFolder;

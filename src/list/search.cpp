@@ -1,13 +1,14 @@
 // Searching the icon list by name, and selecting the row found.
 #include "list/search.h"
 
-#include "app/widgets/main_widgets.h"
 #include "app/core/stand_ins.h"
+#include "app/widgets/gui_thread.h"
+#include "app/widgets/main_widgets.h"
 #include "app/widgets/widget_ops.h"
-#include "list/icon_selection.h"
-#include "list/icon_rows.h"
-#include "list/icon_store.h"
 #include "list/core/match_rule.h"
+#include "list/icon_rows.h"
+#include "list/icon_selection.h"
+#include "list/icon_store.h"
 
 #include <algorithm>
 #include <gtk/gtk.h>
@@ -71,6 +72,7 @@ void WaitUntilMainWindowAt(int x, int y)
 
 void SearchIconList(bool findNext, const std::string& searchText, int takeBack)
 {
+    AssertGuiThread();
     if (searchText.empty())
         return;
     int startRow = findNext ? SelectedIconRow() + 1 : 0;
@@ -87,6 +89,7 @@ void SearchIconList(bool findNext, const std::string& searchText, int takeBack)
 
 void SelectIconRow(int row)
 {
+    AssertGuiThread();
     SelectIconListRowMuted(row);
 }
 

@@ -1,6 +1,7 @@
 // The pictures of the rows on screen, held under a budget and decoded again on demand.
 #include "list/shown_pictures.h"
 
+#include "app/widgets/gui_thread.h"
 #include "list/core/picture_loader.h"
 
 #include <algorithm>
@@ -14,8 +15,6 @@ namespace {
 // at once; every other picture is only checked and measured.
 constexpr size_t FirstShownRows = 64;
 constexpr size_t FirstShownLimit = 1u << 20;
-// Fetching the rows in view needs few threads; more would only raise the pixels in flight.
-constexpr unsigned MaxLoaderThreads = 4;
 
 enum RowState : unsigned char { NotDrawn, Drawn, Gone };
 
@@ -84,16 +83,18 @@ void AddRow(std::vector<PictureSource>& sources, std::vector<std::pair<size_t, P
 gboolean OnPicturesArrived(gpointer);
 
 // Runs on a worker thread: only GLib's thread-safe wake-up of the GUI thread's loop.
-void WakeGuiThread()
+void WakeForArrivedPictures()
 {
     g_idle_add_full(G_PRIORITY_HIGH_IDLE, OnPicturesArrived, nullptr, nullptr);
 }
 
 void StartLoader()
 {
-    unsigned threads = std::min(DefaultDecodeThreads(), MaxLoaderThreads);
+    // the loader holds its pixels in flight to a budget of its own, whatever the threads
+    unsigned threads = WorkerThreadCount(Shown.Sources.size());
     Shown.Loader.reset();
-    Shown.Loader.reset(new PictureLoader(std::move(Shown.Sources), PicturePixelBudget, threads, WakeGuiThread));
+    Shown.Loader.reset(
+        new PictureLoader(std::move(Shown.Sources), PicturePixelBudget, threads, WakeForArrivedPictures));
     Shown.Sources = std::vector<PictureSource>();
     for (auto& picture : Shown.Kept)
         Shown.Loader->Cache().Insert(picture.first, std::move(picture.second));
@@ -209,6 +210,7 @@ void AddToBatch(ShownRowsBatch& batch, const IconEntry& entry, DecodedEntry& res
 
 void ShowBatch(GtkListStore* store, ShownRowsBatch& batch)
 {
+    AssertGuiThread();
     SizesAhead = nullptr;
     UseStore(store);
     ForgetPictures();
@@ -244,6 +246,7 @@ void EndShownRows()
 
 void ForgetShownRows(GtkListStore* store)
 {
+    AssertGuiThread();
     if (store == Shown.Store)
         ForgetPictures();
 }
@@ -277,6 +280,7 @@ GdkPixbuf* HeldIconPicture(int row)
 
 void ShowSizesAhead(const std::vector<ListedPicture>* sizes)
 {
+    AssertGuiThread();
     SizesAhead = sizes;
 }
 

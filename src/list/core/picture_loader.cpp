@@ -42,7 +42,7 @@ bool ReadSamePicture(const PictureSource& source, size_t bytes, DecodedImage& im
 
 PictureLoader::PictureLoader(std::vector<PictureSource> sources, size_t budgetBytes,
                              unsigned threadCount, std::function<void()> wake)
-    : RowSources(std::move(sources)), Pictures(budgetBytes), Wake(std::move(wake))
+    : RowSources(std::move(sources)), Wake(std::move(wake)), Pictures(budgetBytes)
 {
     Workers.Start(threadCount > 0 ? threadCount : 1, [this] { Work(); });
 }

@@ -48,9 +48,12 @@ private:
     size_t InFlightBytes(size_t row) const;
     void Load(size_t row);
 
+    // read-only from the constructor on, by every thread
     const std::vector<PictureSource> RowSources;
-    PixelCache Pictures;
     const std::function<void()> Wake;
+    // the cache locks itself: the workers insert, the GUI thread finds and protects
+    PixelCache Pictures;
+    // everything below is under Lock, for the GUI thread and the workers alike
     mutable std::mutex Lock;
     std::condition_variable Changed;
     std::deque<size_t> Queue;

@@ -1,7 +1,6 @@
 // The order of the icon list and of the size drop-down: names compared as strcasecmp does.
 #include "list/core/sort_order.h"
 
-#include "scan/core/work_pool.h"
 #include "scan/core/worker_threads.h"
 
 #include <algorithm>
@@ -18,7 +17,6 @@ namespace {
 
 // Below this, one thread sorts faster than several start.
 constexpr size_t EntriesPerPart = 4096;
-constexpr size_t MaxParts = 8;
 
 // work(0) up to work(count - 1), each part on a thread of its own, this one among them.
 void RunParts(size_t count, const std::function<void(size_t)>& work)
@@ -38,7 +36,7 @@ void RunParts(size_t count, const std::function<void(size_t)>& work)
 // neighbours keeps the left one's elements first among equals.
 void SortInParts(std::vector<size_t>& order, const std::function<bool(size_t, size_t)>& less)
 {
-    size_t parts = std::min({MaxParts, static_cast<size_t>(UsableCores()), order.size() / EntriesPerPart});
+    size_t parts = WorkerThreadCount(order.size() / EntriesPerPart);
     if (parts < 2) {
         std::stable_sort(order.begin(), order.end(), less);
         return;

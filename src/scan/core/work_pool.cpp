@@ -3,9 +3,6 @@
 
 #include "scan/core/worker_threads.h"
 
-#include <sched.h>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -14,21 +11,11 @@ constexpr size_t ChunkSize = 4;
 
 } // namespace
 
-unsigned UsableCores()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&set));
-    unsigned count = std::thread::hardware_concurrency();
-    return count > 0 ? count : 1;
-}
-
 unsigned ThreadsForChunks(size_t count, size_t chunkSize, unsigned threadCount)
 {
-    if (threadCount == 0)
-        threadCount = UsableCores();
     size_t chunks = (count + chunkSize - 1) / chunkSize;
+    if (threadCount == 0)
+        return WorkerThreadCount(chunks);
     return threadCount > chunks ? static_cast<unsigned>(chunks) : threadCount;
 }
 
@@ -65,14 +52,12 @@ void RunOnWorkers(size_t count, unsigned threadCount, const std::function<void(s
 
 void RunAlongside(const std::function<void()>& side, const std::function<void()>& work)
 {
-    std::thread beside;
-    try {
-        beside = std::thread(side);
-    } catch (const std::system_error&) {
-        work();
-        side();
-        return;
-    }
+    WorkerThreads beside;
+    beside.Start(1, side);
+    bool started = beside.Count() == 1;
     work();
-    beside.join();
+    beside.Join();
+    // no thread could be started
+    if (!started)
+        side();
 }

@@ -1,14 +1,13 @@
 // Work over the indexes of a list on the usable cores, handed out a few at a time.
 #pragma once
+#include "scan/core/worker_threads.h"
+
 #include <atomic>
 #include <cstddef>
 #include <functional>
 
-// The cores this process may run on (its CPU affinity, which taskset or a container
-// narrows), at least 1.
-unsigned UsableCores();
-// The threads worth starting for count indexes in chunks of chunkSize: threadCount (0: the
-// usable cores), but no more than there are chunks.
+// The threads worth starting for count indexes in chunks of chunkSize: threadCount (0: by
+// the rule of WorkerThreadCount), but no more than there are chunks.
 unsigned ThreadsForChunks(size_t count, size_t chunkSize, unsigned threadCount);
 // The one loop of every worker: takes the next chunk of indexes [first, end) below count
 // from nextChunk, shared by the workers, and calls work on it, until none are left or

@@ -1,8 +1,8 @@
-// A text cell that answers its size from the widget's text sizes (text_sizes.h) instead of
+// A text cell that answers its size from the widget's text sizes (cell_text_sizes.h) instead of
 // laying its text out for every row, and draws as GTK's own text cell does.
-#include "list/sized_text_cell.h"
+#include "list/known_size_text_cell.h"
 
-#include "list/text_sizes.h"
+#include "list/cell_text_sizes.h"
 
 #include <cstring>
 #include <new>
@@ -13,9 +13,9 @@ namespace {
 // The size last answered, for the text it was answered for: neighbouring rows often show
 // the same folder, the same empty link and, across a theme's size folders, the same name,
 // so the cell keeps its text and its size from row to row while they stay the same. The
-// text is kept as a copy: the cell never emits "notify" (see NewSizedTextCell), so a text
+// text is kept as a copy: the cell never emits "notify" (see NewKnownSizeTextCell), so a text
 // set by a property is found only by comparing it.
-struct SizedTextCell {
+struct KnownSizeTextCell {
     GtkCellRendererText Parent;
     bool Sized;   // false: no size known
     std::string SizedText;
@@ -27,7 +27,7 @@ struct SizedTextCell {
     GdkColor Colour;
 };
 
-struct SizedTextCellClass {
+struct KnownSizeTextCellClass {
     GtkCellRendererTextClass ParentClass;
 };
 
@@ -43,7 +43,7 @@ GtkCellRendererClass* StockTextCellClass()
 
 // The size of the cell's text as the widget's text sizes give it, kept for as long as the
 // text and the widget's Pango context stay the same.
-TextSize SizeOfText(SizedTextCell* cell, GtkWidget* widget)
+TextSize SizeOfText(KnownSizeTextCell* cell, GtkWidget* widget)
 {
     const gchar* text = cell->Parent.text;
     PangoContext* context = gtk_widget_get_pango_context(widget);
@@ -74,7 +74,7 @@ void GetSize(GtkCellRenderer* cell, GtkWidget* widget, GdkRectangle* cellArea, g
         *yOffset = 0;
     if (!width && !height)
         return;
-    TextSize size = SizeOfText(reinterpret_cast<SizedTextCell*>(cell), widget);
+    TextSize size = SizeOfText(reinterpret_cast<KnownSizeTextCell*>(cell), widget);
     if (width)
         *width = static_cast<gint>(cell->xpad) * 2 + size.Width;
     if (height)
@@ -90,7 +90,7 @@ void ReadRowValue(GtkTreeModel* model, GtkTreeIter* iter, int column, GValue* va
 
 // The row's colour of column, parsed; false where the row has none. The rows that have one
 // mostly have the same, so the cell keeps the text it parsed last and what it gave.
-bool RowColour(SizedTextCell* cell, GtkTreeModel* model, GtkTreeIter* iter, int column, GdkColor& colour)
+bool RowColour(KnownSizeTextCell* cell, GtkTreeModel* model, GtkTreeIter* iter, int column, GdkColor& colour)
 {
     GValue value = G_VALUE_INIT;
     ReadRowValue(model, iter, column, &value);
@@ -108,7 +108,7 @@ bool RowColour(SizedTextCell* cell, GtkTreeModel* model, GtkTreeIter* iter, int 
 
 // The text of the row, where it differs from the text the cell holds already, so that an
 // unchanged text keeps its size.
-void TakeRowText(SizedTextCell* cell, GtkTreeModel* model, GtkTreeIter* iter, int column)
+void TakeRowText(KnownSizeTextCell* cell, GtkTreeModel* model, GtkTreeIter* iter, int column)
 {
     GValue value = G_VALUE_INIT;
     ReadRowValue(model, iter, column, &value);
@@ -128,7 +128,7 @@ void SetCellFromRow(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeModel* mod
                     gpointer data)
 {
     const auto* columns = static_cast<const CellColumns*>(data);
-    auto* sizedCell = reinterpret_cast<SizedTextCell*>(cell);
+    auto* sizedCell = reinterpret_cast<KnownSizeTextCell*>(cell);
     TakeRowText(sizedCell, model, iter, columns->Text);
     GtkCellRendererText* textCell = &sizedCell->Parent;
     GdkColor parsed;
@@ -171,7 +171,7 @@ void FreeColumns(gpointer columns)
 
 void InitInstance(GTypeInstance* instance, gpointer)
 {
-    auto* cell = reinterpret_cast<SizedTextCell*>(instance);
+    auto* cell = reinterpret_cast<KnownSizeTextCell*>(instance);
     cell->Sized = false;
     new (&cell->SizedText) std::string();
     new (&cell->ColourText) std::string();
@@ -181,7 +181,7 @@ void InitInstance(GTypeInstance* instance, gpointer)
 void Finalize(GObject* object)
 {
     using std::string;
-    auto* cell = reinterpret_cast<SizedTextCell*>(object);
+    auto* cell = reinterpret_cast<KnownSizeTextCell*>(object);
     cell->SizedText.~string();
     cell->ColourText.~string();
     G_OBJECT_CLASS(StockTextCellClass())->finalize(object);
@@ -197,17 +197,17 @@ void ClassInit(gpointer klass, gpointer)
     GTK_CELL_RENDERER_CLASS(klass)->get_size = GetSize;
 }
 
-GType SizedTextCellType()
+GType KnownSizeTextCellType()
 {
     static GType type = 0;
     if (type == 0) {
         GTypeInfo info;
         memset(&info, 0, sizeof info);
-        info.class_size = sizeof(SizedTextCellClass);
+        info.class_size = sizeof(KnownSizeTextCellClass);
         info.class_init = ClassInit;
-        info.instance_size = sizeof(SizedTextCell);
+        info.instance_size = sizeof(KnownSizeTextCell);
         info.instance_init = InitInstance;
-        type = g_type_register_static(GTK_TYPE_CELL_RENDERER_TEXT, "GlimmerSizedTextCell", &info,
+        type = g_type_register_static(GTK_TYPE_CELL_RENDERER_TEXT, "GlimmerKnownSizeTextCell", &info,
                                       GTypeFlags(0));
     }
     return type;
@@ -218,19 +218,19 @@ GType SizedTextCellType()
 // life, the cell keeps one queue and GTK's freeze and thaw only count; nothing listens to the
 // cell's "notify" (the tree view, its columns and accessibility read the cell's properties
 // when they need them). The queue goes with the cell's data when it is finalized.
-GtkCellRenderer* NewSizedTextCell()
+GtkCellRenderer* NewKnownSizeTextCell()
 {
-    GtkCellRenderer* cell = GTK_CELL_RENDERER(g_object_new(SizedTextCellType(), nullptr));
+    GtkCellRenderer* cell = GTK_CELL_RENDERER(g_object_new(KnownSizeTextCellType(), nullptr));
     g_object_freeze_notify(G_OBJECT(cell));
     return cell;
 }
 
 } // namespace
 
-GtkCellRenderer* PackSizedTextCell(GtkTreeViewColumn* column, gboolean expand, int textColumn,
+GtkCellRenderer* PackKnownSizeTextCell(GtkTreeViewColumn* column, gboolean expand, int textColumn,
                                    int colourColumn)
 {
-    GtkCellRenderer* cell = NewSizedTextCell();
+    GtkCellRenderer* cell = NewKnownSizeTextCell();
     gtk_tree_view_column_pack_start(column, cell, expand);
     gtk_tree_view_column_set_cell_data_func(column, cell, SetCellFromRow,
                                             new CellColumns{textColumn, colourColumn}, FreeColumns);

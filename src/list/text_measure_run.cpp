@@ -1,14 +1,12 @@
 // The shown names and folders of the icon entries, measured ahead on worker threads while
 // the pictures decode, so that the icon list sizes its rows without laying text out.
-#include "list/icon_text_sizes.h"
+#include "list/text_measure_run.h"
 
 #include "app/widgets/widget_text.h"
-#include "list/core/decode_pool.h"
 
 #include <algorithm>
 #include <new>
 #include <string_view>
-#include <system_error>
 #include <unordered_set>
 
 namespace {
@@ -17,11 +15,11 @@ constexpr size_t ChunkTexts = 64;
 
 // The decoders take every core already; a quarter of them measure faster than the
 // pictures decode.
+// The decoders take every core already; a quarter of them measure faster than the
+// pictures decode.
 unsigned MeasureThreadCount(size_t texts)
 {
-    unsigned cores = DefaultDecodeThreads();
-    unsigned threads = std::min(4u, std::max(1u, cores / 4));
-    return static_cast<unsigned>(std::min<size_t>(threads, (texts + ChunkTexts - 1) / ChunkTexts));
+    return WorkerThreadCount((texts + ChunkTexts - 1) / ChunkTexts, CoreShare::Quarter);
 }
 
 // The texts measured late, once the pictures are read: few, and laid out on half the
@@ -30,8 +28,7 @@ constexpr size_t LaterChunkTexts = 4;
 
 unsigned LaterThreadCount(size_t texts)
 {
-    unsigned threads = std::min(8u, std::max(1u, DefaultDecodeThreads() / 2));
-    return static_cast<unsigned>(std::min<size_t>(threads, (texts + LaterChunkTexts - 1) / LaterChunkTexts));
+    return WorkerThreadCount((texts + LaterChunkTexts - 1) / LaterChunkTexts, CoreShare::Half);
 }
 
 // Each worker has its own font map and context: Pango objects are never shared between
@@ -75,47 +72,41 @@ void MeasureChunks(const TextFontSetup& setup, std::atomic<size_t>& next, size_t
 
 } // namespace
 
-IconTextMeasureRun::IconTextMeasureRun(GtkWidget* view)
+// folders repeat across many rows, names across the size folders of a theme
+std::vector<const std::string*> DistinctEntryTexts(const IconEntries& entries)
 {
-    UseView(view);
-}
-
-void IconTextMeasureRun::UseView(GtkWidget* view)
-{
-    if (!view || View)
-        return;
-    View = view;
-    Setup = std::make_unique<TextFontSetup>(view);
-}
-
-void IconTextMeasureRun::Collect(const IconEntries& entries)
-{
-    if (Collected)
-        return;
-    Collected = true;
-    // folders repeat across many rows, names across the size folders of a theme
+    std::vector<const std::string*> texts;
     std::unordered_set<std::string_view> seen;
     for (const IconEntry& entry : entries)
         for (const std::string* text : {&entry.FileName, &entry.FolderPath})
             if (seen.insert(*text).second)
-                Texts.push_back(text);
+                texts.push_back(text);
+    return texts;
 }
 
-void IconTextMeasureRun::Start(const IconEntries& entries)
+IconTextMeasureRun::IconTextMeasureRun(GtkWidget* view) : View(view), Setup(std::make_unique<TextFontSetup>(view))
 {
-    if (!Setup || !Workers.empty())
+}
+
+void IconTextMeasureRun::Start(std::vector<const std::string*> texts)
+{
+    if (Workers.Count() != 0)
         return;
-    Collect(entries);
-    unsigned threads = MeasureThreadCount(Texts.size());
-    Results.resize(threads);
-    try {
-        for (unsigned i = 0; i < threads; ++i) {
-            Workers.emplace_back(&IconTextMeasureRun::Measure, this, i);
-            WorkersMeasuring.fetch_add(1, std::memory_order_relaxed);
-        }
-    } catch (const std::system_error&) {
-        // fewer workers, or none: the list measures what is missing itself
-    }
+    Texts = std::move(texts);
+    StartMeasuring(MeasureThreadCount(Texts.size()), &IconTextMeasureRun::Measure);
+}
+
+// Fewer workers, or none, where the system refuses threads: the list measures what is
+// missing itself.
+void IconTextMeasureRun::StartMeasuring(unsigned threads, void (IconTextMeasureRun::*measure)(size_t))
+{
+    size_t before = Workers.Count();
+    size_t first = Results.size();
+    Results.resize(first + threads);
+    NextResults.store(first);
+    WorkersMeasuring.fetch_add(static_cast<int>(threads));
+    Workers.Start(threads, [this, measure] { (this->*measure)(NextResults.fetch_add(1)); });
+    WorkersMeasuring.fetch_sub(static_cast<int>(threads - (Workers.Count() - before)));
 }
 
 IconTextMeasureRun::~IconTextMeasureRun()
@@ -125,9 +116,7 @@ IconTextMeasureRun::~IconTextMeasureRun()
 
 void IconTextMeasureRun::Join()
 {
-    for (std::thread& worker : Workers)
-        worker.join();
-    Workers.clear();
+    Workers.Join();
 }
 
 void IconTextMeasureRun::KeepSizes()
@@ -160,17 +149,7 @@ void IconTextMeasureRun::MeasureLater(std::vector<std::string> shownTexts)
     // the first texts are long measured by now; their lists stay where they are
     Join();
     LaterTexts = std::move(shownTexts);
-    unsigned threads = LaterThreadCount(LaterTexts.size());
-    size_t first = Results.size();
-    Results.resize(first + threads);
-    try {
-        for (unsigned i = 0; i < threads; ++i) {
-            Workers.emplace_back(&IconTextMeasureRun::MeasureShown, this, first + i);
-            WorkersMeasuring.fetch_add(1, std::memory_order_relaxed);
-        }
-    } catch (const std::system_error&) {
-        // fewer workers, or none: the list measures what is missing itself
-    }
+    StartMeasuring(LaterThreadCount(LaterTexts.size()), &IconTextMeasureRun::MeasureShown);
 }
 
 void IconTextMeasureRun::MeasureShown(size_t worker)

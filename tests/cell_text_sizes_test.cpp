@@ -2,9 +2,9 @@
 // font, resolution, hinting and direction, for texts of every script, measured on the GUI
 // thread or ahead on another one.
 #include "app/widgets/widget_text.h"
-#include "list/icon_text_sizes.h"
-#include "list/sized_text_cell.h"
-#include "list/text_sizes.h"
+#include "list/text_measure_run.h"
+#include "list/known_size_text_cell.h"
+#include "list/cell_text_sizes.h"
 #include "gui_fixture.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +90,7 @@ struct TextSizesTest : ::testing::Test {
         Stock = gtk_cell_renderer_text_new();
         gtk_tree_view_column_pack_start(Column, Stock, TRUE);
         gtk_tree_view_column_set_attributes(Column, Stock, "text", 0, "foreground", 1, nullptr);
-        Ours = PackSizedTextCell(Column, TRUE, 0, 1);
+        Ours = PackKnownSizeTextCell(Column, TRUE, 0, 1);
         gtk_tree_view_append_column(GTK_TREE_VIEW(View), Column);
         // scrolled, as in the program: a long name must not make the window wider than X allows
         GtkWidget* scroll = gtk_scrolled_window_new(nullptr, nullptr);
@@ -273,8 +273,7 @@ TEST_F(TextSizesTest, SizesMeasuredAheadAreKeptOnlyWhileTheFontStays)
     EXPECT_EQ(CellSize(Ours, View), CellSize(Stock, View)) << "a new fill forgets the old rows' sizes";
 }
 
-// A fill's measure run, made before the window has its view and given it later, keeps the
-// sizes of the entries' names and folders, and of the texts known only once the files are
+// A fill's measure run keeps the sizes of the entries' names and folders, and of the texts known only once the files are
 // read (the links' targets), as the view's cells size them.
 TEST_F(TextSizesTest, AMeasureRunKeepsTheSizesOfItsTextsAndOfThoseMeasuredLater)
 {
@@ -283,10 +282,8 @@ TEST_F(TextSizesTest, AMeasureRunKeepsTheSizesOfItsTextsAndOfThoseMeasuredLater)
                            {"/home/\xE9t\xE9/", "\xE9t\xE9.png"}};
     std::vector<std::string> later = {"../../22x22/apps/accept.png", "/etc/alternatives/start-here-32.png",
                                       "\xC3\x9Cn\xC3\xAF" "c\xC3\xB6" "d\xC3\xA9.png"};
-    IconTextMeasureRun run(nullptr);
-    run.Collect(entries);
-    run.UseView(View);
-    run.Start(entries);
+    IconTextMeasureRun run(View);
+    run.Start(DistinctEntryTexts(entries));
     run.MeasureLater(later);
     run.KeepSizes();
     std::vector<std::string> shown;

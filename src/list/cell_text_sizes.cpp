@@ -1,6 +1,6 @@
 // The sizes GTK's text cells give their texts: measured once per distinct text, on any
 // thread, and kept with the widget that shows them.
-#include "list/text_sizes.h"
+#include "list/cell_text_sizes.h"
 
 #include <deque>
 #include <string_view>
