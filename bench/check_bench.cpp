@@ -1,14 +1,13 @@
 // Measures glimmerbox --check, and what the window adds for its tooltips, against the walk
 // plus a parallel libpng decode of the tree's PNG files and a librsvg load of its SVG files.
+#include "audit_timing.h"
 #include "png/core/png_decode.h"
 #include "audit/core/row_findings.h"
-#include "audit/core/theme_check.h"
 #include "scan/core/paths.h"
 #include "scan/core/walker.h"
 #include "scan/core/work_pool.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <librsvg/rsvg.h>
@@ -22,12 +21,6 @@
 namespace {
 
 constexpr int Rounds = 5;
-
-double Now()
-{
-    using Clock = std::chrono::steady_clock;
-    return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
-}
 
 bool IsDrawing(const IconEntry& entry)
 {
@@ -93,17 +86,6 @@ double TimeRowFindings(const std::string& folder, const IconEntries& entries,
     double elapsed = Now() - start;
     rowsWithFindings = static_cast<size_t>(std::count_if(findings.Rows.begin(), findings.Rows.end(),
                                                          [](const CheckFindings& row) { return !row.empty(); }));
-    return elapsed;
-}
-
-// The audit in this process, its lines and its summary written to /dev/null.
-double TimeCheck(const std::string& folder, int& status)
-{
-    FILE* out = fopen("/dev/null", "w");
-    double start = Now();
-    status = RunThemeCheck({folder}, out, out);
-    double elapsed = Now() - start;
-    fclose(out);
     return elapsed;
 }
 

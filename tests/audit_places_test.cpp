@@ -146,6 +146,33 @@ TEST(AuditPlaces, FilesPastPathMaxGetEveryFindingThatNearOnesGet)
     }
 }
 
+// A theme past PATH_MAX: its index.theme is read from the folder held open, as its files are.
+TEST(AuditPlaces, AnIndexPastPathMaxIsRead)
+{
+    TempTree tree;
+    std::string deep = tree.Chain("top", 25, std::string(250, 'd'));
+    ASSERT_GT(deep.size(), static_cast<size_t>(PATH_MAX));
+    OpenFolder theme(tree / "top", 25, std::string(250, 'd'));
+    theme.File("index.theme", "[Icon Theme]\nDirectories=16\njunk\n");
+    theme.File("a.png", MakePng(16, 16));
+    CheckRun run = Check({tree / "top"});
+    EXPECT_EQ(run.Out, "index-error\t" + EscapeBytes(deep) + "index.theme\tline 3: \"junk\" is not a group, a key "
+                       "or a comment; GLib's key-file parser rejects the file, so GTK 2, GTK 3 and GTK 4 drop the "
+                       "whole theme, while Qt 5 and Qt 6 pass over the line\n");
+    // the window's rows find a theme there too
+    std::string other = tree.Chain("other", 25, std::string(250, 'd'));
+    OpenFolder otherTheme(tree / "other", 25, std::string(250, 'd'));
+    otherTheme.File("index.theme", "[Icon Theme]\nDirectories=16\n[16]\nSize=16\n");
+    otherTheme.File("a b.png", MakePng(16, 16));
+    IconEntries entries;
+    ScanIconFiles(tree / "other", WalkOptions(), entries);
+    ASSERT_EQ(entries.size(), 1u);
+    ListFindings rows;
+    FindListFindings(entries, tree / "other", PicturesOfFill(entries), 2, rows);
+    ASSERT_EQ(rows.Rows[0].size(), 1u);
+    EXPECT_EQ(rows.Rows[0][0].Kind, FindingKind::BadName);
+}
+
 // Findings of one run with FOLDER, as spelled, left out of each path.
 std::string VerdictOf(const std::string& folder, const CheckRun& run)
 {

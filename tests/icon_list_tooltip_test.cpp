@@ -29,8 +29,12 @@ TEST(IconListTooltipText, NamesEachProblemInWords)
          "Picture is 40 \u00D7 40 in a folder of 14 \u00D7 14 to 18 \u00D7 18, through the link to ../../48x48/a.png"},
         {FindingKind::NotPng, "a link saved as a text file: ../../16x16/apps/a.png",
          "Not a PNG file but a link saved as a text file: ../../16x16/apps/a.png"},
-        {FindingKind::BadName, "\" \" is not an ASCII letter, digit or one of -_.+@",
-         "Name that icon lookup and its cache cannot take: \" \" is not an ASCII letter, digit or one of -_.+@"},
+        {FindingKind::BadName, "\" \" is not printable ASCII, so gtk-update-icon-cache writes no cache for the whole theme",
+         "Name that icon lookup and its cache cannot take: \" \" is not printable ASCII, so gtk-update-icon-cache "
+         "writes no cache for the whole theme"},
+        {FindingKind::SizeMismatch, "24x22, not square, expected 20x20 to 24x24", "Picture is 24 \u00D7 22, not square"},
+        {FindingKind::StaleCache, "/t is newer than the cache, so lookup ignores the cache",
+         "Icon cache out of date: /t is newer than the cache, so lookup ignores the cache"},
         {FindingKind::Shadowed, "/t/32x32/apps/x.png", "Never shown: icon lookup takes \u2026/apps/x.png first"},
         {FindingKind::RasterInScalable, "PNG in a Scalable folder",
          "PNG picture in a folder that index.theme declares Scalable"},
@@ -151,8 +155,8 @@ TEST_F(IconListTooltipTest, RowsOfAThemeSayWhatLookupMakesOfThem)
     ASSERT_EQ(IconRowCount(), 4);
     int places = RowText(0, IconPathColumn).find("places") != std::string::npos ? 0 : 1;
     EXPECT_EQ(TooltipOfRow(places, 5000), "Never shown: icon lookup takes \u2026/apps/b.png first");
-    EXPECT_EQ(TooltipOfRow(2, 5000), "Name that icon lookup and its cache cannot take: \" \", \"(\" and \")\" "
-                                     "are not an ASCII letter, digit or one of -_.+@");
+    EXPECT_EQ(TooltipOfRow(2, 5000), "Name that icon lookup and its cache cannot take: \" \" is not printable ASCII, "
+                                     "so gtk-update-icon-cache writes no cache for the whole theme");
     EXPECT_EQ(TooltipOfRow(3, 5000), "PNG picture in a folder that index.theme declares Scalable");
     EXPECT_EQ(TooltipOfRow(1 - places, 500), "");
 }

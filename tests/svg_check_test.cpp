@@ -348,8 +348,9 @@ TEST(SvgCheck, ReportsEveryKindOfSvgFileAndNothingElse)
     CheckRun run = Check({theme});
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out,
-              "bad-name\t" + apps + "Bad Name.svg\t\" \" is not an ASCII letter, digit or one of -_.+@\n"
-              "bad-name\t" + apps + "Upper.SVGZ\tupper-case extension .SVGZ\n"
+              "bad-name\t" + apps + "Bad Name.svg\t\" \" is not printable ASCII, so gtk-update-icon-cache writes no "
+              "cache for the whole theme\n"
+              "bad-name\t" + apps + "Upper.SVGZ\tupper-case extension .SVGZ, which lookup never asks for\n"
               "too-large\t" + apps + "bomb.svgz\tinflates to more than 8388608 bytes\n"
               "damaged\t" + apps + "broken.svg\tXML parse error: Error domain 1 code 77 on line 1 column 93 of "
               "data: Premature end of data in tag svg line 1\n"

@@ -163,12 +163,31 @@ TEST(ThemeCheckRules, NearestSizeFolderAndSpriteSheets)
         {"/t/32x32/animations/", 32, 32, false, 32},
         {"/t/32x32/animations/", 100, 32, true, 32},
         {"/t/32x32/apps/", 256, 128, true, 32},          // frames only below animations
+        {"/t/32x32/animations/", 64, 32, false, 32},
     };
     for (const Case& c : cases) {
         long long expected = -1;
         EXPECT_EQ(IsSizeMismatch(c.folder, c.width, c.height, expected), c.mismatch)
             << c.folder << " " << c.width << "x" << c.height;
         EXPECT_EQ(expected, c.expected) << c.folder;
+    }
+}
+
+// Over a range of sides a picture must also be square, but for the frames of a sprite sheet.
+TEST(ThemeCheckRules, PicturesOfARangeAreSquare)
+{
+    struct Case { const char* folder; int width, height; bool outside, onlyNotSquare; };
+    const Case cases[] = {
+        {"/t/22x22/apps/", 22, 22, false, false},
+        {"/t/22x22/apps/", 24, 20, true, true},
+        {"/t/22x22/apps/", 26, 22, true, false},
+        {"/t/22x22/animations/", 44, 22, false, false},
+        {"/t/22x22/animations/", 24, 20, true, true},
+    };
+    const SideRange sides{20, 24, 22};
+    for (const Case& c : cases) {
+        EXPECT_EQ(IsOutsideSides(c.folder, sides, c.width, c.height), c.outside) << c.folder << c.width;
+        EXPECT_EQ(IsOnlyNotSquare(c.folder, sides, c.width, c.height), c.onlyNotSquare) << c.folder << c.width;
     }
 }
 

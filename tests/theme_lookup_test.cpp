@@ -3,6 +3,7 @@
 #include "audit/core/icon_name_rule.h"
 #include "audit/core/index_rules.h"
 #include "audit/core/link_text_file.h"
+#include "audit/core/row_findings.h"
 #include "audit/core/theme_check.h"
 #include "audit/core/theme_parents.h"
 #include "check_run.h"
@@ -18,6 +19,7 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -36,10 +38,26 @@ struct IconFoldersOfTheTest {
 
 TEST(ThemeLookupRules, IndexErrorsAsLookupReadsThem)
 {
-    struct Case { const char* name; const char* index; std::vector<std::string> errors; };
+    using namespace std::string_literals;
+    struct Case { const char* name; std::string index; std::vector<std::string> errors; };
     const Case cases[] = {
-        {"no group", "Directories=a\n[a]\nSize=16\n", {"no [Icon Theme] group"}},
-        {"no Directories", "[Icon Theme]\nName=x\n", {"[Icon Theme] has no Directories"}},
+        {"no group", "# only\n[a]\nSize=16\n", {"no [Icon Theme] group"}},
+        {"no Directories", "[Icon Theme]\nName=x\n",
+         {"[Icon Theme] has no Directories, so GTK 2, GTK 3 and GTK 4 drop the theme, parents and all, "
+          "while Qt 5 and Qt 6 follow its parents"}},
+        // GLib ends a value at a NUL and keeps its trailing blanks, and so does lookup
+        {"NUL", "[Icon Theme]\nDirectories=a\0b,c\n[a]\nSize=16\n"s, {}},
+        // what GLib gives GTK no list for, and a list's escapes
+        {"list not UTF-8", "[Icon Theme]\nDirectories=16,caf\xe9\n[16]\nSize=16\n",
+         {"Directories=16,caf\xe9 is not UTF-8, so GLib gives GTK no Directories",
+          "[Icon Theme] has no Directories, so GTK 2, GTK 3 and GTK 4 drop the theme, parents and all, "
+          "while Qt 5 and Qt 6 follow its parents"}},
+        {"list escapes", "[Icon Theme]\nInherits=a\\;b\nDirectories=a\\,b\\s,c\\\\\n[c\\]\nSize=16\n",
+         {"\"a,b \" is listed but has no [a,b ] group",
+          "Inherits=a\\;b holds an escape other than \\s \\t \\n \\r \\\\ and \\,, so GLib gives GTK no Inherits "
+          "and GTK 2, GTK 3 and GTK 4 follow no parent"}},
+        {"trailing blank", "[Icon Theme]\nDirectories=a,b \n[a]\nSize=16 \n[b]\nSize=16\nType=Fixed \n",
+         {"\"b \" is listed but has no [b ] group"}},
         {"right", "# c\n[Icon Theme]\nDirectories=16x16/apps,16x16@2/apps,\n[16x16/apps]\nSize = 16\n"
                   "[16x16@2/apps]\nSize=16\nScale=2\nType=Fixed\n",
          {}},
@@ -49,6 +67,9 @@ TEST(ThemeLookupRules, IndexErrorsAsLookupReadsThem)
         {"numbers", "[Icon Theme]\nDirectories=a\n[a]\nSize=16px\nScale=0\nThreshold=-1\n",
          {"[a] Size=16px is not a positive integer", "[a] Scale=0 is not a positive integer",
           "[a] Threshold=-1 is not a positive integer"}},
+        // GLib reads a number up to a blank
+        {"numbers with blanks", "[Icon Theme]\nDirectories=a\n[a]\nSize=16 px\nScale=2\t\nThreshold=1234567890\n",
+         {"[a] Threshold=1234567890 is not a positive integer"}},
         {"range", "[Icon Theme]\nDirectories=a\n[a]\nSize=64\nType=Scalable\nMinSize=70\nMaxSize=512\n",
          {"[a] Size=64 is outside MinSize=70 to MaxSize=512"}},
         {"type", "[Icon Theme]\nDirectories=a\n[a]\nSize=16\nType=scalable\n",
@@ -81,14 +102,55 @@ TEST(ThemeLookupRules, NamesLookupCannotTake)
     const Case cases[] = {
         {"edit-copy.png", ""},
         {"org.gnome.Foo+bar@2x_1.png", ""},
-        {"My Icon (copy).png", "\" \", \"(\" and \")\" are not an ASCII letter, digit or one of -_.+@"},
-        {" x.png", "leading space; \" \" is not an ASCII letter, digit or one of -_.+@"},
-        {"caf\xc3\xa9.png", "\"\xc3\xa9\" is not an ASCII letter, digit or one of -_.+@"},
-        {"latin\xe9.png", "\"\xe9\" is not an ASCII letter, digit or one of -_.+@"},
-        {"ICON.PNG", "upper-case extension .PNG"},
+        {"a,b;c(d)~e!f#g=h[i]$'&.png", ""},
+        {"My Icon (copy).png", "\" \" is not printable ASCII, so gtk-update-icon-cache writes no cache for the whole theme"},
+        {"caf\xc3\xa9 \x7f.png", "\"\xc3\xa9\", \" \" and \"\x7f\" are not printable ASCII, so gtk-update-icon-cache "
+                                "writes no cache for the whole theme"},
+        {"latin\xe9.PNG", "\"\xe9\" is not printable ASCII, so gtk-update-icon-cache writes no cache for the whole "
+                          "theme; upper-case extension .PNG, which lookup never asks for"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BadNameReason(c.name), c.reason) << c.name;
+}
+
+std::string IndexInheriting(const std::string& parents)
+{
+    return "[Icon Theme]\nInherits=" + parents + "\nDirectories=16x16/apps\n[16x16/apps]\nSize=16\n";
+}
+
+// Runs gtk-update-icon-cache on the theme; true when it wrote a cache.
+bool CacheToolWritesCache(const std::string& theme)
+{
+    pid_t child = fork();
+    if (child == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execlp("gtk-update-icon-cache", "gtk-update-icon-cache", "-f", "-q", theme.c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    struct stat st;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 && stat((theme + "/icon-theme.cache").c_str(), &st) == 0;
+}
+
+// bad-name says the cache tool writes no cache exactly for the names with which the real
+// tool writes none: every byte in a name, and an extension it passes over.
+TEST(ThemeLookupRules, NamesTheCacheToolRejects)
+{
+    std::vector<std::string> names{"ICON.PNG", "edit-copy.png", "caf\xc3\xa9.png"};
+    for (int byte = 1; byte < 256; ++byte)
+        if (byte != '/')
+            names.push_back("a" + std::string(1, static_cast<char>(byte)) + "b.png");
+    for (const std::string& name : names) {
+        TempTree tree;
+        tree.File("theme/index.theme", IndexInheriting(""));
+        tree.File("theme/16x16/apps/ok.png", MakePng(16, 16));
+        tree.File("theme/16x16/apps/" + name, MakePng(16, 16));
+        bool noCacheSaid = BadNameReason(name).find("gtk-update-icon-cache writes no cache") != std::string::npos;
+        EXPECT_EQ(CacheToolWritesCache(tree / "theme"), !noCacheSaid) << name;
+    }
 }
 
 TEST(ThemeLookupRules, LinksSavedAsText)
@@ -113,11 +175,6 @@ TEST(ThemeLookupRules, LinksSavedAsText)
     }
 }
 
-std::string IndexInheriting(const std::string& parents)
-{
-    return "[Icon Theme]\nInherits=" + parents + "\nDirectories=16x16/apps\n[16x16/apps]\nSize=16\n";
-}
-
 TEST(ThemeLookupRules, MissingParentsAndLoops)
 {
     IconFoldersOfTheTest folders;
@@ -136,6 +193,28 @@ TEST(ThemeLookupRules, MissingParentsAndLoops)
     EXPECT_EQ(MissingParents(tree / "d/", {"b"}, search), std::vector<std::string>());
     EXPECT_EQ(MissingParents(tree / "d/", {"home-theme", "system-theme", "no-index"}, search),
               std::vector<std::string>{"no-index"});
+}
+
+// A ring of parents is a loop however long, and a theme that only leads into it is none.
+TEST(ThemeLookupRules, LoopsOfAnyLength)
+{
+    IconFoldersOfTheTest folders;
+    TempTree tree;
+    const int ring = 100;
+    std::string loop = "loop: r0";
+    for (int i = 0; i < ring; ++i) {
+        std::string next = "r" + std::to_string((i + 1) % ring);
+        tree.File("r" + std::to_string(i) + "/index.theme", IndexInheriting(next));
+        loop += ", " + next;
+    }
+    tree.File("self/index.theme", IndexInheriting("self"));
+    tree.File("into/index.theme", IndexInheriting("r50"));
+    ParentGraph graph;
+    graph.Folders = IconFolders(tree / "r0/");
+    EXPECT_EQ(MissingParents(tree / "into/", {"r50"}, graph), std::vector<std::string>());
+    EXPECT_EQ(MissingParents(tree / "r0/", {"r1"}, graph), std::vector<std::string>{loop});
+    EXPECT_EQ(MissingParents(tree / "r7/", {"r8"}, graph).size(), 1u);
+    EXPECT_EQ(MissingParents(tree / "self/", {"self"}, graph), std::vector<std::string>{"loop: self, self"});
 }
 
 // One case of each kind the theme brings, and beside them what must not be reported: a
@@ -170,6 +249,7 @@ struct LookupTree {
         Tree.File("theme/16x16/places/a.png", MakeCheckerPng(16, 0));
         Tree.File("theme/22x22/apps/big.png", MakePng(22, 22));
         Tree.File("theme/22x22/apps/near.png", MakePng(24, 24));
+        Tree.File("theme/22x22/apps/wide.png", MakePng(24, 22));
         Tree.Link("theme/16x16/apps/link.png", "../../22x22/apps/big.png");
         Tree.Link("theme/16x16/apps/chain.png", "link.png");
         Tree.File("theme/16x16/apps/text-link.png", "../../22x22/apps/big.png\n");
@@ -196,8 +276,8 @@ TEST(ThemeLookup, ReportsEveryKindOfTheThemeAndNothingElse)
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out,
         "unlisted-folder\t" + theme + "16x16/animations\t" + index + "\n"
-        "bad-name\t" + theme + "16x16/apps/My Icon (copy).png\t\" \", \"(\" and \")\" are not an ASCII letter, "
-            "digit or one of -_.+@\n"
+        "bad-name\t" + theme + "16x16/apps/My Icon (copy).png\t\" \" is not printable ASCII, so "
+            "gtk-update-icon-cache writes no cache for the whole theme\n"
         "size-mismatch\t" + theme + "16x16/apps/chain.png\t22x22, expected 16x16, through the link to "
             "../../22x22/apps/big.png\n"
         "size-mismatch\t" + theme + "16x16/apps/link.png\t22x22, expected 16x16, through the link to "
@@ -205,8 +285,10 @@ TEST(ThemeLookup, ReportsEveryKindOfTheThemeAndNothingElse)
         "not-png\t" + theme + "16x16/apps/text-link.png\ta link saved as a text file: ../../22x22/apps/big.png\n"
         "shadowed\t" + theme + "16x16/places/a.png\t" + theme + "16x16/apps/a.png\n"
         "size-mismatch\t" + theme + "16x16@2/apps/small.png\t8x8, expected 32x32\n"
+        "size-mismatch\t" + theme + "22x22/apps/wide.png\t24x22, not square, expected 20x20 to 24x24\n"
         "unlisted-folder\t" + theme + "8x8/apps\t" + index + "\n"
-        "stale-cache\t" + theme + "icon-theme.cache\t" + lookup.Theme + "\n"
+        "stale-cache\t" + theme + "icon-theme.cache\t" + lookup.Theme + " is newer than the cache, so lookup "
+            "ignores the cache\n"
         "index-error\t" + index + "\t[22x22/apps] Type=scalable is not Fixed, Scalable or Threshold, "
             "so lookup takes it as Threshold\n"
         "index-error\t" + index + "\t\"16x16/apps\" is listed twice\n"
@@ -214,11 +296,46 @@ TEST(ThemeLookup, ReportsEveryKindOfTheThemeAndNothingElse)
         "index-error\t" + index + "\t[32x32/apps] Size=24 and Scale=1 make 24, but the folder's name says 32\n"
         "index-error\t" + index + "\t[24x24/apps] has no Size\n"
         "inherits-missing\t" + index + "\tmissing-parent\n"
-        "raster-in-scalable\t" + theme + "scalable/apps/raster.png\tPNG in a Scalable folder\n");
-    EXPECT_EQ(run.Err, "glimmerbox: 13 PNG files, 2 SVG files, 16 problems: 1 bad-name, 5 index-error, "
+        "raster-in-scalable\t" + theme + "scalable/apps\t1 PNG file\n");
+    EXPECT_EQ(run.Err, "glimmerbox: 14 PNG files, 2 SVG files, 17 problems: 1 bad-name, 5 index-error, "
                        "1 inherits-missing, "
-                       "1 not-png, 1 raster-in-scalable, 1 shadowed, 3 size-mismatch, 1 stale-cache, "
+                       "1 not-png, 1 raster-in-scalable, 1 shadowed, 4 size-mismatch, 1 stale-cache, "
                        "2 unlisted-folder\n");
+}
+
+// Only a listed folder newer than the cache: lookup still uses the cache. A Scalable folder
+// of PNG files is one finding with their count, while each row still says it.
+TEST(ThemeLookup, StaleCacheCasesAndScalableFolders)
+{
+    IconFoldersOfTheTest folders;
+    TempTree tree;
+    tree.File("theme/index.theme", "[Icon Theme]\nDirectories=16x16/apps,scalable/apps\n[16x16/apps]\nSize=16\n"
+                                   "[scalable/apps]\nSize=16\nType=Scalable\nMinSize=8\nMaxSize=512\n");
+    tree.File("theme/16x16/apps/a.png", MakePng(16, 16));
+    for (int i = 0; i < 3; ++i)
+        tree.File("theme/scalable/apps/" + std::to_string(i) + ".png", MakeCheckerPng(16 + i, 0));
+    tree.File("theme/scalable/apps/vector.svg", "<svg/>");
+    tree.File("theme/icon-theme.cache", "cache");
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    const timespec newer[2] = {{1000000100, 0}, {1000000100, 0}};
+    for (const char* path : {"theme/icon-theme.cache", "theme/scalable/apps", "theme/scalable", "theme"})
+        utimensat(AT_FDCWD, (tree / path).c_str(), old, 0);
+    utimensat(AT_FDCWD, (tree / "theme/16x16/apps").c_str(), newer, 0);
+    const std::string theme = tree / "theme/";
+    CheckRun run = Check({tree / "theme"});
+    EXPECT_EQ(run.Out,
+        "stale-cache\t" + theme + "icon-theme.cache\t" + theme + "16x16/apps is newer than the cache, which GTK 2, "
+            "GTK 3 and GTK 4 still use, so they do not show the files added there since (Qt 5 and Qt 6 do)\n"
+        "raster-in-scalable\t" + theme + "scalable/apps\t3 PNG files\n");
+    IconEntries entries;
+    ScanIconFiles(theme + "scalable/apps", WalkOptions(), entries);
+    ListFindings rows;
+    FindListFindings(entries, theme + "scalable/apps", PicturesOfFill(entries), 2, rows);
+    ASSERT_EQ(rows.Rows.size(), 3u);
+    for (const CheckFindings& row : rows.Rows) {
+        ASSERT_EQ(row.size(), 1u);
+        EXPECT_EQ(row[0].Kind, FindingKind::RasterInScalable);
+    }
 }
 
 // A folder inside a theme is judged by the theme above it: its listed sizes, the folders

@@ -20,6 +20,8 @@ const char CommandsDescription[] =
     "  bitmap), external-reference (a link to another file or an address).\n"
     "  One summary line follows on standard error. --ignore=KIND[,KIND…] (repeatable)\n"
     "  leaves those kinds out of the lines and the status.\n"
+    "  index.theme is read as GLib reads it for GTK: each line it rejects is an index-error\n"
+    "  \"line N: ...\", and GTK then drops the whole theme (Qt passes over the line).\n"
     "  Exit status: 0 when no problem was found, 1 when one was, 2 when a FOLDER cannot\n"
     "  be read, the arguments are wrong or the report cannot be written.\n";
 

@@ -32,6 +32,10 @@ std::string ShownSize(int width, int height)
 std::string SizeMismatchText(const std::string& detail)
 {
     int width = 0, height = 0, low = 0, high = 0;
+    char comma = 0;
+    if (sscanf(detail.c_str(), "%dx%d, not square%c", &width, &height, &comma) == 3 && comma == ',')
+        return ProgramTextToUtf8("Picture is ") + ShownSize(width, height) +
+               ProgramTextToUtf8(", not square");
     int read = sscanf(detail.c_str(), "%dx%d, expected %dx%*d to %dx", &width, &height, &low, &high);
     if (read == 4)
         return ProgramTextToUtf8("Picture is ") + ShownSize(width, height) + ProgramTextToUtf8(" in a folder of ") +
@@ -99,7 +103,7 @@ std::string KindText(FindingKind kind, const std::string& detail, const std::str
     case FindingKind::InheritsMissing:
         return ProgramTextToUtf8("Parent theme not installed: ") + ShownText(detail);
     case FindingKind::StaleCache:
-        return ProgramTextToUtf8("Icon cache older than ") + ShownPath(detail, folder);
+        return ProgramTextToUtf8("Icon cache out of date: ") + ShownText(detail);
     case FindingKind::NotSvg:
     case FindingKind::EmbeddedRaster:
     case FindingKind::ExternalReference:

@@ -1,9 +1,12 @@
 // Fuzz target for index.theme as the audit reads it, and for the icon name rule: any text
-// gives rules that hold together, and any name a reason that matches its bytes.
+// is taken or rejected as GLib's key-file parser takes or rejects it, with the same values,
+// and gives rules that hold together; any name gets a reason that matches its bytes.
+#include "../index_theme_glib.h"
 #include "audit/core/icon_name_rule.h"
 #include "audit/core/index_rules.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -17,6 +20,11 @@ void Require(bool holds)
 
 void CheckRules(const std::string& text)
 {
+    std::string difference = IndexDifferenceFromGLib(text);
+    if (!difference.empty()) {
+        fprintf(stderr, "index.theme read otherwise than GLib reads it: %s\n", difference.c_str());
+        abort();
+    }
     ThemeRules rules = ReadThemeRules(ReadThemeIndex(text));
     for (const ListedFolder& folder : rules.Folders) {
         Require(!folder.Name.empty());
@@ -26,17 +34,18 @@ void CheckRules(const std::string& text)
         if (folder.Usable)
             Require(folder.Size > 0 && sides.Low > 0 && sides.Nominal == folder.Size * folder.Scale);
     }
+    Require(!rules.Rejected || (rules.Folders.empty() && !rules.HasDirectories && !rules.Errors.empty()));
     for (const std::string& error : rules.Errors)
         Require(!error.empty());
     for (const std::string& parent : rules.Inherits)
         Require(!parent.empty());
 }
 
+// What gtk-update-icon-cache takes in a name: printable ASCII but the space.
 bool OnlyNameBytes(const std::string& name)
 {
     for (unsigned char byte : name)
-        if (!((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-              byte == '-' || byte == '_' || byte == '.' || byte == '+' || byte == '@'))
+        if (byte <= ' ' || byte >= 0x7f)
             return false;
     return true;
 }

@@ -104,8 +104,11 @@ void AddSizeMismatch(const IconEntry& entry, const AuditRoot& root, int width, i
         mismatch = IsSizeMismatch(rulePath, width, height, expected);
         sides = SideRange{expected, expected, expected};
     }
-    if (mismatch)
-        Add(check, path, FindingKind::SizeMismatch, SizeText(width, height) + ", expected " + SidesText(sides));
+    if (!mismatch)
+        return;
+    std::string shape = IsOnlyNotSquare(rulePath, sides, width, height) ? ", not square" : "";
+    Add(check, path, FindingKind::SizeMismatch,
+        SizeText(width, height) + shape + ", expected " + SidesText(sides));
 }
 
 // A file short enough to be a link saved as text is read once more to say so; otherwise

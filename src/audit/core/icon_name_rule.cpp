@@ -10,10 +10,11 @@ namespace {
 // Beyond these the list of characters says enough.
 constexpr size_t ShownCharacters = 8;
 
+// What gtk-update-icon-cache writes into a cache: printable ASCII without the space. Any
+// other byte in one name makes the cache it writes fail its own check, and it writes none.
 bool IsNameByte(unsigned char byte)
 {
-    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-           byte == '-' || byte == '_' || byte == '.' || byte == '+' || byte == '@';
+    return byte > ' ' && byte < 0x7f;
 }
 
 // The character at name[at]: a whole UTF-8 sequence when one starts there, else one byte.
@@ -51,7 +52,8 @@ std::string OutsideCharacters(const std::string& name)
     std::string text;
     for (size_t i = 0; i < shown.size(); ++i)
         text += (i == 0 ? "" : i + 1 == shown.size() ? " and " : ", ") + shown[i];
-    return text + (shown.size() == 1 ? " is" : " are") + " not an ASCII letter, digit or one of -_.+@";
+    return text + (shown.size() == 1 ? " is" : " are") +
+           " not printable ASCII, so gtk-update-icon-cache writes no cache for the whole theme";
 }
 
 void AddReason(std::string& reasons, const std::string& reason)
@@ -65,14 +67,10 @@ void AddReason(std::string& reasons, const std::string& reason)
 std::string BadNameReason(const std::string& name)
 {
     std::string reasons;
-    if (!name.empty() && name.front() == ' ')
-        AddReason(reasons, "leading space");
-    if (!name.empty() && name.back() == ' ')
-        AddReason(reasons, "trailing space");
     AddReason(reasons, OutsideCharacters(name));
     std::string extension = ExtensionOf(name);
     if (extension != LowerCase(extension))
-        AddReason(reasons, "upper-case extension ." + extension);
+        AddReason(reasons, "upper-case extension ." + extension + ", which lookup never asks for");
     return reasons;
 }
 

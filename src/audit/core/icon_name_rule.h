@@ -3,8 +3,8 @@
 #include <string>
 
 // What is wrong with an icon file's name, "; " between reasons; "" when nothing is: a
-// character outside ASCII letters, digits and -_.+@, a leading or trailing space, an
-// extension in upper case.
+// byte outside printable ASCII or a space, with which gtk-update-icon-cache writes no
+// cache for the theme, or an extension in upper case, which lookup never asks for.
 std::string BadNameReason(const std::string& name);
 // The icon name lookup knows the file by: the name without ".png", ".svg" or ".xpm";
 // "" for a name lookup does not take as an icon.

@@ -1,6 +1,7 @@
 // What an index.theme asks of its folders, and what is wrong in it, as lookup reads it.
 #include "audit/core/index_rules.h"
 
+#include <glib.h>
 #include <set>
 
 namespace {
@@ -8,19 +9,33 @@ namespace {
 // Nine digits at most, as in folder names, so products never overflow.
 constexpr size_t MaxDigits = 9;
 
-// A positive decimal number, as lookup's integer reading takes one; 0 when it is not.
+// A positive decimal number as GLib's integer reading takes one: blanks first, then
+// digits, then the end or a blank (what follows a blank it passes over, so "16 px" is 16);
+// 0 when it is not one.
 long long PositiveNumber(const std::string& text)
 {
-    size_t start = !text.empty() && text[0] == '+' ? 1 : 0;
-    if (text.size() == start || text.size() - start > MaxDigits)
+    size_t at = text.find_first_not_of(" \t\n\v\f\r");
+    if (at == std::string::npos)
         return 0;
+    if (text[at] == '+')
+        ++at;
+    size_t start = at;
     long long value = 0;
-    for (size_t i = start; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return 0;
-        value = value * 10 + (text[i] - '0');
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < MaxDigits) {
+        value = value * 10 + (text[at] - '0');
+        ++at;
     }
-    return value;
+    bool ends = at == text.size() || std::string(" \t\n\f\r").find(text[at]) != std::string::npos;
+    return at > start && ends ? value : 0;
+}
+
+// Why GLib gives GTK no list for a value.
+std::string ListFault(const std::string& key, const std::string& value)
+{
+    bool utf8 = g_utf8_validate(value.data(), static_cast<gssize>(value.size()), nullptr);
+    return key + "=" + value +
+           (utf8 ? " holds an escape other than \\s \\t \\n \\r \\\\ and \\," : " is not UTF-8") +
+           ", so GLib gives GTK no " + key;
 }
 
 std::string GroupName(const std::string& name)
@@ -110,8 +125,13 @@ std::vector<std::string> ListedNames(const ThemeIndex& index, ThemeRules& rules)
         const std::string* value = FindIndexKey(index, "Icon Theme", key);
         if (!value)
             continue;
+        std::vector<std::string> listed;
+        if (!ReadIndexList(*value, listed)) {
+            rules.Errors.push_back(ListFault(key, *value));
+            continue;
+        }
         rules.HasDirectories = rules.HasDirectories || key[0] == 'D';
-        for (std::string& name : IndexList(*value))
+        for (std::string& name : listed)
             names.push_back(std::move(name));
     }
     return names;
@@ -122,13 +142,22 @@ std::vector<std::string> ListedNames(const ThemeIndex& index, ThemeRules& rules)
 ThemeRules ReadThemeRules(const ThemeIndex& index)
 {
     ThemeRules rules;
+    if (!index.LineErrors.empty()) {
+        rules.Rejected = true;
+        for (const std::string& error : index.LineErrors)
+            rules.Errors.push_back(
+                error + "; GLib's key-file parser rejects the file, so GTK 2, GTK 3 and GTK 4 drop "
+                        "the whole theme, while Qt 5 and Qt 6 pass over the line");
+        return rules;
+    }
     if (index.Groups.find("Icon Theme") == index.Groups.end()) {
         rules.Errors.push_back("no [Icon Theme] group");
         return rules;
     }
     std::vector<std::string> names = ListedNames(index, rules);
     if (!rules.HasDirectories)
-        rules.Errors.push_back("[Icon Theme] has no Directories");
+        rules.Errors.push_back("[Icon Theme] has no Directories, so GTK 2, GTK 3 and GTK 4 drop the theme, "
+                               "parents and all, while Qt 5 and Qt 6 follow its parents");
     std::set<std::string> seen;
     for (const std::string& name : names) {
         if (!seen.insert(name).second) {
@@ -137,8 +166,10 @@ ThemeRules ReadThemeRules(const ThemeIndex& index)
         }
         rules.Folders.push_back(ReadListedFolder(index, name, rules.Errors));
     }
-    if (const std::string* inherits = FindIndexKey(index, "Icon Theme", "Inherits"))
-        rules.Inherits = IndexList(*inherits);
+    const std::string* inherits = FindIndexKey(index, "Icon Theme", "Inherits");
+    if (inherits && !ReadIndexList(*inherits, rules.Inherits))
+        rules.Errors.push_back(ListFault("Inherits", *inherits) +
+                               " and GTK 2, GTK 3 and GTK 4 follow no parent");
     return rules;
 }
 

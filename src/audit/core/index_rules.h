@@ -21,6 +21,8 @@ struct ListedFolder {
 };
 
 struct ThemeRules {
+    bool Rejected = false;                  // GLib cannot load the file: GTK drops the theme,
+                                            // and nothing below applies
     bool HasDirectories = false;            // lookup takes the theme at all
     std::vector<ListedFolder> Folders;      // in listed order, each name once
     std::vector<std::string> Inherits;

@@ -56,7 +56,7 @@ void FindListFindings(const IconEntries& entries, const std::string& folder,
     findings.Rows.assign(entries.size(), CheckFindings());
     AuditRoot root(folder);
     ThemeLayout layout;
-    FindThemes(root.Start, root.Absolute, ThemeFoldersAbove(entries, root.Start), layout);
+    FindThemes(root.Start, root.Absolute, ThemeFoldersAbove(entries, root.Start, root.Fd), layout, root.Fd);
     PlaceFolders(entries, layout);
     root.Themes = &layout;
     std::vector<FileCheck> checks(entries.size());

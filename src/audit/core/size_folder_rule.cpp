@@ -70,7 +70,7 @@ bool IsOutsideSides(const std::string& folderPath, const SideRange& sides, int w
     if (sides.High == 0)
         return false;
     auto fits = [&](long long side) { return side >= sides.Low && side <= sides.High; };
-    if (fits(width) && fits(height))
+    if (fits(width) && fits(height) && width == height)
         return false;
     bool inAnimations = false;
     for (const std::string& name : PathNames(folderPath))
@@ -78,6 +78,12 @@ bool IsOutsideSides(const std::string& folderPath, const SideRange& sides, int w
     long long frame = sides.Nominal;
     bool wholeFrames = frame > 0 && width > 0 && height > 0 && width % frame == 0 && height % frame == 0;
     return !(inAnimations && wholeFrames);
+}
+
+bool IsOnlyNotSquare(const std::string& folderPath, const SideRange& sides, int width, int height)
+{
+    auto fits = [&](long long side) { return side >= sides.Low && side <= sides.High; };
+    return width != height && fits(width) && fits(height) && IsOutsideSides(folderPath, sides, width, height);
 }
 
 std::string SidesText(const SideRange& sides)

@@ -8,7 +8,8 @@ long long SideNamedBy(const std::string& folderName);
 // The side named by the nearest folder of folderPath (read from its end) that names one;
 // 0 when none does.
 long long ExpectedPictureSide(const std::string& folderPath);
-// Whether a picture of width × height in folderPath is of the wrong size. A picture below
+// Whether a picture of width × height in folderPath is of the wrong size: not square, or
+// not of the side the folder asks for. A picture below
 // a folder named "animations" is a sprite sheet of frames: whole multiples of the side
 // in both directions are right there. expected receives the side asked for (0: none).
 bool IsSizeMismatch(const std::string& folderPath, int width, int height, long long& expected);
@@ -20,8 +21,10 @@ struct SideRange {
     long long High = 0;
     long long Nominal = 0;   // the side a frame of a sprite sheet has
 };
-// The same rule over a range: both sides within it, or whole frames of Nominal below
-// "animations".
+// The same rule over a range: a square picture with its side within it, or whole frames
+// of Nominal below "animations".
 bool IsOutsideSides(const std::string& folderPath, const SideRange& sides, int width, int height);
+// Whether the picture breaks that rule only by not being square.
+bool IsOnlyNotSquare(const std::string& folderPath, const SideRange& sides, int width, int height);
 // "32x32", or "28x28 to 36x36" for a range.
 std::string SidesText(const SideRange& sides);

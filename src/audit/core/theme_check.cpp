@@ -71,11 +71,11 @@ ThemeWalk WalkThemeFolder(const std::string& folder)
     return walk;
 }
 
-// The folder a finding is about: an unlisted folder itself, else the folder of its file
-// (a theme's folder for its index and cache).
+// The folder a finding is about: an unlisted or Scalable folder itself, else the folder of
+// its file (a theme's folder for its index and cache).
 std::string FolderOfFinding(const CheckFinding& finding)
 {
-    if (finding.Kind == FindingKind::UnlistedFolder)
+    if (finding.Kind == FindingKind::UnlistedFolder || finding.Kind == FindingKind::RasterInScalable)
         return EnsureTrailingSlash(finding.Path);
     return finding.Path.substr(0, finding.Path.rfind('/') + 1);
 }
@@ -131,8 +131,11 @@ void AddThemeFindings(const ThemeWalk& walk, const ThemeLayout& layout, HeldFold
     FindThemeFindings(layout, walk.IconFiles, found);
     std::vector<CheckFindings> perFile(walk.IconFiles.size());
     FindThemeFileFindings(layout, walk.IconFiles, true, perFile);
+    // raster-in-scalable is told once for each folder, above
     for (CheckFindings& fileFindings : perFile)
-        found.insert(found.end(), fileFindings.begin(), fileFindings.end());
+        for (CheckFinding& finding : fileFindings)
+            if (finding.Kind != FindingKind::RasterInScalable)
+                found.push_back(std::move(finding));
     AddCompressedDrawingNames(walk, layout, found);
     for (CheckFinding& finding : found)
         if (!held.HeldBefore(FolderOfFinding(finding)))
@@ -149,7 +152,7 @@ bool CheckWalkedFolder(const std::string& folder, unsigned threadCount, CheckedF
         return false;
     ThemeWalk walk = WalkThemeFolder(folder);
     ThemeLayout layout;
-    FindThemes(root.Start, root.Absolute, walk.ThemeFolders, layout);
+    FindThemes(root.Start, root.Absolute, walk.ThemeFolders, layout, root.Fd);
     PlaceFolders(walk.IconFiles, layout);
     PlaceFolders(walk.CheckedFiles, layout);
     root.Themes = &layout;

@@ -9,6 +9,7 @@
 #include "scan/core/paths.h"
 
 #include <cstring>
+#include <map>
 #include <sys/stat.h>
 #include <unordered_set>
 
@@ -19,7 +20,10 @@ std::string WithoutSlash(const std::string& folder)
     return folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
 }
 
-void AddIndexFindings(const AuditTheme& theme, CheckFindings& findings)
+// The parents' graphs of an audit, one for each list of folders that parents are found in.
+using ParentGraphs = std::map<std::vector<std::string>, ParentGraph>;
+
+void AddIndexFindings(const AuditTheme& theme, ParentGraphs& graphs, CheckFindings& findings)
 {
     std::string index = theme.Folder + "index.theme";
     if (theme.ReadError != 0) {
@@ -28,28 +32,67 @@ void AddIndexFindings(const AuditTheme& theme, CheckFindings& findings)
     }
     for (const std::string& error : theme.Rules.Errors)
         findings.push_back(CheckFinding{index, FindingKind::IndexError, error});
-    for (const std::string& missing :
-         MissingParents(theme.Folder, theme.Rules.Inherits, IconFolders(theme.Folder)))
+    if (theme.Rules.Rejected)
+        return;
+    std::vector<std::string> folders = IconFolders(theme.Folder);
+    ParentGraph& graph = graphs[folders];
+    if (graph.Folders.empty())
+        graph.Folders = folders;
+    for (const std::string& missing : MissingParents(theme.Folder, theme.Rules.Inherits, graph))
         findings.push_back(CheckFinding{index, FindingKind::InheritsMissing, missing});
 }
 
-// Lookup ignores a cache older than the theme's folder or any folder it lists, as it
-// compares the times in whole seconds.
+bool IsNewer(const std::string& folder, const struct stat& cacheStatus)
+{
+    struct stat folderStatus;
+    return stat(folder.c_str(), &folderStatus) == 0 && folderStatus.st_mtime > cacheStatus.st_mtime;
+}
+
+// A cache older than the theme's folder (in whole seconds, as lookup compares them) is
+// ignored; one older than a listed folder only is still used by GTK, which then does not
+// see that folder's newer files, while Qt reads the folders.
 void AddStaleCache(const AuditTheme& theme, CheckFindings& findings)
 {
     std::string cache = theme.Folder + "icon-theme.cache";
-    struct stat cacheStatus, folderStatus;
+    struct stat cacheStatus;
     if (stat(cache.c_str(), &cacheStatus) != 0 || !S_ISREG(cacheStatus.st_mode))
         return;
-    std::vector<std::string> folders{theme.Folder};
-    for (const ListedFolder& listed : theme.Rules.Folders)
-        folders.push_back(theme.Folder + listed.Name);
-    for (const std::string& folder : folders) {
-        if (stat(folder.c_str(), &folderStatus) == 0 && folderStatus.st_mtime > cacheStatus.st_mtime) {
-            findings.push_back(CheckFinding{cache, FindingKind::StaleCache, WithoutSlash(folder)});
-            return;
-        }
+    if (IsNewer(theme.Folder, cacheStatus)) {
+        findings.push_back(CheckFinding{cache, FindingKind::StaleCache,
+                                        WithoutSlash(theme.Folder) +
+                                            " is newer than the cache, so lookup ignores the cache"});
+        return;
     }
+    for (const ListedFolder& listed : theme.Rules.Folders) {
+        std::string folder = theme.Folder + listed.Name;
+        if (!IsNewer(folder, cacheStatus))
+            continue;
+        findings.push_back(CheckFinding{
+            cache, FindingKind::StaleCache,
+            WithoutSlash(folder) + " is newer than the cache, which GTK 2, GTK 3 and GTK 4 still use, "
+                                   "so they do not show the files added there since (Qt 5 and Qt 6 do)"});
+        return;
+    }
+}
+
+bool IsRasterInScalable(const FolderPlace* place, const std::string& fileName)
+{
+    return place && place->Theme >= 0 && place->Listed && place->Listed->Usable &&
+           place->Listed->Type == FolderType::Scalable && LowerCase(ExtensionOf(fileName)) == "png";
+}
+
+// One finding per Scalable folder holding PNG files, with their count; each file's own
+// finding is for the rows.
+void AddRasterInScalable(const ThemeLayout& layout, const IconEntries& iconFiles, CheckFindings& findings)
+{
+    std::map<std::string, size_t> counts;
+    for (const IconEntry& entry : iconFiles)
+        if (IsRasterInScalable(PlaceOf(layout, entry.FolderPath), entry.FileName))
+            ++counts[entry.FolderPath];
+    for (const auto& folder : counts)
+        findings.push_back(
+            CheckFinding{WithoutSlash(folder.first), FindingKind::RasterInScalable,
+                         std::to_string(folder.second) + (folder.second == 1 ? " PNG file" : " PNG files")});
 }
 
 void AddUnlistedFolders(const ThemeLayout& layout, const IconEntries& iconFiles, CheckFindings& findings)
@@ -74,13 +117,15 @@ void AddUnlistedFolders(const ThemeLayout& layout, const IconEntries& iconFiles,
 
 void FindThemeFindings(const ThemeLayout& layout, const IconEntries& iconFiles, CheckFindings& findings)
 {
+    ParentGraphs graphs;
     for (const AuditTheme& theme : layout.Themes) {
         if (!theme.Inside)
             continue;
-        AddIndexFindings(theme, findings);
+        AddIndexFindings(theme, graphs, findings);
         AddStaleCache(theme, findings);
     }
     AddUnlistedFolders(layout, iconFiles, findings);
+    AddRasterInScalable(layout, iconFiles, findings);
 }
 
 void FindThemeFileFindings(const ThemeLayout& layout, const IconEntries& files, bool walkHasEveryIconFile,
@@ -94,8 +139,7 @@ void FindThemeFileFindings(const ThemeLayout& layout, const IconEntries& files, 
         std::string reason = BadNameReason(files[i].FileName);
         if (!reason.empty())
             perFile[i].push_back(CheckFinding{path, FindingKind::BadName, reason});
-        bool isPng = LowerCase(ExtensionOf(files[i].FileName)) == "png";
-        if (isPng && place->Listed && place->Listed->Usable && place->Listed->Type == FolderType::Scalable)
+        if (IsRasterInScalable(place, files[i].FileName))
             perFile[i].push_back(CheckFinding{path, FindingKind::RasterInScalable, "PNG in a Scalable folder"});
     }
     FindShadowedFiles(layout, files, walkHasEveryIconFile, perFile);

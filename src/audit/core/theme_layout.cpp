@@ -1,9 +1,15 @@
 // The themes an audited folder holds or lies in, and what each walked folder is to lookup.
 #include "audit/core/theme_layout.h"
 
+#include "scan/core/paths.h"
+
 #include <cerrno>
+#include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -15,17 +21,40 @@ bool HoldsIndex(const std::string& folder)
     return lstat((folder + IndexName).c_str(), &st) == 0;
 }
 
-AuditTheme ReadTheme(const std::string& folder)
+// Whether the folder below startFd (ending with '/', or "") holds index.theme, looked up in
+// one go where the path is short enough, else from the folder opened in pieces.
+bool HoldsIndexBelow(int startFd, const std::string& below)
+{
+    struct stat st;
+    std::string path = below + IndexName;
+    if (path.size() < PATH_MAX)
+        return fstatat(startFd, path.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    int folderFd = OpenFolderPath(startFd, below, O_RDONLY);
+    bool holds = folderFd >= 0 && fstatat(folderFd, IndexName, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (folderFd >= 0)
+        close(folderFd);
+    return holds;
+}
+
+// Reads the theme's index.theme from its folder, opened below baseFd at below.
+AuditTheme ReadTheme(const std::string& folder, int baseFd, const std::string& below)
 {
     AuditTheme theme;
     theme.Folder = folder;
     theme.Prefix = folder;
     std::string text;
-    if (!ReadIndexFile(folder + IndexName, text)) {
-        theme.ReadError = errno;
+    size_t size = 0;
+    int folderFd = OpenFolderPath(baseFd, below.empty() ? "." : below, O_RDONLY);
+    bool read = folderFd >= 0 && ReadIndexFileAt(folderFd, text, size);
+    theme.ReadError = read ? 0 : errno;
+    if (folderFd >= 0)
+        close(folderFd);
+    if (!read)
         return theme;
-    }
-    theme.Rules = ReadThemeRules(ReadThemeIndex(text));
+    std::string cut = CutIndexError(text, size);
+    theme.Rules = ReadThemeRules(ReadThemeIndex(std::move(text)));
+    if (!cut.empty())
+        theme.Rules.Errors.insert(theme.Rules.Errors.begin(), cut);
     // lookup joins the name to the theme's folder, so "16x16/apps/" is 16x16/apps
     for (size_t i = 0; i < theme.Rules.Folders.size(); ++i) {
         std::string name = theme.Rules.Folders[i].Name;
@@ -69,12 +98,12 @@ int ThemeOf(const std::unordered_map<std::string, int>& byPrefix, const std::str
 } // namespace
 
 void FindThemes(const std::string& start, const std::string& absolute,
-                const std::vector<std::string>& themeFolders, ThemeLayout& layout)
+                const std::vector<std::string>& themeFolders, ThemeLayout& layout, int startFd)
 {
     std::string below;
     std::string above = ThemeFolderAbove(absolute, below);
     if (!above.empty()) {
-        AuditTheme theme = ReadTheme(above);
+        AuditTheme theme = ReadTheme(above, AT_FDCWD, above);
         theme.Inside = false;
         theme.Prefix = start;
         theme.PrefixRelative = below;
@@ -83,17 +112,20 @@ void FindThemes(const std::string& start, const std::string& absolute,
     std::unordered_set<std::string> seen;
     for (const std::string& folder : themeFolders)
         if (seen.insert(folder).second)
-            layout.Themes.push_back(ReadTheme(folder));
+            layout.Themes.push_back(startFd == AT_FDCWD
+                                        ? ReadTheme(folder, AT_FDCWD, folder)
+                                        : ReadTheme(folder, startFd, folder.substr(start.size())));
 }
 
-std::vector<std::string> ThemeFoldersAbove(const IconEntries& entries, const std::string& start)
+std::vector<std::string> ThemeFoldersAbove(const IconEntries& entries, const std::string& start, int startFd)
 {
     std::unordered_set<std::string> looked;
     std::vector<std::string> found;
     for (const IconEntry& entry : entries) {
         std::string folder = entry.FolderPath;
         while (folder.size() >= start.size() && looked.insert(folder).second) {
-            if (HoldsIndex(folder))
+            if (startFd == AT_FDCWD ? HoldsIndex(folder)
+                                    : HoldsIndexBelow(startFd, folder.substr(start.size())))
                 found.push_back(folder);
             if (folder.size() == start.size())
                 break;
@@ -113,6 +145,9 @@ void PlaceFolders(const IconEntries& entries, ThemeLayout& layout)
             continue;
         FolderPlace place;
         place.Theme = ThemeOf(byPrefix, entry.FolderPath);
+        // GTK drops a theme whose index GLib rejects: its folders are of no theme
+        if (place.Theme >= 0 && layout.Themes[static_cast<size_t>(place.Theme)].Rules.Rejected)
+            place.Theme = -1;
         if (place.Theme >= 0) {
             const AuditTheme& theme = layout.Themes[static_cast<size_t>(place.Theme)];
             place.Relative = theme.PrefixRelative + entry.FolderPath.substr(theme.Prefix.size());

@@ -3,6 +3,7 @@
 #include "audit/core/index_rules.h"
 #include "scan/core/walker.h"
 
+#include <fcntl.h>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,12 +36,15 @@ struct ThemeLayout {
 // Finds the themes of an audit of start (the audited folder as given, ending with '/';
 // absolute its lexical absolute path without a trailing '/'): the folders of
 // themeFolders (walked FolderPaths that hold index.theme) and the nearest folder above
-// start that holds one. Reads each index.theme.
+// start that holds one. Reads each index.theme, those at or below start relative to
+// startFd (start held open) where given, so at any depth.
 void FindThemes(const std::string& start, const std::string& absolute,
-                const std::vector<std::string>& themeFolders, ThemeLayout& layout);
+                const std::vector<std::string>& themeFolders, ThemeLayout& layout, int startFd = AT_FDCWD);
 // The themes of the folders entries lie in, found by looking for index.theme in each of
-// their folders up to start, for a walk that did not record the index files.
-std::vector<std::string> ThemeFoldersAbove(const IconEntries& entries, const std::string& start);
+// their folders up to start (held open as startFd where given), for a walk that did not
+// record the index files.
+std::vector<std::string> ThemeFoldersAbove(const IconEntries& entries, const std::string& start,
+                                           int startFd = AT_FDCWD);
 // Places every folder of entries.
 void PlaceFolders(const IconEntries& entries, ThemeLayout& layout);
 // The place of a walked folder (PlaceFolders has seen it); nullptr when it has none.
