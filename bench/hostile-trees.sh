@@ -7,15 +7,25 @@
 #   chain-1100  1,100 levels with an icon on every level, under 1,024 open files
 #   sparse-16g, sparse-64g, sparse-1t
 #               a 16 x 16 PNG whose header is followed by 2 GiB chunks stored as holes
-# and, for glimmerbox --check, hostile SVG files (its time and peak memory, from GNU time):
+#   subfolders-100k
+#               a base folder of 100,000 subfolders: the size drop-down holds them all
+# Each tree is bound over /usr/share/icons in a mount namespace of its own, so nothing else
+# on the machine sees it; that needs root. A window not idle within WINDOW_LIMIT seconds
+# (1800 unless set) is given up.
+# And glimmerbox --check, timed from its start to its end (given up after CHECK_LIMIT
+# seconds, 120 unless set):
+#   vanishing-30k   30,000 PNG files of equal bytes, removed 0.1 s after the start
+#   repeated-40, repeated-1000
+#               a folder of 5,000 themes given 40 and 1,000 times, beside once
+#   overlapping-999
+#               999 of those themes and the folder holding them, beside the folder alone
+# And glimmerbox --check on hostile SVG files, its time and peak memory from GNU time:
 #   svg-laughs  entities each ten of the one before, a billion bytes from under a KiB
 #   svg-quadratic  an entity of 100 KB used 50,000 times
 #   svg-nested  100,000 nested groups
 #   svg-100m    a 100 MB drawing
 #   svg-bomb    a .svgz that inflates to 4 GiB
 #   svg-zero, svg-fifo  links to /dev/zero and to a fifo
-# Each tree is bound over /usr/share/icons in a mount namespace of its own, so nothing else
-# on the machine sees it; that needs root. The SVG trees are checked where they are.
 #   bench/hostile-trees.sh BUILD PROGRAM... [-- TREE...]   (BUILD holds bench/idle_watch)
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,8 +34,11 @@ programs=()
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do programs+=("$(realpath "$1")"); shift; done
 [ $# -gt 0 ] && shift
 trees=("$@")
-[ ${#trees[@]} -eq 0 ] && trees=(plain deep-255 deep-1 chain-1100 sparse-16g sparse-64g sparse-1t
-                                  svg-laughs svg-quadratic svg-nested svg-100m svg-bomb svg-zero svg-fifo)
+[ ${#trees[@]} -eq 0 ] && trees=(plain deep-255 deep-1 chain-1100 sparse-16g sparse-64g sparse-1t subfolders-100k
+                                   vanishing-30k repeated-40 repeated-1000 overlapping-999
+                                   svg-laughs svg-quadratic svg-nested svg-100m svg-bomb svg-zero svg-fifo)
+limit=${CHECK_LIMIT:-120}
+window_limit=${WINDOW_LIMIT:-1800}
 runs=${RUNS:-3}
 watch=$(realpath "$build/bench/idle_watch")
 icon=$here/resources/help-button.png
@@ -85,6 +98,11 @@ nested() {
 build_tree() {
     local tree=$work/$1
     mkdir -p "$tree/32x32"
+    if [ "$1" = subfolders-100k ]; then
+        (cd "$tree" && seq -f 's%06g' 0 99999 | xargs mkdir)
+        echo "$tree"
+        return
+    fi
     (
         export -n PWD OLDPWD   # the deep trees' paths would be too long for any command's environment
         cd "$tree/32x32"
@@ -108,26 +126,101 @@ build_tree() {
     echo "$tree"
 }
 
+# count PNG files of equal bytes in folder
+equal_files() {
+    mkdir -p "$1"
+    (cd "$1" && seq -f '%g.png' "$2" | xargs -n 1000 sh -c 'tee "$@" <"$0" >/dev/null' "$icon")
+}
+
+# A folder of 5,000 themes, each with its index and two icons.
+themes() {
+    local i
+    mkdir -p "$1"
+    for i in $(seq -w 0 4999); do
+        mkdir -p "$1/t$i/16x16/apps"
+        printf '[Icon Theme]\nName=t%s\nDirectories=16x16/apps\n\n[16x16/apps]\nSize=16\nType=Fixed\n' "$i" \
+            >"$1/t$i/index.theme"
+        cp "$icon" "$1/t$i/16x16/apps/a.png"
+        cp "$icon" "$1/t$i/16x16/apps/b$i.png"
+    done
+}
+
+# Seconds from the start of the command to its end, or "over LIMIT s"; its output is kept in
+# $work/out.
+timed() {
+    local start end
+    start=$(date +%s.%N)
+    if timeout "$limit" "$@" >"$work/out" 2>&1; [ $? -eq 124 ]; then
+        echo "over $limit s"
+        return
+    fi
+    end=$(date +%s.%N)
+    echo "$start $end" | awk '{ printf "%.2f s", $2 - $1 }'
+}
+
+check_tree() {   # name program run
+    local name=$1 program=$2 folder=$work/$1 args=()
+    case $name in
+    vanishing-30k)
+        rm -rf "$folder"
+        equal_files "$folder/32x32" 30000
+        local start end
+        start=$(date +%s.%N)
+        timeout "$limit" "$program" --check "$folder" >/dev/null 2>&1 &
+        local pid=$! status=0
+        sleep 0.1
+        rm -rf "$folder/32x32" &
+        local remover=$!
+        wait "$pid" || status=$?
+        end=$(date +%s.%N)
+        wait "$remover"
+        if [ "$status" -eq 124 ]; then echo "ended: over $limit s"; return; fi
+        echo "$start $end" | awk '{ printf "ended after %.2f s\n", $2 - $1 }'
+        return ;;
+    repeated-40 | repeated-1000)
+        [ -d "$work/themes" ] || themes "$work/themes"
+        local times=${name#repeated-}
+        for _ in $(seq "$times"); do args+=("$work/themes"); done
+        printf 'once %s, %s times %s\n' "$(timed "$program" --check "$work/themes")" "$times" \
+            "$(timed "$program" --check "${args[@]}")" ;;
+    overlapping-999)
+        [ -d "$work/themes" ] || themes "$work/themes"
+        mapfile -t args < <(ls -d "$work"/themes/t* | head -999)
+        printf 'parent alone %s, with 999 of its themes %s\n' "$(timed "$program" --check "$work/themes")" \
+            "$(timed "$program" --check "$work/themes" "${args[@]}")" ;;
+    esac
+}
+
 echo "cores: $(nproc)"
 for name in "${trees[@]}"; do
-    tree=$(build_tree "$name")
-    if [ "${name#svg-}" != "$name" ]; then
+    case $name in
+    vanishing-30k | repeated-* | overlapping-*)
         for run in $(seq "$runs"); do
             for program in "${programs[@]}"; do
-                printf '%-13s run %d  %-40s ' "$name" "$run" "$program"
-                /usr/bin/time -f '--check %e s, peak %M KiB' "$program" --check "$tree" 2>&1 >/dev/null | tail -n 1
+                printf '%-15s run %d  %-40s %s\n' "$name" "$run" "$program" "$(check_tree "$name" "$program")"
+            done
+        done
+        continue ;;
+    svg-*)
+        tree=$(build_tree "$name")
+        for run in $(seq "$runs"); do
+            for program in "${programs[@]}"; do
+                printf '%-15s run %d  %-40s ' "$name" "$run" "$program"
+                /usr/bin/time -f '--check %e s, peak %M KiB' timeout "$limit" "$program" --check "$tree" 2>&1 >/dev/null |
+                    tail -n 1
             done
         done
         rm -rf "$tree"
-        continue
-    fi
+        continue ;;
+    esac
+    tree=$(build_tree "$name")
     for run in $(seq "$runs"); do
         for program in "${programs[@]}"; do
             printf '%-11s run %d  %-40s ' "$name" "$run" "$program"
-            unshare -m --propagation private sh -c '
+            timeout "$window_limit" unshare -m --propagation private sh -c '
                 mount --bind "$1" /usr/share/icons && ulimit -n 1024 &&
                 cd "$2" && exec "$3/tests/run-with-x.sh" "$4" "$5"' \
-                sh "$tree" "$work" "$here" "$watch" "$program"
+                sh "$tree" "$work" "$here" "$watch" "$program" || echo "no idle within $window_limit s"
         done
     done
     rm -rf "$tree"

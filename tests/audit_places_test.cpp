@@ -278,4 +278,44 @@ TEST(AuditPlaces, FoldersInsideOneAnotherReportEachFileOnceAsTheOutermost)
     EXPECT_NE(innerAlone.Out.find("link-outside\t" + inner + "/up.png"), std::string::npos);
 }
 
+// A folder given again, or inside one given before it, is not walked again: its theme's
+// index is read once whatever the folders given, and the output is that of the outermost.
+TEST(AuditPlaces, AFolderGivenAgainOrInsideAnotherIsWalkedOnce)
+{
+    TempTree tree;
+    const std::string padding = "# " + std::string(64u << 10, 'x') + "\n";
+    tree.File("t/index.theme", "[Icon Theme]\nName=T\nDirectories=16x16/apps,scalable/apps\n" + padding +
+                                   "[16x16/apps]\nSize=16\nType=Fixed\n[scalable/apps]\nSize=16\nType=Scalable\n");
+    std::string png = MakePng(16, 16);
+    tree.File("t/16x16/apps/a.png", png);
+    tree.File("t/16x16/apps/b.png", png);
+    tree.File("t/scalable/apps/c.xpm", "/* XPM */");   // neither a PNG nor an SVG file
+    const std::string t = tree / "t", apps = tree / "t/16x16/apps", scalable = tree / "t/scalable";
+    unsigned long long before = BytesReadSoFar();
+    CheckRun once = Check({t});
+    unsigned long long readOnce = BytesReadSoFar() - before;
+    ASSERT_EQ(once.Status, 1) << once.Err;
+    struct Case { std::vector<std::string> folders; std::string noPng; };
+    const Case cases[] = {
+        {{t, t, t + "/", t + "//"}, ""},
+        {{apps, t, tree / "t/16x16", apps + "/"}, ""},
+        {{t, scalable}, scalable},
+        {{scalable, t, scalable}, scalable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folders[1]);
+        before = BytesReadSoFar();
+        CheckRun run = Check(c.folders);
+        EXPECT_LT(BytesReadSoFar() - before, readOnce + padding.size() / 2);
+        EXPECT_EQ(run.Status, once.Status);
+        EXPECT_EQ(run.Out, once.Out);
+        std::string expectedErr = once.Err;
+        if (!c.noPng.empty())
+            expectedErr = "glimmerbox: no PNG files below " + c.noPng + "\n" + once.Err;
+        if (!c.noPng.empty() && c.folders.size() == 3)   // named twice, told twice, as before
+            expectedErr = "glimmerbox: no PNG files below " + c.noPng + "\n" + expectedErr;
+        EXPECT_EQ(run.Err, expectedErr);
+    }
+}
+
 } // namespace

@@ -9,9 +9,12 @@
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
 #include "list/fill_findings.h"
+#include "sanitizer_build.h"
+#include "scan/size_combo.h"
 #include "temp_tree.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <gdk/gdkkeysyms.h>
@@ -535,4 +538,60 @@ TEST_F(IconListTest, TheIconColumnFitsTheRowsOfEachFill)
     PickComboItemByKeys(-1);
     ASSERT_TRUE(WaitForRescan());
     EXPECT_EQ(SteadyColumnWidth(0), firstNarrow) << "after the long name of 48x48";
+}
+
+namespace {
+
+bool ComboPopsUpAList()
+{
+    gboolean list = FALSE;
+    gtk_widget_style_get(Ui.SizeCombo, "appears-as-list", &list, nullptr);
+    return list;
+}
+
+} // namespace
+
+// A base folder of 20,000 subfolders (3,000 under AddressSanitizer): all of them are items, in their order, and the drop-down
+// pops up a list, which GTK fills at once, not a menu built item by item. A base folder of a
+// few gets its menu back.
+TEST_F(IconListTest, ABaseFolderOfThousandsOfSubfoldersFillsTheDropDownInOrder)
+{
+#if GLIMMER_ASAN
+    // the sanitizer's allocator records a whole stack for each of GTK's many small blocks
+    const int count = 3000;
+#else
+    const int count = 20000;
+#endif
+    std::vector<std::string> expected;
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        // the case alternates, so that only a sort without regard to case gives this order
+        snprintf(name, sizeof name, "%c%05d", i % 2 ? 'S' : 's', i);
+        expected.push_back(name);
+    }
+    for (int i = count - 1; i >= 0; --i)
+        Tree.Folder("many/" + expected[static_cast<size_t>(i)]);
+    Tree.File("many/s00100/a.png", MakePng(16, 16));
+    Tree.File("few/16x16/b.png", MakePng(16, 16));
+    Tree.Folder("few/32x32");
+    OpenAppOn(Tree / "many/");
+    ASSERT_TRUE(WaitForIconCount(60000));
+    EXPECT_EQ(ComboItems(), expected);
+    EXPECT_TRUE(ComboPopsUpAList());
+    // no 32x32 among them: the first item is shown, the list is of the missing folder
+    EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(Ui.SizeCombo)), 0);
+
+    // a pick reaches the rescan as from the menu
+    gtk_combo_box_set_active(GTK_COMBO_BOX(Ui.SizeCombo), 100);
+    ASSERT_TRUE(WaitForRescan());
+    EXPECT_EQ(App.SizeFolder, "s00100/");
+    EXPECT_EQ(RowNames(), std::vector<std::string>{"a.png"});
+
+    // a new base folder: the selected item's loss reaches the dispatcher, as before
+    App.BaseFolder = Tree / "few/";
+    FillSizeCombo();
+    EXPECT_EQ(ComboItems(), (std::vector<std::string>{"16x16", "32x32"}));
+    EXPECT_EQ(gtk_combo_box_get_active(GTK_COMBO_BOX(Ui.SizeCombo)), -1);
+    EXPECT_FALSE(ComboPopsUpAList());
+    EXPECT_TRUE(PumpUntil([] { return StatusText() == "Wait - update iconfiles ..."; }, 3000));
 }

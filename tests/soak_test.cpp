@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/widgets/widget_ops.h"
 #include "gui_fixture.h"
+#include "list/fill_findings.h"
 #include "sanitizer_build.h"
 #include "temp_tree.h"
 
@@ -134,8 +135,12 @@ TEST_F(SoakTest, FiftyRescansKeepTheResidentMemoryFlat)
         ASSERT_TRUE(ClickToggleAndRescan()) << "rescan " << i;
         bool linksShown = i % 2 == 1;   // the toggle starts pressed
         ASSERT_EQ(IconRowCount(), FileCount + 1 + (linksShown ? LinkCount : 0)) << "rescan " << i;
-        if (i == 0 || i == RescanCount - 1)
+        if (i == 0 || i == RescanCount - 1) {
             PumpFor(300);   // the list view measures its new rows while idle
+            // the findings are looked for beside the list, with memory of their own until
+            // they are taken; what is measured is what stays
+            ASSERT_TRUE(PumpUntil([] { return !FindingsPending(); }, 30000)) << "rescan " << i;
+        }
         if (i == 0) {
             first = StatusKilobytes("VmRSS:");
             firstHeap = HeapInUse();

@@ -28,7 +28,7 @@ void FindOnWorker(const std::shared_ptr<FillWork>& work)
     const FillRequest& request = work->Request;
     try {
         FindListFindings(work->Entries, request.BaseFolder + request.SizeFolder, work->Pictures, 0,
-                         work->Findings);
+                         work->Findings, &work->Stopping);
     } catch (const std::bad_alloc&) {
         // rows without findings: their tooltips stay empty
         work->Findings = ListFindings();

@@ -12,7 +12,7 @@ void LookForFindings(std::shared_ptr<FillWork> work);
 // When the findings of the rows shown are found, App.IconFindings takes them. Never waits.
 void TakeFoundFindings();
 // The findings of the rows shown are no longer wanted: the thread that looks for them is
-// told to stop and left to end on its own.
+// told to stop, reads no more files and ends on its own, with nobody waiting for it.
 void EndFindingsUnderWay();
 // True while the findings of the rows shown are looked for.
 bool FindingsPending();

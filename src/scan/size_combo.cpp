@@ -9,19 +9,88 @@
 #include "list/core/sort_order.h"
 #include "scan/core/size_folders.h"
 
+#include <string>
+#include <vector>
+
+namespace {
+
+// GTK builds a drop-down's menu item by item, each append walking the items before it, and
+// keeps a row reference per item that every change of the store walks: beyond this many
+// items the drop-down pops up a list instead, which costs the same at any count.
+constexpr size_t MenuItemLimit = 1000;
+const char* const MenuComboName = "SizeComboMenu";
+const char* const ListComboName = "SizeComboList";
+
+// GTK measures every item each time the drop-down's size is asked for, after each pick; its
+// face shows the selected item only, so the others are left out of the face's measure.
+void ShowSizeItem(GtkCellLayout* layout, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter,
+                  gpointer combo)
+{
+    if (static_cast<gpointer>(layout) == gtk_bin_get_child(GTK_BIN(combo))) {
+        GtkTreePath* path = gtk_tree_model_get_path(model, iter);
+        bool selected = gtk_tree_path_get_indices(path)[0] == gtk_combo_box_get_active(GTK_COMBO_BOX(combo));
+        gtk_tree_path_free(path);
+        if (!selected) {
+            g_object_set(cell, "visible", FALSE, nullptr);
+            return;
+        }
+    }
+    gchar* text = nullptr;
+    gtk_tree_model_get(model, iter, 0, &text, -1);
+    g_object_set(cell, "visible", TRUE, "text", text, nullptr);
+    g_free(text);
+}
+
+// Once for the drop-down: its text cell takes its text through ShowSizeItem, and a style
+// names the list form.
+void PrepareSizeCells(GtkWidget* combo)
+{
+    const char* prepared = "glimmer-size-cells";
+    if (g_object_get_data(G_OBJECT(combo), prepared))
+        return;
+    g_object_set_data(G_OBJECT(combo), prepared, combo);
+    static bool styleParsed = false;
+    if (!styleParsed) {
+        gtk_rc_parse_string("style \"glimmer-size-list\" { GtkComboBox::appears-as-list = 1 }\n"
+                            "widget \"*.SizeComboList\" style \"glimmer-size-list\"\n");
+        styleParsed = true;
+    }
+    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(combo));
+    for (GList* cell = cells; cell; cell = cell->next) {
+        gtk_cell_layout_clear_attributes(GTK_CELL_LAYOUT(combo), GTK_CELL_RENDERER(cell->data));
+        gtk_cell_layout_set_cell_data_func(GTK_CELL_LAYOUT(combo), GTK_CELL_RENDERER(cell->data), ShowSizeItem,
+                                           combo, nullptr);
+    }
+    g_list_free(cells);
+}
+
+// The names as a store of their own, filled before any widget sees it.
+GtkListStore* SizeItemStore(const std::vector<std::string>& names)
+{
+    GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
+    for (const std::string& name : names)
+        gtk_list_store_insert_with_values(store, nullptr, -1, 0, ShownText(name).c_str(), -1);
+    return store;
+}
+
+} // namespace
+
 void FillSizeCombo()
 {
-    // removing the items is not muted: when one was selected, its loss reaches the dispatcher
-    gtk_list_store_clear(GTK_LIST_STORE(gtk_combo_box_get_model(GTK_COMBO_BOX(Ui.SizeCombo))));
+    PrepareSizeCells(Ui.SizeCombo);
+    GtkComboBox* combo = GTK_COMBO_BOX(Ui.SizeCombo);
+    // not muted: when an item was selected, the loss of its items reaches the dispatcher
+    gtk_combo_box_set_active(combo, -1);
     App.SizeFolders.clear();
     ScanSizeFolders(App.BaseFolder, App.SizeFolders);
     SortFolderNames(App.SizeFolders);
-    {
-        EventMute mute;
-        for (const std::string& name : App.SizeFolders)
-            gtk_combo_box_append_text(GTK_COMBO_BOX(Ui.SizeCombo), ShownText(name).c_str());
-    }
-    SetComboActiveMuted(Ui.SizeCombo, -1);
+    GtkListStore* store = SizeItemStore(App.SizeFolders);
+    EventMute mute;
+    // the old items go with their store, without a signal for each, before the form changes
+    gtk_combo_box_set_model(combo, nullptr);
+    gtk_widget_set_name(Ui.SizeCombo, App.SizeFolders.size() > MenuItemLimit ? ListComboName : MenuComboName);
+    gtk_combo_box_set_model(combo, GTK_TREE_MODEL(store));
+    g_object_unref(store);
 }
 
 SizeEntryResult SelectSizeEntry(GtkWidget* combo, const std::string& text)

@@ -3,6 +3,7 @@
 #pragma once
 #include "scan/core/walker.h"
 
+#include <atomic>
 #include <string>
 
 struct stat;
@@ -16,12 +17,21 @@ struct AuditRoot {
                             // name the size-folder rule reads
     int Fd = -1;            // the folder, opened at Start; -1 when it cannot be
     const ThemeLayout* Themes = nullptr;   // what index.theme asks of the folders, when known
+    // set by another thread when the findings are no longer wanted: the search then reads
+    // no more files and ends soon, with findings that mean nothing
+    const std::atomic<bool>* Stop = nullptr;
 
     explicit AuditRoot(const std::string& folder);
     ~AuditRoot();
     AuditRoot(const AuditRoot&) = delete;
     AuditRoot& operator=(const AuditRoot&) = delete;
 };
+
+// Whether the audit of root has been told to stop.
+inline bool AuditStopped(const AuditRoot& root)
+{
+    return root.Stop && root.Stop->load(std::memory_order_relaxed);
+}
 
 // The folder of a walked entry, opened relative to the root; Fd -1 when it cannot be.
 struct EntryFolder {

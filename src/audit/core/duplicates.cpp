@@ -6,7 +6,9 @@
 #include "scan/core/work_pool.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,27 +41,28 @@ struct Candidate {
     size_t SameFileAs;      // the first candidate that is the same file (itself when none is)
 };
 
+// The hash of an open file's bytes from its start; false when they cannot be read or are
+// not exactly size bytes.
+bool HashOpenFile(int fd, off_t size, uint64_t& hash)
+{
+    ContentHasher hasher;
+    unsigned char block[ReadBlockSize];
+    for (off_t at = 0;; at += static_cast<off_t>(sizeof block)) {
+        ssize_t got = ReadUpToAt(fd, block, sizeof block, at);
+        if (got < 0 || at + got > size)
+            return false;
+        hasher.Add(block, static_cast<size_t>(got));
+        if (static_cast<size_t>(got) < sizeof block) {
+            hash = hasher.Finish();
+            return at + got == size;
+        }
+    }
+}
+
 bool HashWholeFile(const AuditRoot& root, const IconEntry& entry, const FileCheck& check, uint64_t& hash)
 {
     OpenFile file(OpenEntryFile(root, entry));
-    if (!IsCheckedFile(file.Fd, check))
-        return false;
-    ContentHasher hasher;
-    unsigned char block[ReadBlockSize];
-    off_t total = 0;
-    for (;;) {
-        ssize_t got = ReadUpTo(file.Fd, block, sizeof block);
-        if (got < 0)
-            return false;
-        hasher.Add(block, static_cast<size_t>(got));
-        total += got;
-        if (total > check.Size)
-            return false;
-        if (static_cast<size_t>(got) < sizeof block)
-            break;
-    }
-    hash = hasher.Finish();
-    return total == check.Size;
+    return IsCheckedFile(file.Fd, check) && HashOpenFile(file.Fd, check.Size, hash);
 }
 
 // Names of one file (hard links) have its bytes: the file is read and hashed once, under
@@ -86,6 +89,8 @@ void HashEach(const IconEntries& entries, const AuditRoot& root, const std::vect
 {
     RunOnWorkers(which.size(), threadCount, [&](size_t k) {
         Candidate& candidate = candidates[which[k]];
+        if (AuditStopped(root))
+            return;
         candidate.Hashed = HashWholeFile(root, entries[candidate.Index], checks[candidate.Index], candidate.Hash);
     });
 }
@@ -116,24 +121,25 @@ void HashCandidates(const IconEntries& entries, const AuditRoot& root, const std
     HashEach(entries, root, checks, candidates, alone, threadCount);
 }
 
-bool SameBytes(const AuditRoot& root, const IconEntry& a, const IconEntry& b)
+// Whether two open files hold the same bytes, exactly size of them.
+bool SameBytes(int first, int second, off_t size)
 {
-    OpenFile first(OpenEntryFile(root, a)), second(OpenEntryFile(root, b));
-    if (first.Fd < 0 || second.Fd < 0)
-        return false;
     unsigned char left[ReadBlockSize], right[ReadBlockSize];
-    for (;;) {
-        ssize_t got = ReadUpTo(first.Fd, left, sizeof left);
-        if (got < 0 || ReadUpTo(second.Fd, right, sizeof right) != got)
-            return false;
-        if (memcmp(left, right, static_cast<size_t>(got)) != 0)
+    for (off_t at = 0;; at += static_cast<off_t>(sizeof left)) {
+        ssize_t got = ReadUpToAt(first, left, sizeof left, at);
+        if (got < 0 || ReadUpToAt(second, right, sizeof right, at) != got ||
+            memcmp(left, right, static_cast<size_t>(got)) != 0)
             return false;
         if (static_cast<size_t>(got) < sizeof left)
-            return true;
+            return at + got == size;
     }
 }
 
-using Group = std::vector<size_t>;   // indexes into entries, in path order
+// Files of one size whose bytes had one hash when they were read for it.
+struct Group {
+    uint64_t Hash;
+    std::vector<size_t> Members;   // indexes into entries, in path order
+};
 
 // The compared files of a size that another shares, sorted by size and then by path.
 std::vector<Candidate> FilesOfSharedSize(const std::vector<FileCheck>& checks,
@@ -178,9 +184,9 @@ std::vector<Group> GroupsOfEqualHash(std::vector<Candidate>& candidates, const s
                candidates[end].Hash == candidates[start].Hash)
             ++end;
         if (end - start > 1) {
-            Group group;
+            Group group{candidates[start].Hash, {}};
             for (size_t i = start; i < end; ++i)
-                group.push_back(candidates[i].Index);
+                group.Members.push_back(candidates[i].Index);
             groups.push_back(std::move(group));
         }
         start = end;
@@ -188,51 +194,149 @@ std::vector<Group> GroupsOfEqualHash(std::vector<Candidate>& candidates, const s
     return groups;
 }
 
-enum class Likeness : char { Different, SameFile, SameBytes };
+// The verdict on one member of a group against the group's first file, its original.
+enum class Likeness : char {
+    SameFile,          // a name of the original
+    SameBytes,
+    Gone,              // the member cannot be read again, or no longer has its hashed bytes
+    OriginalChanged,   // the original no longer has its hashed bytes: undecided
+    Undecided,         // both as hashed, yet other bytes: compared again in the next round
+};
 
 struct Comparison {
-    size_t Original;
-    size_t Member;
+    size_t Batch;    // the group's place in its batch
+    size_t Member;   // into entries
     Likeness Result;
 };
 
-Likeness Compare(const IconEntries& entries, const AuditRoot& root, const std::vector<FileCheck>& checks,
-                 size_t original, size_t member)
+// The originals of a batch of groups, each held open for the whole round, so that one
+// removed meanwhile is still read whole and a file that cannot be opened is met only once.
+struct BatchOriginals {
+    std::vector<size_t> Groups;      // into the round's groups
+    std::vector<size_t> Originals;   // into entries
+    std::vector<int> Fds;
+    std::unique_ptr<std::atomic<bool>[]> Changed;   // set by whichever worker sees it
+    ~BatchOriginals()
+    {
+        for (int fd : Fds)
+            close(fd);
+    }
+};
+
+// Open originals per batch: well below any limit of open files.
+constexpr size_t BatchSize = 256;
+
+// The group's first member that can be opened as the file that was checked becomes its
+// original, and every later one is compared with it; those before it leave the search.
+void HoldOriginal(const IconEntries& entries, const AuditRoot& root, const std::vector<FileCheck>& checks,
+                  const Group& group, size_t groupAt, BatchOriginals& batch, std::vector<Comparison>& comparisons)
 {
-    if (checks[original].Device == checks[member].Device && checks[original].Inode == checks[member].Inode)
-        return Likeness::SameFile;
-    return SameBytes(root, entries[original], entries[member]) ? Likeness::SameBytes : Likeness::Different;
+    for (size_t at = 0; at + 1 < group.Members.size(); ++at) {
+        size_t original = group.Members[at];
+        int fd = OpenEntryFile(root, entries[original]);
+        if (!IsCheckedFile(fd, checks[original])) {
+            if (fd >= 0)
+                close(fd);
+            continue;
+        }
+        size_t place = batch.Groups.size();
+        batch.Groups.push_back(groupAt);
+        batch.Originals.push_back(original);
+        batch.Fds.push_back(fd);
+        for (size_t i = at + 1; i < group.Members.size(); ++i)
+            comparisons.push_back(Comparison{place, group.Members[i], Likeness::Undecided});
+        return;
+    }
 }
 
-// One round: every member of every group against its group's first, all on the pool. The
-// members of other bytes form the groups of the next round, whose first is the earliest of
-// them; with a keyed hash, only a file changed meanwhile leads to a next round.
-std::vector<Group> CompareRound(const IconEntries& entries, const AuditRoot& root,
-                                const std::vector<std::string>& paths, std::vector<FileCheck>& checks,
-                                const std::vector<Group>& groups, unsigned threadCount)
+// Equal bytes decide at once. Other bytes are read again whole to learn which of the two
+// changed since its hash; only when neither did (a collision of the keyed hash) is the
+// member compared again, with another original.
+Likeness CompareWithOriginal(const IconEntries& entries, const AuditRoot& root, const std::vector<FileCheck>& checks,
+                             uint64_t hash, int originalFd, size_t original, size_t member)
 {
-    std::vector<Comparison> comparisons;
-    for (const Group& group : groups)
-        for (size_t i = 1; i < group.size(); ++i)
-            comparisons.push_back(Comparison{group[0], group[i], Likeness::Different});
+    const FileCheck& check = checks[member];
+    if (check.Device == checks[original].Device && check.Inode == checks[original].Inode)
+        return Likeness::SameFile;
+    OpenFile file(OpenEntryFile(root, entries[member]));
+    if (!IsCheckedFile(file.Fd, check))
+        return Likeness::Gone;
+    if (SameBytes(originalFd, file.Fd, check.Size))
+        return Likeness::SameBytes;
+    uint64_t now = 0;
+    if (!HashOpenFile(originalFd, check.Size, now) || now != hash)
+        return Likeness::OriginalChanged;
+    if (!HashOpenFile(file.Fd, check.Size, now) || now != hash)
+        return Likeness::Gone;
+    return Likeness::Undecided;
+}
+
+// Compares the batch's members on the pool; once a group's original is seen changed, its
+// other members wait for the next round unread.
+void CompareBatch(const IconEntries& entries, const AuditRoot& root, const std::vector<FileCheck>& checks,
+                  const std::vector<Group>& groups, BatchOriginals& batch, std::vector<Comparison>& comparisons,
+                  unsigned threadCount, DuplicateProbe* probe)
+{
+    batch.Changed.reset(new std::atomic<bool>[batch.Groups.size()]);
+    for (size_t i = 0; i < batch.Groups.size(); ++i)
+        batch.Changed[i] = false;
+    std::atomic<size_t> compares{0};
     RunOnWorkers(comparisons.size(), threadCount, [&](size_t i) {
-        comparisons[i].Result = Compare(entries, root, checks, comparisons[i].Original, comparisons[i].Member);
+        Comparison& comparison = comparisons[i];
+        if (batch.Changed[comparison.Batch])
+            return;
+        compares.fetch_add(1, std::memory_order_relaxed);
+        comparison.Result = CompareWithOriginal(entries, root, checks, groups[batch.Groups[comparison.Batch]].Hash,
+                                                batch.Fds[comparison.Batch], batch.Originals[comparison.Batch],
+                                                comparison.Member);
+        if (comparison.Result == Likeness::OriginalChanged)
+            batch.Changed[comparison.Batch] = true;
     });
-    std::vector<Group> next;
-    Group leftover;
+    if (probe)
+        probe->Compares += compares;
+}
+
+// The findings of a compared batch; the undecided members of each group, in path order,
+// form a group of the next round.
+void TakeVerdicts(const std::vector<std::string>& paths, std::vector<FileCheck>& checks,
+                  const std::vector<Group>& groups, const BatchOriginals& batch,
+                  const std::vector<Comparison>& comparisons, std::vector<Group>& next)
+{
+    Group left{0, {}};
     for (size_t i = 0; i < comparisons.size(); ++i) {
         const Comparison& comparison = comparisons[i];
+        size_t original = batch.Originals[comparison.Batch];
         if (comparison.Result == Likeness::SameBytes)
             checks[comparison.Member].Findings.push_back(
-                CheckFinding{paths[comparison.Member], FindingKind::Duplicate, paths[comparison.Original]});
-        else if (comparison.Result == Likeness::Different)
-            leftover.push_back(comparison.Member);
-        bool groupEnds = i + 1 == comparisons.size() || comparisons[i + 1].Original != comparison.Original;
+                CheckFinding{paths[comparison.Member], FindingKind::Duplicate, paths[original]});
+        else if (comparison.Result == Likeness::Undecided || comparison.Result == Likeness::OriginalChanged)
+            left.Members.push_back(comparison.Member);
+        bool groupEnds = i + 1 == comparisons.size() || comparisons[i + 1].Batch != comparison.Batch;
         if (groupEnds) {
-            if (leftover.size() > 1)
-                next.push_back(leftover);
-            leftover.clear();
+            left.Hash = groups[batch.Groups[comparison.Batch]].Hash;
+            if (left.Members.size() > 1)
+                next.push_back(left);
+            left.Members.clear();
         }
+    }
+}
+
+// One round: every member of every group against its group's original. Every file of a
+// group is compared once with the original or leaves; a group goes on to another round
+// only without its original, which changed meanwhile, or on a collision of the keyed hash.
+// So the rounds, and the bytes read, are bounded by the files that change under the search.
+std::vector<Group> CompareRound(const IconEntries& entries, const AuditRoot& root,
+                                const std::vector<std::string>& paths, std::vector<FileCheck>& checks,
+                                const std::vector<Group>& groups, unsigned threadCount, DuplicateProbe* probe)
+{
+    std::vector<Group> next;
+    for (size_t at = 0; at < groups.size() && !AuditStopped(root);) {
+        BatchOriginals batch;
+        std::vector<Comparison> comparisons;
+        for (; at < groups.size() && batch.Groups.size() < BatchSize; ++at)
+            HoldOriginal(entries, root, checks, groups[at], at, batch, comparisons);
+        CompareBatch(entries, root, checks, groups, batch, comparisons, threadCount, probe);
+        TakeVerdicts(paths, checks, groups, batch, comparisons, next);
     }
     return next;
 }
@@ -249,12 +353,17 @@ std::vector<std::string> PathsOfCompared(const IconEntries& entries, const std::
 } // namespace
 
 void FindDuplicates(const IconEntries& entries, const AuditRoot& root, std::vector<FileCheck>& checks,
-                    unsigned threadCount)
+                    unsigned threadCount, DuplicateProbe* probe)
 {
     std::vector<std::string> paths = PathsOfCompared(entries, checks);
     std::vector<Candidate> candidates = FilesOfSharedSize(checks, paths);
     HashCandidates(entries, root, checks, candidates, threadCount);
     std::vector<Group> groups = GroupsOfEqualHash(candidates, checks);
-    while (!groups.empty())
-        groups = CompareRound(entries, root, paths, checks, groups, threadCount);
+    if (probe && probe->BeforeComparing)
+        probe->BeforeComparing();
+    while (!groups.empty() && !AuditStopped(root)) {
+        if (probe)
+            ++probe->Rounds;
+        groups = CompareRound(entries, root, paths, checks, groups, threadCount, probe);
+    }
 }

@@ -50,11 +50,12 @@ void CheckListedFile(const IconEntry& entry, const AuditRoot& root, const Listed
 
 void FindListFindings(const IconEntries& entries, const std::string& folder,
                       const std::vector<ListedPicture>& pictures, unsigned threadCount,
-                      ListFindings& findings)
+                      ListFindings& findings, const std::atomic<bool>* stop)
 {
     findings.Folder = EnsureTrailingSlash(folder);
     findings.Rows.assign(entries.size(), CheckFindings());
     AuditRoot root(folder);
+    root.Stop = stop;
     ThemeLayout layout;
     FindThemes(root.Start, root.Absolute, ThemeFoldersAbove(entries, root.Start, root.Fd), layout, root.Fd);
     PlaceFolders(entries, layout);
@@ -65,7 +66,8 @@ void FindListFindings(const IconEntries& entries, const std::string& folder,
     // the rows are the PNG files only
     RunAlongside([&] { FindThemeFileFindings(layout, entries, false, themeFindings); }, [&] {
         RunOnWorkers(entries.size(), threadCount, [&](size_t i) {
-            CheckListedFile(entries[i], root, i < pictures.size() ? &pictures[i] : nullptr, checks[i]);
+            if (!AuditStopped(root))
+                CheckListedFile(entries[i], root, i < pictures.size() ? &pictures[i] : nullptr, checks[i]);
         });
         FindDuplicates(entries, root, checks, threadCount);
     });

@@ -3,6 +3,7 @@
 #include "audit/core/check_findings.h"
 #include "scan/core/walker.h"
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ struct ListFindings {
 // learnt (pictures[i] for entries[i]). No file is decoded again when it gave a picture:
 // only links, files without a picture and files of a size shared with another are looked
 // at once more, on threadCount threads (0: all cores). Entries past the end of pictures
-// are checked in full.
+// are checked in full. Once stop is set the search ends soon, and findings means nothing.
 void FindListFindings(const IconEntries& entries, const std::string& folder,
                       const std::vector<ListedPicture>& pictures, unsigned threadCount,
-                      ListFindings& findings);
+                      ListFindings& findings, const std::atomic<bool>* stop = nullptr);

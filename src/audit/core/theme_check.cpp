@@ -6,6 +6,7 @@
 #include "audit/core/duplicates.h"
 #include "audit/core/file_check.h"
 #include "audit/core/folder_place.h"
+#include "audit/core/given_folders.h"
 #include "audit/core/icon_name_rule.h"
 #include "audit/core/path_escape.h"
 #include "audit/core/report_filter.h"
@@ -145,7 +146,7 @@ void AddThemeFindings(const ThemeWalk& walk, const ThemeLayout& layout, HeldFold
 // Checks the walk's entries whose folder no earlier walk has held; adds the folders of
 // this walk to checkedFolders.
 bool CheckWalkedFolder(const std::string& folder, unsigned threadCount, CheckedFolders& checkedFolders,
-                       CheckFindings& findings, CheckedFileCounts* counts)
+                       CheckFindings& findings, CheckedFileCounts* counts, GivenFolders* given)
 {
     AuditRoot root(folder);
     if (root.Fd < 0)
@@ -182,7 +183,11 @@ bool CheckWalkedFolder(const std::string& folder, unsigned threadCount, CheckedF
         checkedFolders.insert(folders[i]);
     }
     checkedFolders.insert(covered.begin(), covered.end());
+    // with one folder given there is nothing to answer from this walk
+    if (given && given->Given.size() > 1)
+        NoteGivenWithPng(root, entries, *given);
     if (counts) {
+        counts->WalkedWhole = walk.Failures.empty();
         auto firstSvg = checked.begin() + static_cast<std::ptrdiff_t>(walk.PngCount);
         counts->Walked = walk.PngCount;
         counts->Checked = static_cast<size_t>(std::count(checked.begin(), firstSvg, 1));
@@ -198,8 +203,10 @@ std::vector<std::string> OutermostFirst(const std::vector<std::string>& folders)
 {
     std::vector<std::pair<size_t, std::string>> byDepth;
     for (const std::string& folder : folders) {
-        AuditRoot root(folder);
-        byDepth.emplace_back(root.Fd < 0 ? 0 : FolderDepth(root.Fd), folder);
+        int fd = OpenFolderPath(AT_FDCWD, EnsureTrailingSlash(folder), O_RDONLY);
+        byDepth.emplace_back(fd < 0 ? 0 : FolderDepth(fd), folder);
+        if (fd >= 0)
+            close(fd);
     }
     std::stable_sort(byDepth.begin(), byDepth.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -218,11 +225,11 @@ bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckFind
 }
 
 bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckedFolders& checkedFolders,
-                      CheckFindings& findings, CheckedFileCounts* counts)
+                      CheckFindings& findings, CheckedFileCounts* counts, GivenFolders* given)
 {
     if (!CanOpenFolder(folder))
         return false;
-    return CheckWalkedFolder(folder, threadCount, checkedFolders, findings, counts);
+    return CheckWalkedFolder(folder, threadCount, checkedFolders, findings, counts, given);
 }
 
 int RunThemeCheck(const std::vector<std::string>& folders, FILE* out, FILE* err)
@@ -268,12 +275,22 @@ int RunThemeCheck(const std::vector<std::string>& folders, const std::vector<std
     CheckedFolders checkedFolders;
     std::vector<std::string> empty;
     size_t pngCount = 0, svgCount = 0;
+    GivenFolders given = GivenFoldersOf(folders);
     for (const std::string& folder : OutermostFirst(folders)) {
+        size_t walked = 0;
+        if (WalkedBefore(folder, given, walked)) {
+            if (walked == 0)
+                empty.push_back(folder);
+            continue;
+        }
         CheckedFileCounts counts;
-        if (!CheckThemeFolder(folder, 0, checkedFolders, findings, &counts)) {
+        if (!CheckThemeFolder(folder, 0, checkedFolders, findings, &counts, &given)) {
             fprintf(err, "glimmerbox: cannot read folder %s: %s\n", EscapeBytes(folder).c_str(), strerror(errno));
             return ThemeCheckFailureStatus;
         }
+        FileIdentity id;
+        if (counts.WalkedWhole && GivenFolderId(folder, id))
+            given.WalkedWhole.emplace(id, counts.Walked + counts.SvgWalked);
         pngCount += counts.Checked;
         svgCount += counts.SvgChecked;
         if (counts.Walked == 0 && counts.SvgWalked == 0)

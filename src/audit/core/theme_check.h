@@ -25,14 +25,18 @@ struct CheckedFileCounts {
     size_t Checked = 0;
     size_t SvgWalked = 0;
     size_t SvgChecked = 0;
+    bool WalkedWhole = false;   // every folder below was listed
 };
+struct GivenFolders;
 // The same, leaving out the files and folders of checkedFolders, and adding the folders it
-// checked; counts, when given, receives how many files it walked and checked.
+// checked; counts, when given, receives how many files it walked and checked; given, when
+// given, learns which of its folders hold PNG or SVG files of this walk.
 bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckedFolders& checkedFolders,
-                      CheckFindings& findings, CheckedFileCounts* counts = nullptr);
+                      CheckFindings& findings, CheckedFileCounts* counts = nullptr, GivenFolders* given = nullptr);
 // The command: checks each folder and writes the sorted lines KIND<TAB>PATH<TAB>DETAIL to
 // out. A file below several of the folders is reported once, under the outermost of
-// them as it was spelled (the first given, among equal ones). Returns the exit status:
+// them as it was spelled (the first given, among equal ones); a folder given again, or
+// inside one walked whole before, is not walked again. Returns the exit status:
 // 0 nothing found, 1 something found, 2 no folder given, a folder that cannot be read
 // (then nothing is checked) or output that cannot be written; the reason for 2 goes to
 // err as one line. After the lines, err gets "no PNG files below FOLDER" for each folder
