@@ -16,7 +16,10 @@ JOBS       ?= $(shell nproc)
 PACKAGES      := cmake g++ make pkg-config libgtk2.0-dev libpng-dev zlib1g-dev librsvg2-dev
 TEST_PACKAGES := googletest libgtest-dev xvfb xauth openbox xdotool xclip wmctrl x11-utils \
                  desktop-file-utils mandoc man-db file clang libclang-rt-14-dev \
-                 xfce4-settings dbus-daemon oxygen-icon-theme moka-icon-theme gtk-update-icon-cache
+                 xfce4-settings dbus-daemon oxygen-icon-theme gtk-update-icon-cache \
+                 libgtk-3-dev libgtk-4-dev qtbase5-dev qt6-base-dev libqt5svg5 libqt6svg6 \
+                 papirus-icon-theme breeze-icon-theme moka-icon-theme tango-icon-theme gnome-icon-theme \
+                 adwaita-icon-theme hicolor-icon-theme
 
 .PHONY: run test test-normal test-sanitized test-tsan test-fuzz build deps test-deps screenshots clean
 

@@ -104,7 +104,7 @@ TEST(CheckCommand, ExitStatusesAndMessages)
         {"unknown kind", {"--check", "--ignore=duplicate,dupe", "dirty"}, 2,
          "glimmerbox: --ignore: unknown kind dupe; the kinds are dangling-link, link-loop, link-outside, "
          "special-file, not-png, damaged, too-large, size-mismatch, duplicate, unlisted-folder, index-error, "
-         "inherits-missing, stale-cache, bad-name, shadowed, raster-in-scalable, not-svg, embedded-raster, "
+         "inherits-missing, stale-cache, bad-name, shadowed, clash, raster-in-scalable, not-svg, embedded-raster, "
          "external-reference, unreadable\n",
          false},
         {"folders inside one another", {"--check", "clean/32x32", "clean"}, 0,

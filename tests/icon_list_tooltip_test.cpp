@@ -35,7 +35,12 @@ TEST(IconListTooltipText, NamesEachProblemInWords)
         {FindingKind::SizeMismatch, "24x22, not square, expected 20x20 to 24x24", "Picture is 24 \u00D7 22, not square"},
         {FindingKind::StaleCache, "/t is newer than the cache, so lookup ignores the cache",
          "Icon cache out of date: /t is newer than the cache, so lookup ignores the cache"},
-        {FindingKind::Shadowed, "/t/32x32/apps/x.png", "Never shown: icon lookup takes \u2026/apps/x.png first"},
+        {FindingKind::Shadowed, "GTK 2, GTK 4: /t/32x32/a/x.png; GTK 3, Qt 5, Qt 6: /t/32x32/b/x.png",
+         "Never shown at its size: GTK 2 and GTK 4 show \u2026/a/x.png, GTK 3 and Qt show \u2026/b/x.png instead"},
+        {FindingKind::Shadowed, "GTK 2, GTK 3, GTK 4, Qt 5: /t/32x32/a/x.png; Qt 6: /t/32x32/a; b/x.png",
+         "Never shown at its size: GTK and Qt 5 show \u2026/a/x.png, Qt 6 shows \u2026/a; b/x.png instead"},
+        {FindingKind::Clash, "GTK 2, GTK 4: /t/32x32/apps/x.svg; GTK 3, Qt 5, Qt 6: /t/32x32/b/x.png",
+         "Shown at its size by GTK 2 and GTK 4 only: GTK 3 and Qt show \u2026/b/x.png instead"},
         {FindingKind::RasterInScalable, "PNG in a Scalable folder",
          "PNG picture in a folder that index.theme declares Scalable"},
         {FindingKind::Unreadable, "Permission denied", "Cannot be read: Permission denied"},
@@ -43,8 +48,8 @@ TEST(IconListTooltipText, NamesEachProblemInWords)
          "Cannot be read: Permission denied, through the link to ../b.png"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RowProblemsText({CheckFinding{"/t/32x32/apps/x.png", c.kind, c.detail}}, folder), c.text);
-    EXPECT_EQ(RowProblemsText({}, folder), "");
+        EXPECT_EQ(RowProblemsText({CheckFinding{"", c.kind, c.detail}}, folder, "/t/32x32/apps/x.png"), c.text);
+    EXPECT_EQ(RowProblemsText({}, folder, "/t/32x32/apps/x.png"), "");
 }
 
 struct IconListTooltipTest : ::testing::Test {
@@ -154,11 +159,14 @@ TEST_F(IconListTooltipTest, RowsOfAThemeSayWhatLookupMakesOfThem)
     ASSERT_TRUE(WaitForIconCountAndFindings());
     ASSERT_EQ(IconRowCount(), 4);
     int places = RowText(0, IconPathColumn).find("places") != std::string::npos ? 0 : 1;
-    EXPECT_EQ(TooltipOfRow(places, 5000), "Never shown: icon lookup takes \u2026/apps/b.png first");
+    // GTK 2 and GTK 4 take the first of equal folders, GTK 3 the last, Qt the last by name
+    EXPECT_EQ(TooltipOfRow(places, 5000),
+              "Shown at its size by GTK 3 and Qt only: GTK 2 and GTK 4 show \u2026/apps/b.png instead");
+    EXPECT_EQ(TooltipOfRow(1 - places, 5000),
+              "Shown at its size by GTK 2 and GTK 4 only: GTK 3 and Qt show \u2026/places/b.png instead");
     EXPECT_EQ(TooltipOfRow(2, 5000), "Name that icon lookup and its cache cannot take: \" \" is not printable ASCII, "
                                      "so gtk-update-icon-cache writes no cache for the whole theme");
     EXPECT_EQ(TooltipOfRow(3, 5000), "PNG picture in a folder that index.theme declares Scalable");
-    EXPECT_EQ(TooltipOfRow(1 - places, 500), "");
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 #include "app/widgets/gui_thread.h"
 #include "app/widgets/main_widgets.h"
 #include "app/widgets/widget_text.h"
+#include "audit/core/shadowing.h"
 #include "list/fill_findings.h"
 #include "png/core/png_limits.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <gtk/gtk.h>
 
@@ -66,7 +68,63 @@ std::string TooLargeText(const std::string& detail)
            ProgramTextToUtf8(", larger than ") + ShownSize(MaxPictureSide, MaxPictureSide);
 }
 
-std::string KindText(FindingKind kind, const std::string& detail, const std::string& folder)
+// "GTK 3 and Qt", "GTK 2, GTK 4 and Qt 5": Qt 5 and Qt 6 together are Qt, the three GTKs GTK.
+std::vector<std::string> ToolkitWords(const std::vector<std::string>& names)
+{
+    auto has = [&](const char* name) { return std::find(names.begin(), names.end(), name) != names.end(); };
+    bool allGtk = has("GTK 2") && has("GTK 3") && has("GTK 4"), bothQt = has("Qt 5") && has("Qt 6");
+    std::vector<std::string> words;
+    for (const std::string& name : names) {
+        bool gtk = name.compare(0, 3, "GTK") == 0;
+        if ((gtk && allGtk) || (!gtk && bothQt)) {
+            std::string family = gtk ? "GTK" : "Qt";
+            if (std::find(words.begin(), words.end(), family) == words.end())
+                words.push_back(family);
+        } else {
+            words.push_back(name);
+        }
+    }
+    return words;
+}
+
+std::string ListedWords(const std::vector<std::string>& words)
+{
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == words.size() ? " and " : ", ") + words[i];
+    return text;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// "Never shown at its size: GTK 2 and GTK 4 show …/a/x.png, GTK 3 and Qt show …/b/x.png
+// instead", or for a clash "Shown at its size by GTK 2 only: GTK 3 and Qt show …/b/x.png
+// instead"; a toolkit that returns a file of the row's own folder shows the row.
+std::string ReturnedOthersText(bool clash, const std::string& detail, const std::string& folder,
+                               const std::string& rowFile)
+{
+    std::vector<std::string> own;
+    std::string others;
+    for (const ReturnedGroup& group : ReadReturnedText(detail)) {
+        std::vector<std::string> words = ToolkitWords(group.Toolkits);
+        if (clash && FolderOf(group.Path) == FolderOf(rowFile)) {
+            own.insert(own.end(), group.Toolkits.begin(), group.Toolkits.end());
+            continue;
+        }
+        others += (others.empty() ? "" : ", ") + ProgramTextToUtf8(ListedWords(words)) +
+                  (words.size() == 1 ? " shows " : " show ") + ShownPath(group.Path, folder);
+    }
+    std::string intro = clash ? "Shown at its size by " + ListedWords(ToolkitWords(own)) + " only: "
+                              : std::string("Never shown at its size: ");
+    return ProgramTextToUtf8(intro) + others + ProgramTextToUtf8(" instead");
+}
+
+std::string KindText(FindingKind kind, const std::string& detail, const std::string& folder,
+                     const std::string& rowFile)
 {
     switch (kind) {
     case FindingKind::DanglingLink:
@@ -90,8 +148,8 @@ std::string KindText(FindingKind kind, const std::string& detail, const std::str
     case FindingKind::BadName:
         return ProgramTextToUtf8("Name that icon lookup and its cache cannot take: ") + ShownText(detail);
     case FindingKind::Shadowed:
-        return ProgramTextToUtf8("Never shown: icon lookup takes ") + ShownPath(detail, folder) +
-               ProgramTextToUtf8(" first");
+    case FindingKind::Clash:
+        return ReturnedOthersText(kind == FindingKind::Clash, detail, folder, rowFile);
     case FindingKind::RasterInScalable:
         return ProgramTextToUtf8("PNG picture in a folder that index.theme declares Scalable");
     case FindingKind::Unreadable:
@@ -113,7 +171,7 @@ std::string KindText(FindingKind kind, const std::string& detail, const std::str
 }
 
 // A finding a link inherits from its target says so at its end; the words name the target.
-std::string FindingText(const CheckFinding& finding, const std::string& folder)
+std::string FindingText(const CheckFinding& finding, const std::string& folder, const std::string& rowFile)
 {
     const std::string& detail = finding.Detail;
     size_t note = detail.rfind(LinkNote);
@@ -123,8 +181,8 @@ std::string FindingText(const CheckFinding& finding, const std::string& folder)
                       kind == FindingKind::TooLarge || kind == FindingKind::SizeMismatch ||
                       kind == FindingKind::Unreadable);
     if (!inherited)
-        return KindText(finding.Kind, detail, folder);
-    return KindText(finding.Kind, detail.substr(0, note), folder) + ProgramTextToUtf8(", through the link to ") +
+        return KindText(finding.Kind, detail, folder, rowFile);
+    return KindText(finding.Kind, detail.substr(0, note), folder, rowFile) + ProgramTextToUtf8(", through the link to ") +
            ShownText(detail.substr(note + sizeof LinkNote - 1));
 }
 
@@ -143,8 +201,12 @@ gboolean OnIconListQueryTooltip(GtkWidget* widget, gint x, gint y, gboolean keyb
     TakeFoundFindings();
     const ListFindings& findings = App.IconFindings;
     std::string text;
-    if (row >= 0 && static_cast<size_t>(row) < findings.Rows.size())
-        text = RowProblemsText(findings.Rows[static_cast<size_t>(row)], findings.Folder);
+    size_t at = static_cast<size_t>(row);
+    if (row >= 0 && at < findings.Rows.size()) {
+        std::string rowFile = at < App.IconEntries.size() ? App.IconEntries[at].FolderPath + App.IconEntries[at].FileName
+                                                          : std::string();
+        text = RowProblemsText(findings.Rows[at], findings.Folder, rowFile);
+    }
     if (!text.empty()) {
         gtk_tooltip_set_text(tooltip, text.c_str());
         gtk_tree_view_set_tooltip_row(view, tooltip, path);
@@ -155,11 +217,11 @@ gboolean OnIconListQueryTooltip(GtkWidget* widget, gint x, gint y, gboolean keyb
 
 } // namespace
 
-std::string RowProblemsText(const CheckFindings& findings, const std::string& folder)
+std::string RowProblemsText(const CheckFindings& findings, const std::string& folder, const std::string& rowFile)
 {
     std::string text;
     for (const CheckFinding& finding : findings)
-        text += (text.empty() ? "" : "\n") + FindingText(finding, folder);
+        text += (text.empty() ? "" : "\n") + FindingText(finding, folder, rowFile);
     return text;
 }
 

@@ -77,7 +77,8 @@ std::string FindingsText(const SizeColumn& column, const CheckFindings& findings
 {
     if (column.Choice.Place == SizePlace::Missing)
         return "";
-    std::string text = RowProblemsText(findings, column.SizeFolder);
+    const IconEntry& entry = column.Choice.Entry;
+    std::string text = RowProblemsText(findings, column.SizeFolder, entry.FolderPath + entry.FileName);
     return text.empty() ? Words("No problems found") : text;
 }
 

@@ -24,6 +24,7 @@ const char* FindingKindName(FindingKind kind)
     case FindingKind::StaleCache: return "stale-cache";
     case FindingKind::BadName: return "bad-name";
     case FindingKind::Shadowed: return "shadowed";
+    case FindingKind::Clash: return "clash";
     case FindingKind::RasterInScalable: return "raster-in-scalable";
     case FindingKind::NotSvg: return "not-svg";
     case FindingKind::EmbeddedRaster: return "embedded-raster";

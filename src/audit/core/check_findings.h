@@ -19,6 +19,7 @@ enum class FindingKind {
     StaleCache,
     BadName,
     Shadowed,
+    Clash,
     RasterInScalable,
     NotSvg,
     EmbeddedRaster,

@@ -1,57 +1,51 @@
-// Icons that lookup never returns: another file of the same name in a folder of the same
-// type, size and scale comes first in Directories.
+// Icons that a toolkit does not return at their own folder's size: another file of the same
+// name, in a folder that lookup cannot tell apart from theirs there, comes first for it.
 #include "audit/core/shadowing.h"
 
 #include "audit/core/icon_name_rule.h"
+#include "audit/core/toolkit_lookup.h"
 #include "scan/core/work_pool.h"
 
+#include <algorithm>
 #include <set>
-#include <tuple>
+#include <sys/stat.h>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace {
 
-// Folders of one type, size, scale and range serve the same requests, so the first of
-// them always wins; a Scalable folder of Size 128 beside a Fixed one of 128 does not hide
-// it, since it serves other sizes too.
-using FolderKey = std::tuple<int, int, long long, long long, long long, long long>;
-
-FolderKey KeyOf(int theme, const ListedFolder& folder)
-{
-    SideRange sides = SidesOf(folder);
-    return FolderKey{theme, static_cast<int>(folder.Type), folder.Size, folder.Scale, sides.Low, sides.High};
-}
-
 struct IconKey {
-    FolderKey Folder;
+    int Theme;
     std::string Name;
-    bool operator==(const IconKey& other) const { return Folder == other.Folder && Name == other.Name; }
+    bool operator==(const IconKey& other) const { return Theme == other.Theme && Name == other.Name; }
 };
 
 struct IconKeyHash {
     size_t operator()(const IconKey& key) const
     {
-        size_t numbers = static_cast<size_t>(std::get<2>(key.Folder)) * 31 +
-                         static_cast<size_t>(std::get<3>(key.Folder)) * 7 +
-                         static_cast<size_t>(std::get<4>(key.Folder)) * 131 +
-                         static_cast<size_t>(std::get<5>(key.Folder)) +
-                         (static_cast<size_t>(std::get<0>(key.Folder)) << 16);
-        return std::hash<std::string>()(key.Name) ^ numbers;
+        return std::hash<std::string>()(key.Name) ^ (static_cast<size_t>(key.Theme) * 0x9E3779B97F4A7C15ull);
     }
 };
 
-// The file lookup returns for one name: the first in Directories, and within one folder
-// PNG before SVG before XPM.
-struct Returned {
-    size_t Order;
-    int Rank;
+// One folder's file of a name: lookup takes PNG before SVG before XPM.
+struct Held {
+    size_t Folder;   // index in the theme's Rules.Folders
+    IconFormat Format;
     const IconEntry* File;
 };
 
-int SuffixRank(const std::string& fileName)
+bool Exists(const Held& held)
+{
+    struct stat st;
+    return stat((held.File->FolderPath + held.File->FileName).c_str(), &st) == 0;
+}
+using Holders = std::unordered_map<IconKey, std::vector<Held>, IconKeyHash>;
+
+IconFormat FormatOf(const std::string& fileName)
 {
     std::string suffix = fileName.substr(fileName.size() - 4);
-    return suffix == ".png" ? 0 : suffix == ".svg" ? 1 : 2;
+    return suffix == ".png" ? IconFormat::Png : suffix == ".svg" ? IconFormat::Svg : IconFormat::Xpm;
 }
 
 size_t ListedOrder(const AuditTheme& theme, const ListedFolder& folder)
@@ -64,59 +58,203 @@ bool Takes(const FolderPlace* place)
     return place && place->Listed && place->Listed->Usable;
 }
 
-void Offer(const FolderKey& key, size_t order, const IconEntry& file,
-           std::unordered_map<IconKey, Returned, IconKeyHash>& returned)
+// GTK's own symbolic pictures, NAME.symbolic.png, stand for NAME before its other files in
+// GTK 3 and GTK 4 and for NAME.symbolic in Qt: the audit leaves such names out.
+const char SymbolicSuffix[] = ".symbolic.png";
+
+std::string SymbolicNameOf(const std::string& fileName)
 {
+    const size_t length = sizeof SymbolicSuffix - 1;
+    if (fileName.size() <= length || fileName.compare(fileName.size() - length, length, SymbolicSuffix) != 0)
+        return std::string();
+    return fileName.substr(0, fileName.size() - length);
+}
+
+void Offer(int theme, size_t folder, const IconEntry& file, Holders& holders)
+{
+    std::string symbolic = SymbolicNameOf(file.FileName);
+    if (!symbolic.empty()) {
+        holders[IconKey{theme, symbolic}].push_back(Held{folder, IconFormat::Symbolic, &file});
+        return;
+    }
     std::string name = IconNameOf(file.FileName);
     if (name.empty())
         return;
-    Returned candidate{order, SuffixRank(file.FileName), &file};
-    auto found = returned.emplace(IconKey{key, std::move(name)}, candidate);
-    const Returned& best = found.first->second;
-    if (!found.second && std::tie(candidate.Order, candidate.Rank) < std::tie(best.Order, best.Rank))
-        found.first->second = candidate;
+    holders[IconKey{theme, std::move(name)}].push_back(Held{folder, FormatOf(file.FileName), &file});
+}
+
+// The walk's spelling of a listed folder of the theme, ending with '/'; "" when the folder
+// lies outside the walked folder.
+std::string WalkedPathOf(const AuditTheme& theme, const ListedFolder& folder)
+{
+    std::string name = folder.Name;
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    name += "/";
+    if (name.compare(0, theme.PrefixRelative.size(), theme.PrefixRelative) != 0)
+        return std::string();
+    return theme.Prefix + name.substr(theme.PrefixRelative.size());
 }
 
 // Whether the walk has seen every icon file of the theme's folder: it walked all icon
-// files, and the folder lies inside the walked folder.
-bool WalkHolds(const AuditTheme& theme, const ListedFolder& folder, bool walkHasEveryIconFile)
+// files, and it walked the folder under its listed name (a folder that is a link to
+// another one it walked already, it walks once, under the other's name).
+bool WalkHolds(const AuditTheme& theme, const ListedFolder& folder, bool walkHasEveryIconFile,
+               const std::unordered_set<std::string>& walked)
 {
-    if (!walkHasEveryIconFile)
-        return false;
-    return theme.Inside || (folder.Name + "/").compare(0, theme.PrefixRelative.size(), theme.PrefixRelative) == 0;
+    return walkHasEveryIconFile && walked.count(WalkedPathOf(theme, folder)) > 0;
 }
 
 struct Listing {
     int Theme;
-    const ListedFolder* Folder;
+    size_t Folder;
     IconEntries Files;
 };
 
-// Lists every folder that serves what one of the files' folders serves and that the walk
+using Request = std::pair<long long, long long>;   // Size, Scale
+
+// Lists every folder that a toolkit may return for one of the requests and that the walk
 // has not seen whole, as lookup lists it (the .svg files beside the window's rows, the
 // folders of a theme outside the audited folder), on all cores. The files found stay in
-// listings, where returned points.
-void ListServingFolders(const ThemeLayout& layout, const std::set<FolderKey>& needed, bool walkHasEveryIconFile,
-                        std::vector<Listing>& listings,
-                        std::unordered_map<IconKey, Returned, IconKeyHash>& returned)
+// listings, where holders point.
+using NeededNames = std::unordered_set<IconKey, IconKeyHash>;
+
+void ListReturnableFolders(const ThemeLayout& layout, const std::vector<std::set<Request>>& requests,
+                           bool walkHasEveryIconFile, const std::unordered_set<std::string>& walked,
+                           const NeededNames& needed, std::vector<Listing>& listings, Holders& holders)
 {
-    for (size_t t = 0; t < layout.Themes.size(); ++t)
-        for (const ListedFolder& folder : layout.Themes[t].Rules.Folders)
-            if (folder.Usable && needed.count(KeyOf(static_cast<int>(t), folder)) &&
-                !WalkHolds(layout.Themes[t], folder, walkHasEveryIconFile))
-                listings.push_back(Listing{static_cast<int>(t), &folder, {}});
+    for (size_t t = 0; t < layout.Themes.size(); ++t) {
+        const AuditTheme& theme = layout.Themes[t];
+        for (const ListedFolder& folder : theme.Rules.Folders) {
+            if (!folder.Usable || WalkHolds(theme, folder, walkHasEveryIconFile, walked))
+                continue;
+            bool may = false;
+            for (const Request& request : requests[t])
+                may = may || MayReturn(folder, request.first, request.second);
+            if (may)
+                listings.push_back(Listing{static_cast<int>(t), ListedOrder(theme, folder), {}});
+        }
+    }
     WalkOptions options;
     options.ExtensionList = "png;svg;xpm";
     options.Recurse = false;
     RunOnWorkers(listings.size(), 0, [&](size_t i) {
         const AuditTheme& theme = layout.Themes[static_cast<size_t>(listings[i].Theme)];
-        ScanIconFiles(theme.Folder + listings[i].Folder->Name, options, listings[i].Files);
+        IconEntries& files = listings[i].Files;
+        ScanIconFiles(theme.Folder + theme.Rules.Folders[listings[i].Folder].Name, options, files);
+        // a folder that is a link into another theme holds that theme's every icon: only the
+        // names of the files checked are kept
+        int t = listings[i].Theme;
+        files.erase(std::remove_if(files.begin(), files.end(),
+                                   [&](const IconEntry& file) {
+                                       std::string symbolic = SymbolicNameOf(file.FileName);
+                                       return !needed.count(IconKey{t, symbolic.empty() ? IconNameOf(file.FileName)
+                                                                                        : symbolic});
+                                   }),
+                    files.end());
+        files.shrink_to_fit();
     });
-    for (const Listing& listing : listings) {
-        const AuditTheme& theme = layout.Themes[static_cast<size_t>(listing.Theme)];
+    for (const Listing& listing : listings)
         for (const IconEntry& file : listing.Files)
-            Offer(KeyOf(listing.Theme, *listing.Folder), ListedOrder(theme, *listing.Folder), file, returned);
+            Offer(listing.Theme, listing.Folder, file, holders);
+}
+
+// Each folder once, its best file, in listed order.
+void SortHolders(Holders& holders)
+{
+    for (auto& entry : holders) {
+        std::vector<Held>& held = entry.second;
+        std::sort(held.begin(), held.end(), [](const Held& a, const Held& b) {
+            // a symbolic picture first, so that its name is known to be left out
+            auto rank = [](IconFormat format) { return format == IconFormat::Symbolic ? -1 : static_cast<int>(format); };
+            return a.Folder != b.Folder ? a.Folder < b.Folder : rank(a.Format) < rank(b.Format);
+        });
+        held.erase(std::unique(held.begin(), held.end(), [](const Held& a, const Held& b) { return a.Folder == b.Folder; }),
+                   held.end());
     }
+}
+
+// "GTK 2, GTK 4: a/x.png; GTK 3: b/x.png; Qt 5, Qt 6: c/x.png", the toolkits grouped by
+// the file they return, in the order of the first of each group; one that takes none of
+// the files (Qt takes no XPM file) is left out.
+std::string ReturnedText(const std::vector<const IconEntry*>& returned)
+{
+    std::string text;
+    std::vector<bool> done(ToolkitCount, false);
+    for (int t = 0; t < ToolkitCount; ++t) {
+        if (done[t] || !returned[t])
+            continue;
+        text += text.empty() ? "" : "; ";
+        for (int u = t; u < ToolkitCount; ++u)
+            if (returned[u] == returned[t]) {
+                text += (u == t ? "" : ", ") + std::string(ToolkitName(static_cast<Toolkit>(u)));
+                done[u] = true;
+            }
+        text += ": " + returned[t]->FolderPath + returned[t]->FileName;
+    }
+    return text;
+}
+
+// Which folder each listed folder of a theme is: one that is a link to another holds the
+// same files, and returning either shows the same picture.
+using FolderIds = std::vector<std::pair<dev_t, ino_t>>;
+
+FolderIds FolderIdsOf(const AuditTheme& theme)
+{
+    FolderIds ids;
+    for (size_t i = 0; i < theme.Rules.Folders.size(); ++i) {
+        struct stat st;
+        bool known = stat((theme.Folder + theme.Rules.Folders[i].Name).c_str(), &st) == 0;
+        // a folder that cannot be looked at is only itself
+        ids.emplace_back(known ? st.st_dev : 0, known ? st.st_ino : static_cast<ino_t>(i));
+    }
+    return ids;
+}
+
+void AddFinding(const IconEntry& file, const ListedFolder& folder, size_t folderIndex, const std::vector<Held>& held,
+                const AuditTheme& theme, const FolderIds& ids, CheckFindings& findings)
+{
+    const std::vector<ListedFolder>& folders = theme.Rules.Folders;
+    if (ServesForEvery(folder, folder.Size, folder.Scale) &&
+        std::none_of(held.begin(), held.end(), [&](const Held& h) {
+            return h.Folder != folderIndex && ServesForAny(folders[h.Folder], folder.Size, folder.Scale);
+        }))
+        return;   // the one folder that serves its own request
+    std::vector<Candidate> candidates;
+    for (const Held& h : held)
+        candidates.push_back(Candidate{h.Folder, h.Format, true});
+    std::vector<const IconEntry*> returned(ToolkitCount, nullptr);
+    int own = 0, others = 0;
+    size_t qtWinner = NoCandidate;
+    for (int t = 0; t < ToolkitCount; ++t) {
+        Toolkit toolkit = static_cast<Toolkit>(t);
+        bool qt = toolkit == Toolkit::Qt5 || toolkit == Toolkit::Qt6;
+        if (toolkit == Toolkit::Qt6) {
+            if (qtWinner != NoCandidate)
+                ++(ids[held[qtWinner].Folder] == ids[folderIndex] ? own : others);
+            returned[t] = qtWinner == NoCandidate ? nullptr : held[qtWinner].File;
+            continue;   // Qt 6 looks up as Qt 5 does
+        }
+        size_t winner = ReturnedCandidate(toolkit, theme.Rules.Folders, theme.Order, candidates, folder.Size,
+                                          folder.Scale);
+        // Qt passes over a dangling link: only the file it would take is looked at
+        while (qt && winner != NoCandidate && !Exists(held[winner])) {
+            candidates[winner].Exists = false;
+            winner = ReturnedCandidate(toolkit, theme.Rules.Folders, theme.Order, candidates, folder.Size, folder.Scale);
+        }
+        if (qt)
+            qtWinner = winner;
+        if (winner == NoCandidate)
+            continue;
+        returned[t] = held[winner].File;
+        // one icon of its own folder in another format is its own, as is the file of a
+        // folder that is the same folder through a link
+        (ids[held[winner].Folder] == ids[folderIndex] ? own : others) += 1;
+    }
+    if (others == 0)
+        return;
+    findings.push_back(CheckFinding{file.FolderPath + file.FileName, own == 0 ? FindingKind::Shadowed : FindingKind::Clash,
+                                    ReturnedText(returned)});
 }
 
 } // namespace
@@ -124,33 +262,109 @@ void ListServingFolders(const ThemeLayout& layout, const std::set<FolderKey>& ne
 void FindShadowedFiles(const ThemeLayout& layout, const IconEntries& files, bool walkHasEveryIconFile,
                        std::vector<CheckFindings>& perFile)
 {
-    std::set<FolderKey> needed;
-    std::unordered_map<IconKey, Returned, IconKeyHash> returned;
+    std::vector<std::set<Request>> requests(layout.Themes.size());
+    Holders holders;
     std::vector<const FolderPlace*> places(files.size(), nullptr);
+    std::unordered_set<std::string> walked;
+    for (const IconEntry& file : files)
+        walked.insert(file.FolderPath);
     for (size_t i = 0; i < files.size(); ++i) {
         const FolderPlace* place = PlaceOf(layout, files[i].FolderPath);
         if (!Takes(place))
             continue;
         places[i] = place;
-        FolderKey key = KeyOf(place->Theme, *place->Listed);
-        needed.insert(key);
         const AuditTheme& theme = layout.Themes[static_cast<size_t>(place->Theme)];
-        if (WalkHolds(theme, *place->Listed, walkHasEveryIconFile))
-            Offer(key, ListedOrder(theme, *place->Listed), files[i], returned);
+        requests[static_cast<size_t>(place->Theme)].insert(Request{place->Listed->Size, place->Listed->Scale});
+        if (WalkHolds(theme, *place->Listed, walkHasEveryIconFile, walked))
+            Offer(place->Theme, ListedOrder(theme, *place->Listed), files[i], holders);
     }
+    NeededNames needed;
+    for (size_t i = 0; i < files.size(); ++i)
+        if (places[i])
+            needed.insert(IconKey{places[i]->Theme, IconNameOf(files[i].FileName)});
     std::vector<Listing> listings;
-    ListServingFolders(layout, needed, walkHasEveryIconFile, listings, returned);
-    for (size_t i = 0; i < files.size(); ++i) {
+    ListReturnableFolders(layout, requests, walkHasEveryIconFile, walked, needed, listings, holders);
+    SortHolders(holders);
+    std::vector<FolderIds> ids(layout.Themes.size());
+    for (size_t t = 0; t < layout.Themes.size(); ++t)
+        if (!requests[t].empty())
+            ids[t] = FolderIdsOf(layout.Themes[t]);
+    RunOnWorkers(files.size(), 0, [&](size_t i) {
         const FolderPlace* place = places[i];
-        std::string name = place ? IconNameOf(files[i].FileName) : std::string();
+        std::string name = place && SymbolicNameOf(files[i].FileName).empty() ? IconNameOf(files[i].FileName)
+                                                                              : std::string();
         if (name.empty())
-            continue;
+            return;
+        auto found = holders.find(IconKey{place->Theme, name});
+        if (found == holders.end() || found->second.size() < 2 ||
+            std::any_of(found->second.begin(), found->second.end(),
+                        [](const Held& held) { return held.Format == IconFormat::Symbolic; }))
+            return;
         const AuditTheme& theme = layout.Themes[static_cast<size_t>(place->Theme)];
-        auto found = returned.find(IconKey{KeyOf(place->Theme, *place->Listed), name});
-        if (found == returned.end() || found->second.Order == ListedOrder(theme, *place->Listed))
-            continue;   // returned, or one icon of its own folder in another format
-        const IconEntry& winner = *found->second.File;
-        perFile[i].push_back(CheckFinding{files[i].FolderPath + files[i].FileName, FindingKind::Shadowed,
-                                          winner.FolderPath + winner.FileName});
+        AddFinding(files[i], *place->Listed, ListedOrder(theme, *place->Listed), found->second, theme,
+                   ids[static_cast<size_t>(place->Theme)], perFile[i]);
+    });
+}
+
+namespace {
+
+// The toolkits' names at text[at] up to their ": ", moving at past it; empty when there are none.
+std::vector<std::string> ReadToolkitNames(const std::string& text, size_t& at)
+{
+    std::vector<std::string> names;
+    size_t here = at;
+    for (;;) {
+        bool found = false;
+        for (int t = 0; t < ToolkitCount && !found; ++t) {
+            std::string name = ToolkitName(static_cast<Toolkit>(t));
+            if (text.compare(here, name.size(), name) == 0) {
+                names.push_back(name);
+                here += name.size();
+                found = true;
+            }
+        }
+        if (!found)
+            return {};
+        if (text.compare(here, 2, ", ") == 0) {
+            here += 2;
+            continue;
+        }
+        if (text.compare(here, 2, ": ") != 0)
+            return {};
+        at = here + 2;
+        return names;
     }
+}
+
+} // namespace
+
+std::vector<ReturnedGroup> ReadReturnedText(const std::string& detail)
+{
+    std::vector<ReturnedGroup> groups;
+    size_t at = 0;
+    std::vector<std::string> names = ReadToolkitNames(detail, at);
+    while (!names.empty()) {
+        ReturnedGroup group{std::move(names), std::string()};
+        // the path runs to the next "; " that a toolkit's name follows
+        size_t end = at;
+        for (;;) {
+            end = detail.find("; ", end);
+            if (end == std::string::npos)
+                break;
+            size_t next = end + 2;
+            names = ReadToolkitNames(detail, next);
+            if (!names.empty()) {
+                group.Path = detail.substr(at, end - at);
+                at = next;
+                break;
+            }
+            end += 2;
+        }
+        if (end == std::string::npos) {
+            group.Path = detail.substr(at);
+            names.clear();
+        }
+        groups.push_back(std::move(group));
+    }
+    return groups;
 }

@@ -1,6 +1,6 @@
 // What the audit finds in themes as lookup reads them: their index files, caches, parents
 // and folders, and the file kinds that need the theme (bad-name, raster-in-scalable,
-// shadowed).
+// shadowed, clash).
 #include "audit/core/theme_findings.h"
 
 #include "audit/core/icon_name_rule.h"

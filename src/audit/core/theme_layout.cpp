@@ -52,7 +52,9 @@ AuditTheme ReadTheme(const std::string& folder, int baseFd, const std::string& b
     if (!read)
         return theme;
     std::string cut = CutIndexError(text, size);
-    theme.Rules = ReadThemeRules(ReadThemeIndex(std::move(text)));
+    ThemeIndex index = ReadThemeIndex(std::move(text));
+    theme.Rules = ReadThemeRules(index);
+    theme.Order = LookupOrderOf(index, theme.Rules.Folders);
     if (!cut.empty())
         theme.Rules.Errors.insert(theme.Rules.Errors.begin(), cut);
     // lookup joins the name to the theme's folder, so "16x16/apps/" is 16x16/apps

@@ -1,6 +1,7 @@
 // The themes an audited folder holds or lies in, and what each walked folder is to lookup.
 #pragma once
 #include "audit/core/index_rules.h"
+#include "audit/core/toolkit_lookup.h"
 #include "scan/core/walker.h"
 
 #include <fcntl.h>
@@ -19,6 +20,7 @@ struct AuditTheme {
     int ReadError = 0;           // errno of reading index.theme; 0 when read
     ThemeRules Rules;
     std::unordered_map<std::string, size_t> Listed;   // folder name → Rules.Folders index
+    LookupOrder Order;           // how each toolkit meets Rules.Folders
 };
 
 // What one walked folder is to lookup.
