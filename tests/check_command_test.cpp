@@ -95,7 +95,8 @@ TEST(CheckCommand, ExitStatusesAndMessages)
     TempTree tree;
     tree.File("clean/32x32/a.png", MakePng(32, 32));
     tree.File("dirty/32x32/a.png", "text");
-    tree.File("no-png/scalable/a.svg", "<svg/>");
+    tree.File("no-png/scalable/a.xpm", "/* XPM */");
+    tree.File("svg-only/scalable/a.svg", "<svg/>");
     tree.File("dirty.txt", "not-png\tdirty/32x32/a.png\tno PNG signature\n");
     struct Case {
         const char* name;
@@ -116,12 +117,15 @@ TEST(CheckCommand, ExitStatusesAndMessages)
         {"unknown kind", {"--check", "--ignore=duplicate,dupe", "dirty"}, 2,
          "glimmerbox: --ignore: unknown kind dupe; the kinds are dangling-link, link-loop, link-outside, "
          "special-file, not-png, damaged, too-large, size-mismatch, duplicate, unlisted-folder, index-error, "
-         "inherits-missing, stale-cache, bad-name, shadowed, clash, raster-in-scalable, unreadable\n",
+         "inherits-missing, stale-cache, bad-name, shadowed, clash, raster-in-scalable, not-svg, embedded-raster, "
+         "external-reference, unreadable\n",
          false},
         {"folders inside one another", {"--check", "clean/32x32", "clean"}, 0,
          "glimmerbox: 1 PNG file, 0 problems\n", false},
         {"no PNG file", {"--check", "no-png", "clean"}, 0,
          "glimmerbox: no PNG files below no-png\nglimmerbox: 1 PNG file, 0 problems\n", false},
+        {"SVG files only", {"--check", "svg-only", "clean"}, 0,
+         "glimmerbox: 1 PNG file, 1 SVG file, 0 problems\n", false},
         {"missing folder", {"--check", "clean", "missing"}, 2,
          "glimmerbox: cannot read folder missing: No such file or directory\n", false},
         {"a file, not a folder", {"--check", "clean/32x32/a.png"}, 2,

@@ -261,7 +261,7 @@ struct LookupTree {
         Tree.File("theme/scalable/apps/raster.png", MakePng(48, 48));
         Tree.File("theme/scalable/apps/vector.svg", "<svg/>");
         Tree.File("theme/8x8/apps/unlisted.png", MakePng(8, 8));
-        Tree.File("theme/16x16/animations/spinner.svg", "<svg/>");
+        Tree.File("theme/16x16/animations/spinner.svg", "<svg></svg>");
         Tree.File("theme/icon-theme.cache", "cache");
         // the cache is older than the theme's folder, which a later change touched
         const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
@@ -307,7 +307,7 @@ TEST(ThemeLookup, ReportsEveryKindOfTheThemeAndNothingElse)
         "index-error\t" + index + "\t[24x24/apps] has no Size\n"
         "inherits-missing\t" + index + "\tmissing-parent\n"
         "raster-in-scalable\t" + theme + "scalable/apps\t1 PNG file\n");
-    EXPECT_EQ(run.Err, "glimmerbox: 14 PNG files, 19 problems: 1 bad-name, 3 clash, 5 index-error, "
+    EXPECT_EQ(run.Err, "glimmerbox: 14 PNG files, 2 SVG files, 19 problems: 1 bad-name, 3 clash, 5 index-error, "
                        "1 inherits-missing, 1 not-png, 1 raster-in-scalable, 4 size-mismatch, 1 stale-cache, "
                        "2 unlisted-folder\n");
 }

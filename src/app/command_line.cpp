@@ -13,6 +13,11 @@ const char CommandsDescription[] =
     "  opens the window on FOLDER as its base folder. Exit status 2 when FOLDER cannot be read.\n"
     "glimmerbox --check FOLDER…\n"
     "  prints one line per problem found, KIND<TAB>PATH<TAB>DETAIL, sorted by path.\n"
+    "  SVG files (.svg, .svgz) are checked beside PNG files, loaded by librsvg from memory\n"
+    "  (nothing they link to is opened); their own kinds: not-svg (no markup), damaged\n"
+    "  (librsvg cannot load it), too-large (refused unloaded), size-mismatch (drawn for\n"
+    "  another size than its Fixed or Threshold folder), embedded-raster (an <image> of a\n"
+    "  bitmap), external-reference (a link to another file or an address).\n"
     "  One summary line follows on standard error. --ignore=KIND[,KIND…] (repeatable)\n"
     "  leaves those kinds out of the lines and the status; --baseline=FILE leaves out\n"
     "  the problems an earlier report in FILE holds. --format=json|github|sarif writes\n"
@@ -43,7 +48,7 @@ GOptionContext* NewOptionContext(CommandLine& options, OptionValues& values)
         {"version", 0, 0, G_OPTION_ARG_NONE, &options.ShowVersion, "Show the program's version and exit",
          nullptr},
         {"check", 0, 0, G_OPTION_ARG_NONE, &options.Check,
-         "Check the PNG files and icon themes below each FOLDER… and print one line per problem; opens no window",
+         "Check the PNG and SVG files and icon themes below each FOLDER… and print one line per problem; opens no window",
          nullptr},
         {"ignore", 0, 0, G_OPTION_ARG_STRING_ARRAY, &values.Ignore,
          "With --check: leave the problems of these kinds out of the report and the exit status",

@@ -30,11 +30,11 @@ constexpr FindingKindText KindTexts[] = {
      "The file does not begin with the PNG signature. The detail says so, or names the path that a "
      "link saved as a text file holds.",
      false},
-    {FindingKind::Damaged, "damaged", "A PNG file that does not decode to its end",
+    {FindingKind::Damaged, "damaged", "A picture that does not decode to its end, or an SVG file librsvg cannot load",
      "The picture's data is cut short or damaged, so the file is shown without a picture. The detail is "
      "\"truncated\", the chunk whose check sum is wrong, or libpng's message.",
      false},
-    {FindingKind::TooLarge, "too-large", "A picture declared larger than 4096 x 4096",
+    {FindingKind::TooLarge, "too-large", "A picture declared larger than 4096 x 4096, or an SVG file too costly to load",
      "The picture's header declares more than 4096 pixels in width or height, more than is decoded. "
      "The detail is the declared WIDTHxHEIGHT.",
      false},
@@ -83,6 +83,19 @@ constexpr FindingKindText KindTexts[] = {
      "A Scalable folder is meant for vector pictures; its PNG files are scaled to every size asked for. "
      "The path is the folder, the detail the number of its PNG files.",
      true},
+    {FindingKind::NotSvg, "not-svg", "An SVG name on a file without SVG markup",
+     "The name ends in .svg but the bytes are no SVG markup: a PNG file, an empty file, other text or a "
+     "link saved as a text file. The detail says which.",
+     false},
+    {FindingKind::EmbeddedRaster, "embedded-raster", "An SVG file whose <image> holds a bitmap",
+     "An <image> of the SVG file holds a PNG or JPEG picture in a data: URL, or links to a bitmap file, so "
+     "the icon does not scale as a vector does. The detail gives the picture's size or the link.",
+     true},
+    {FindingKind::ExternalReference, "external-reference", "An SVG file that refers to another file or an address",
+     "An element of the SVG file, such as a <use> of another file or an xi:include, refers to a file or an "
+     "address, which is not there where the icon is installed or drawn. The detail names the element and the "
+     "target.",
+     false},
     {FindingKind::Unreadable, "unreadable", "A file or folder the audit cannot open or list",
      "The audit could not open or list the file or folder, so it was not checked. The detail is the "
      "system's reason.",

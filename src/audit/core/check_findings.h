@@ -21,6 +21,9 @@ enum class FindingKind {
     Shadowed,
     Clash,
     RasterInScalable,
+    NotSvg,
+    EmbeddedRaster,
+    ExternalReference,
     Unreadable,
 };
 constexpr int FindingKindCount = static_cast<int>(FindingKind::Unreadable) + 1;
