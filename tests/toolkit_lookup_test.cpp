@@ -6,6 +6,7 @@
 #include "audit/core/shadowing.h"
 #include "check_run.h"
 #include "gui_fixture.h"
+#include "sanitizer_build.h"
 #include "scan/core/work_pool.h"
 #include "temp_tree.h"
 
@@ -383,6 +384,12 @@ constexpr size_t LinesAsked = 2000;
 // GTK's own symbolic pictures (NAME.symbolic.png) are left out, names and all.
 TEST(ToolkitLookup, InstalledThemesAgreeWithEveryToolkit)
 {
+#if GLIMMER_ASAN
+    // the audit of some 150,000 installed files under the sanitizer takes longer than
+    // all the other tests together; the plain build asks the toolkits about every theme,
+    // and the fixture themes above run here too
+    GTEST_SKIP() << "the installed themes are asked in the plain build";
+#endif
     SkipMissingProbes();
     const std::string icons = "/usr/share/icons";
     std::vector<std::string> themes;
