@@ -67,8 +67,9 @@ constexpr FindingKindText KindTexts[] = {
      "detail is the newer folder and which case.",
      true},
     {FindingKind::BadName, "bad-name", "A file name that lookup or the cache generator cannot take",
-     "The name has a byte outside ASCII letters, digits and -_.+@, a leading or trailing space, or an "
-     "extension in upper case. The detail says which.",
+     "The name has a space or a byte outside printable ASCII, which gtk-update-icon-cache cannot take: "
+     "one such name and it writes no cache for the whole theme; or its extension is in upper case, "
+     "which lookup never asks for. The detail says which.",
      true},
     {FindingKind::Shadowed, "shadowed", "An icon that no toolkit's lookup returns",
      "Another file of the same icon name comes first, so none of GTK 2, GTK 3, GTK 4, Qt 5 and Qt 6 "
