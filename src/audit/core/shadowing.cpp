@@ -295,18 +295,30 @@ void FindShadowedFiles(const ThemeLayout& layout, const IconEntries& files, bool
     std::vector<std::set<Request>> requests(layout.Themes.size());
     Holders holders;
     std::vector<const FolderPlace*> places(files.size(), nullptr);
+    // the walk gives the files of a folder one after another: each folder is looked at once
     std::unordered_set<std::string> walked;
-    for (const IconEntry& file : files)
-        walked.insert(file.FolderPath);
+    for (size_t i = 0; i < files.size(); ++i)
+        if (i == 0 || files[i].FolderPath != files[i - 1].FolderPath)
+            walked.insert(files[i].FolderPath);
+    const FolderPlace* folderPlace = nullptr;
+    bool holds = false;
     for (size_t i = 0; i < files.size(); ++i) {
-        const FolderPlace* place = PlaceOf(layout, files[i].FolderPath);
-        if (!Takes(place))
+        if (i == 0 || files[i].FolderPath != files[i - 1].FolderPath) {
+            folderPlace = PlaceOf(layout, files[i].FolderPath);
+            if (Takes(folderPlace)) {
+                const AuditTheme& theme = layout.Themes[static_cast<size_t>(folderPlace->Theme)];
+                const ListedFolder& listed = *folderPlace->Listed;
+                requests[static_cast<size_t>(folderPlace->Theme)].insert(Request{listed.Size, listed.Scale});
+                holds = WalkHolds(theme, listed, walkHasEveryIconFile, walked);
+            }
+        }
+        if (!Takes(folderPlace))
             continue;
-        places[i] = place;
-        const AuditTheme& theme = layout.Themes[static_cast<size_t>(place->Theme)];
-        requests[static_cast<size_t>(place->Theme)].insert(Request{place->Listed->Size, place->Listed->Scale});
-        if (WalkHolds(theme, *place->Listed, walkHasEveryIconFile, walked))
-            Offer(place->Theme, ListedOrder(theme, *place->Listed), files[i], holders);
+        places[i] = folderPlace;
+        if (holds)
+            Offer(folderPlace->Theme, ListedOrder(layout.Themes[static_cast<size_t>(folderPlace->Theme)],
+                                                  *folderPlace->Listed),
+                  files[i], holders);
     }
     NeededNames needed;
     for (size_t i = 0; i < files.size(); ++i)
