@@ -13,13 +13,13 @@ TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 
-PACKAGES      := cmake g++ make pkg-config libgtk2.0-dev libpng-dev zlib1g-dev
+PACKAGES      := cmake g++ make pkg-config libgtk2.0-dev libpng-dev zlib1g-dev librsvg2-dev
 TEST_PACKAGES := googletest libgtest-dev xvfb xauth openbox xdotool xclip wmctrl x11-utils \
                  desktop-file-utils mandoc man-db file clang libclang-rt-14-dev \
                  xfce4-settings dbus-daemon oxygen-icon-theme gtk-update-icon-cache \
                  libgtk-3-dev libgtk-4-dev qtbase5-dev qt6-base-dev libqt5svg5 libqt6svg6 \
                  papirus-icon-theme breeze-icon-theme moka-icon-theme tango-icon-theme gnome-icon-theme \
-                 adwaita-icon-theme hicolor-icon-theme
+                 adwaita-icon-theme hicolor-icon-theme python3 appstream
 
 .PHONY: run test test-normal test-sanitized test-tsan test-fuzz build deps test-deps screenshots clean
 
@@ -57,7 +57,8 @@ test-tsan:
 test-fuzz:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	      -DGLIMMER_FUZZ=ON -DGLIMMER_TESTS=OFF -DGLIMMER_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target png_decode_fuzz name_rules_fuzz png_diagnose_fuzz index_theme_fuzz
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target png_decode_fuzz name_rules_fuzz png_diagnose_fuzz index_theme_fuzz \
+	      svg_diagnose_fuzz
 	cd $(FUZZ_BUILD)/tests/fuzz && ctest --output-on-failure -j 2
 	@grep -h -E '^[a-z_]+_fuzz: ' $(FUZZ_BUILD)/tests/fuzz/Testing/Temporary/LastTest.log || true
 

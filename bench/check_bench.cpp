@@ -1,15 +1,18 @@
 // Measures glimmerbox --check, and what the window adds for its tooltips, against the walk
-// plus a parallel libpng decode of the same tree.
+// plus a parallel libpng decode of the tree's PNG files and a librsvg load of its SVG files.
 #include "audit_timing.h"
 #include "png/core/png_decode.h"
 #include "audit/core/row_findings.h"
+#include "scan/core/paths.h"
 #include "scan/core/walker.h"
 #include "scan/core/work_pool.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <librsvg/rsvg.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -19,23 +22,58 @@ namespace {
 
 constexpr int Rounds = 5;
 
-// The baseline: the list's walk, then every file decoded by libpng on all cores, each
-// picture freed at once. listed receives what a fill learns of each file.
-double TimeWalkAndDecode(const std::string& folder, IconEntries& entries,
-                         std::vector<ListedPicture>& listed)
+bool IsDrawing(const IconEntry& entry)
+{
+    std::string extension = LowerCase(ExtensionOf(entry.FileName));
+    return extension == "svg" || extension == "svgz";
+}
+
+// What GTK's pixbuf loader does first with an SVG file: librsvg loads it from the file.
+bool LoadDrawing(const std::string& path)
+{
+    RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), nullptr);
+    if (handle)
+        g_object_unref(handle);
+    return handle != nullptr;
+}
+
+// The baseline: the list's walk, then every PNG file decoded by libpng and every SVG file
+// loaded by librsvg on all cores, each picture freed at once. entries and listed receive
+// the PNG files and what a fill learns of each; drawings, how many SVG files there are.
+double TimeWalkAndDecode(const std::string& folder, IconEntries& entries, std::vector<ListedPicture>& listed,
+                         size_t& drawings)
 {
     double start = Now();
-    entries.clear();
-    ScanIconFiles(folder, WalkOptions(), entries);
-    listed.assign(entries.size(), ListedPicture());
-    RunOnWorkers(entries.size(), 0, [&](size_t i) {
+    IconEntries walked;
+    WalkOptions options;
+    options.ExtensionList = "png;svg;svgz";
+    ScanIconFiles(folder, options, walked);
+    std::vector<ListedPicture> read(walked.size());
+    RunOnWorkers(walked.size(), 0, [&](size_t i) {
+        std::string path = walked[i].FolderPath + walked[i].FileName;
+        if (IsDrawing(walked[i])) {
+            read[i].Decoded = LoadDrawing(path);
+            return;
+        }
         DecodedImage image;
-        listed[i].Decoded = DecodePngFile(entries[i].FolderPath + entries[i].FileName, image);
-        listed[i].Width = image.Width;
-        listed[i].Height = image.Height;
+        read[i].Decoded = DecodePngFile(path, image);
+        read[i].Width = image.Width;
+        read[i].Height = image.Height;
         ReleaseDecodedImage(image);
     });
-    return Now() - start;
+    double elapsed = Now() - start;
+    entries.clear();
+    listed.clear();
+    drawings = 0;
+    for (size_t i = 0; i < walked.size(); ++i) {
+        if (IsDrawing(walked[i])) {
+            ++drawings;
+            continue;
+        }
+        entries.push_back(walked[i]);
+        listed.push_back(read[i]);
+    }
+    return elapsed;
 }
 
 // What a fill of the window adds for the tooltips, after its own walk and decoding.
@@ -51,8 +89,9 @@ double TimeRowFindings(const std::string& folder, const IconEntries& entries,
     return elapsed;
 }
 
-// The program itself, from exec to exit, standard output to /dev/null.
-double TimeProgram(const std::string& folder, int& status)
+// The program itself, from exec to exit, standard output to /dev/null; peakKiB receives its
+// peak resident size.
+double TimeProgram(const std::string& folder, int& status, long& peakKiB)
 {
     double start = Now();
     pid_t child = fork();
@@ -63,8 +102,10 @@ double TimeProgram(const std::string& folder, int& status)
         _exit(127);
     }
     int wait = 0;
-    waitpid(child, &wait, 0);
+    struct rusage usage {};
+    wait4(child, &wait, 0, &usage);
     status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+    peakKiB = std::max(peakKiB, usage.ru_maxrss);
     return Now() - start;
 }
 
@@ -86,37 +127,41 @@ int main(int argc, char** argv)
     printf("cores: %u usable\nfolder: %s\n", UsableCores(), folder.c_str());
     IconEntries entries;
     std::vector<ListedPicture> listed;
-    size_t rowsWithFindings = 0;
+    size_t rowsWithFindings = 0, drawings = 0;
     int checkStatus = 0, programStatus = 0;
+    long programPeakKiB = 0;
     // one of each first, so that every timed round finds the tree in the page cache
-    TimeWalkAndDecode(folder, entries, listed);
+    TimeWalkAndDecode(folder, entries, listed, drawings);
     TimeCheck(folder, checkStatus);
 
     std::vector<double> baseline, check, program, rows, checkRatio, programRatio, rowsRatio;
     for (int round = 0; round < Rounds; ++round) {
-        baseline.push_back(TimeWalkAndDecode(folder, entries, listed));
+        baseline.push_back(TimeWalkAndDecode(folder, entries, listed, drawings));
         rows.push_back(TimeRowFindings(folder, entries, listed, rowsWithFindings));
         check.push_back(TimeCheck(folder, checkStatus));
-        program.push_back(TimeProgram(folder, programStatus));
+        program.push_back(TimeProgram(folder, programStatus, programPeakKiB));
         checkRatio.push_back(check.back() / baseline.back());
         programRatio.push_back(program.back() / baseline.back());
         rowsRatio.push_back(rows.back() / baseline.back());
-        printf("round %d: walk + decode %6.1f ms, audit %6.1f ms (%.2f x), program %6.1f ms (%.2f x), "
+        printf("round %d: walk + read %6.1f ms, audit %6.1f ms (%.2f x), program %6.1f ms (%.2f x), "
                "row findings %5.1f ms (+%.2f x)\n",
                round + 1, baseline.back() * 1e3, check.back() * 1e3, checkRatio.back(),
                program.back() * 1e3, programRatio.back(), rows.back() * 1e3, rowsRatio.back());
     }
     size_t pictures = static_cast<size_t>(std::count_if(listed.begin(), listed.end(),
                                                         [](const ListedPicture& p) { return p.Decoded; }));
-    printf("files: %zu, pictures: %zu, rows with findings: %zu, audit status %d, program status %d\n",
-           entries.size(), pictures, rowsWithFindings, checkStatus, programStatus);
-    printf("walk + parallel decode: %7.1f ms (best of %d)\n", Least(baseline) * 1e3, Rounds);
+    printf("PNG files: %zu, pictures: %zu, SVG files: %zu, rows with findings: %zu, audit status %d, "
+           "program status %d\n",
+           entries.size(), pictures, drawings, rowsWithFindings, checkStatus, programStatus);
+    printf("walk + parallel decode and load: %7.1f ms (best of %d)\n", Least(baseline) * 1e3, Rounds);
     printf("audit in process:       %7.1f ms (best of %d)\n", Least(check) * 1e3, Rounds);
     printf("glimmerbox --check:     %7.1f ms (best of %d)\n", Least(program) * 1e3, Rounds);
     printf("audit / baseline:       %.2f (best over best), rounds %.2f .. %.2f (target <= 1.5)\n",
            Least(check) / Least(baseline), Least(checkRatio), Most(checkRatio));
     printf("program / baseline:     %.2f (best over best), rounds %.2f .. %.2f (target <= 1.5)\n",
            Least(program) / Least(baseline), Least(programRatio), Most(programRatio));
+    printf("glimmerbox --check peak memory: %ld MiB (most of %d runs; target <= 200)\n", programPeakKiB / 1024,
+           Rounds);
     printf("row findings / baseline: %.2f (best over best), rounds %.2f .. %.2f (what the window's\n"
            "                         fill adds for its tooltips)\n",
            Least(rows) / Least(baseline), Least(rowsRatio), Most(rowsRatio));

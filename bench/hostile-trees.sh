@@ -19,6 +19,13 @@
 #               a folder of 5,000 themes given 40 and 1,000 times, beside once
 #   overlapping-999
 #               999 of those themes and the folder holding them, beside the folder alone
+# And glimmerbox --check on hostile SVG files, its time and peak memory from GNU time:
+#   svg-laughs  entities each ten of the one before, a billion bytes from under a KiB
+#   svg-quadratic  an entity of 100 KB used 50,000 times
+#   svg-nested  100,000 nested groups
+#   svg-100m    a 100 MB drawing
+#   svg-bomb    a .svgz that inflates to 4 GiB
+#   svg-zero, svg-fifo  links to /dev/zero and to a fifo
 #   bench/hostile-trees.sh BUILD PROGRAM... [-- TREE...]   (BUILD holds bench/idle_watch)
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,7 +35,8 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do programs+=("$(realpath "$1")"); shift
 [ $# -gt 0 ] && shift
 trees=("$@")
 [ ${#trees[@]} -eq 0 ] && trees=(plain deep-255 deep-1 chain-1100 sparse-16g sparse-64g sparse-1t subfolders-100k
-                                   vanishing-30k repeated-40 repeated-1000 overlapping-999)
+                                   vanishing-30k repeated-40 repeated-1000 overlapping-999
+                                   svg-laughs svg-quadratic svg-nested svg-100m svg-bomb svg-zero svg-fifo)
 limit=${CHECK_LIMIT:-120}
 window_limit=${WINDOW_LIMIT:-1800}
 runs=${RUNS:-3}
@@ -60,6 +68,33 @@ sparse() {   # file chunks
     tail -c +34 "$icon" | dd of="$file" bs=1 seek="$at" conv=notrunc status=none
 }
 
+svg_open='<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16">'
+
+repeat() {   # text count
+    local text=$1 count=$2
+    yes "$text" | head -n "$count" | tr -d '\n'
+}
+
+laughs() {
+    printf '<?xml version="1.0"?>\n<!DOCTYPE svg [\n<!ENTITY a "aaaaaaaaaa">\n'
+    local previous=a name
+    for name in b c d e f g h i j; do
+        printf '<!ENTITY %s "%s">\n' "$name" "$(repeat "&$previous;" 10)"
+        previous=$name
+    done
+    printf ']>\n%s<text>&j;</text></svg>\n' "$svg_open"
+}
+
+quadratic() {
+    printf '<?xml version="1.0"?>\n<!DOCTYPE svg [\n<!ENTITY r "%s">\n]>\n%s<text>' "$(repeat a 100000)" "$svg_open"
+    repeat '&r;' 50000
+    printf '</text></svg>\n'
+}
+
+nested() {
+    printf '%s' "$svg_open"; repeat '<g>' 100000; repeat '</g>' 100000; printf '</svg>\n'
+}
+
 build_tree() {
     local tree=$work/$1
     mkdir -p "$tree/32x32"
@@ -79,6 +114,13 @@ build_tree() {
         sparse-16g) sparse holes.png 8 ;;
         sparse-64g) sparse holes.png 32 ;;
         sparse-1t) sparse holes.png 512 ;;
+        svg-laughs) laughs >laughs.svg ;;
+        svg-quadratic) quadratic >quadratic.svg ;;
+        svg-nested) nested >nested.svg ;;
+        svg-100m) { printf '%s<!--' "$svg_open"; head -c 100000000 /dev/zero | tr '\0' x; printf -- '--></svg>\n'; } >huge.svg ;;
+        svg-bomb) head -c 4G /dev/zero | gzip -1 >bomb.svgz ;;
+        svg-zero) ln -s /dev/zero zero.svg ;;
+        svg-fifo) mkfifo fifo.svg ;;
         esac
     )
     echo "$tree"
@@ -158,6 +200,17 @@ for name in "${trees[@]}"; do
                 printf '%-15s run %d  %-40s %s\n' "$name" "$run" "$program" "$(check_tree "$name" "$program")"
             done
         done
+        continue ;;
+    svg-*)
+        tree=$(build_tree "$name")
+        for run in $(seq "$runs"); do
+            for program in "${programs[@]}"; do
+                printf '%-15s run %d  %-40s ' "$name" "$run" "$program"
+                /usr/bin/time -f '--check %e s, peak %M KiB' timeout "$limit" "$program" --check "$tree" 2>&1 >/dev/null |
+                    tail -n 1
+            done
+        done
+        rm -rf "$tree"
         continue ;;
     esac
     tree=$(build_tree "$name")

@@ -289,7 +289,7 @@ TEST(AuditPlaces, AFolderGivenAgainOrInsideAnotherIsWalkedOnce)
     std::string png = MakePng(16, 16);
     tree.File("t/16x16/apps/a.png", png);
     tree.File("t/16x16/apps/b.png", png);
-    tree.File("t/scalable/apps/c.svg", "<svg/>");
+    tree.File("t/scalable/apps/c.xpm", "/* XPM */");   // neither a PNG nor an SVG file
     const std::string t = tree / "t", apps = tree / "t/16x16/apps", scalable = tree / "t/scalable";
     unsigned long long before = BytesReadSoFar();
     CheckRun once = Check({t});

@@ -60,6 +60,18 @@ ProgramRun RunProgram(const std::string& folder, const std::vector<std::string>&
     return run;
 }
 
+// The program's own version and website name the tool of a SARIF log.
+TEST(CheckCommand, SarifNamesTheProgram)
+{
+    TempTree tree;
+    tree.File("theme/32x32/a.png", "text");
+    ProgramRun run = RunProgram(tree.Root, {"--check", "--format=sarif", "theme"});
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_NE(run.Out.find("\"name\": \"glimmerbox\", \"version\": \"" GLIMMER_VERSION "\", \"informationUri\": \"https://"),
+              std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("{\"uri\": \"theme/32x32/a.png\", \"uriBaseId\": \"PARENT1\"}"), std::string::npos) << run.Out;
+}
+
 // Relative folders, as a CI job gives them: the paths keep the folder as given.
 TEST(CheckCommand, PrintsTheFindingsOfEveryFolderSorted)
 {
@@ -83,7 +95,9 @@ TEST(CheckCommand, ExitStatusesAndMessages)
     TempTree tree;
     tree.File("clean/32x32/a.png", MakePng(32, 32));
     tree.File("dirty/32x32/a.png", "text");
-    tree.File("no-png/scalable/a.svg", "<svg/>");
+    tree.File("no-png/scalable/a.xpm", "/* XPM */");
+    tree.File("svg-only/scalable/a.svg", "<svg/>");
+    tree.File("dirty.txt", "not-png\tdirty/32x32/a.png\tno PNG signature\n");
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
@@ -103,17 +117,29 @@ TEST(CheckCommand, ExitStatusesAndMessages)
         {"unknown kind", {"--check", "--ignore=duplicate,dupe", "dirty"}, 2,
          "glimmerbox: --ignore: unknown kind dupe; the kinds are dangling-link, link-loop, link-outside, "
          "special-file, not-png, damaged, too-large, size-mismatch, duplicate, unlisted-folder, index-error, "
-         "inherits-missing, stale-cache, bad-name, shadowed, clash, raster-in-scalable, unreadable\n",
+         "inherits-missing, stale-cache, bad-name, shadowed, clash, raster-in-scalable, not-svg, embedded-raster, "
+         "external-reference, unreadable\n",
          false},
         {"folders inside one another", {"--check", "clean/32x32", "clean"}, 0,
          "glimmerbox: 1 PNG file, 0 problems\n", false},
         {"no PNG file", {"--check", "no-png", "clean"}, 0,
          "glimmerbox: no PNG files below no-png\nglimmerbox: 1 PNG file, 0 problems\n", false},
+        {"SVG files only", {"--check", "svg-only", "clean"}, 0,
+         "glimmerbox: 1 PNG file, 1 SVG file, 0 problems\n", false},
         {"missing folder", {"--check", "clean", "missing"}, 2,
          "glimmerbox: cannot read folder missing: No such file or directory\n", false},
         {"a file, not a folder", {"--check", "clean/32x32/a.png"}, 2,
          "glimmerbox: cannot read folder clean/32x32/a.png: Not a directory\n", false},
         {"no folder", {"--check"}, 2, "glimmerbox: --check needs at least one folder\n", false},
+        {"JSON", {"--check", "--format=json", "dirty"}, 1, "glimmerbox: 1 PNG file, 1 problem: 1 not-png\n", true},
+        {"SARIF, clean", {"--check", "--format", "sarif", "clean"}, 0, "glimmerbox: 1 PNG file, 0 problems\n",
+         true},
+        {"unknown format", {"--check", "--format=xml", "dirty"}, 2,
+         "glimmerbox: --format: unknown format xml; the formats are text, json, github, sarif\n", false},
+        {"a baseline", {"--check", "--baseline=dirty.txt", "dirty"}, 0,
+         "glimmerbox: 1 PNG file, 0 problems; 1 in the baseline\n", false},
+        {"a missing baseline", {"--check", "--baseline=missing.txt", "dirty"}, 2,
+         "glimmerbox: cannot read the baseline missing.txt: No such file or directory\n", false},
         {"wrong option", {"--check", "--no-such-option", "clean"}, 2,
          "glimmerbox: Unknown option --no-such-option\n"
          "Run 'glimmerbox --help' to see a full list of available command line options.\n",
@@ -143,7 +169,8 @@ TEST(CheckCommand, HelpListsIt)
     ProgramRun run = RunProgram(tree.Root, {"--help"});
     EXPECT_EQ(run.Status, 0);
     EXPECT_NE(run.Out.find("[--check FOLDER…]"), std::string::npos) << run.Out;
-    EXPECT_NE(run.Out.find("  --check  "), std::string::npos) << run.Out;
+    for (const char* option : {"  --check  ", "  --format=text|json|github|sarif  ", "  --baseline=FILE  "})
+        EXPECT_NE(run.Out.find(option), std::string::npos) << option << "\n" << run.Out;
 }
 
 } // namespace

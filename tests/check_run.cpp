@@ -24,10 +24,15 @@ std::string ReadBack(FILE* file)
 
 CheckRun Check(const std::vector<std::string>& folders)
 {
+    return Check(folders, CheckOptions());
+}
+
+CheckRun Check(const std::vector<std::string>& folders, const CheckOptions& options)
+{
     FILE* out = tmpfile();
     FILE* err = tmpfile();
     CheckRun run;
-    run.Status = RunThemeCheck(folders, out, err);
+    run.Status = RunThemeCheck(folders, options, out, err);
     run.Out = ReadBack(out);
     run.Err = ReadBack(err);
     return run;

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Installs a build into a temporary prefix and checks what lands there: the program, its menu
-# entry, its manual page and its icons.
+# entry, its AppStream metainfo, its manual page and its icons.
 # Usage: install_check.sh BUILD_DIR
 set -u
 
@@ -56,6 +56,30 @@ else
     silent desktop-file-validate "$desktop" || fail "desktop-file-validate $desktop"
     grep -qx 'Exec=glimmerbox' "$desktop" || fail "$desktop does not start glimmerbox"
     grep -qx 'Icon=glimmerbox' "$desktop" || fail "$desktop does not name the glimmerbox icon"
+fi
+
+# The metainfo as software centres read it: valid to the last pedantic hint, for the
+# program's version, launching the installed menu entry, showing the README's pictures.
+metainfo_tag() {
+    sed -n "s|^ *<$1[^>]*>\(.*\)</$1>\$|\1|p" "$metainfo"
+}
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
+metainfo=$(find "$datadir/metainfo" -name '*.metainfo.xml' 2>/dev/null)
+if [ "$(wc -w <<<"$metainfo")" -ne 1 ]; then
+    fail "not one metainfo file in $datadir/metainfo: $metainfo"
+else
+    [ "$(basename "$metainfo")" = "$(metainfo_tag id).metainfo.xml" ] || fail "$metainfo is not named after its id"
+    remarks=$(appstreamcli validate --pedantic --no-net "$metainfo" 2>&1)
+    [ $? -eq 0 ] && [ "$remarks" = "✔ Validation was successful." ] ||
+        fail "appstreamcli validate --pedantic --no-net $metainfo: $remarks"
+    remarks=$(appstreamcli validate-tree --pedantic --no-net "$prefix" 2>&1) ||
+        fail "appstreamcli validate-tree --pedantic --no-net: $remarks"
+    [ "$(metainfo_tag launchable)" = "$(basename "$desktop")" ] || fail "$metainfo does not launch $desktop"
+    grep -q "<release version=\"$version\" date=\"[0-9-]*\">" "$metainfo" || fail "$metainfo has no release $version"
+    for picture in $(metainfo_tag image); do
+        grep -qF "](${picture#*/main/})" "$(dirname "$0")/../README.md" ||
+            fail "the screenshot $picture is not one of the README's"
+    done
 fi
 
 page=$mandir/man1/glimmerbox.1

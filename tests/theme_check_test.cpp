@@ -7,9 +7,11 @@
 #include "scan/core/link_target.h"
 #include "audit/core/file_check.h"
 #include "audit/core/path_escape.h"
+#include "audit/core/report_formats.h"
 #include "audit/core/size_folder_rule.h"
 #include "audit/core/theme_check.h"
 #include "check_run.h"
+#include "report_read_back.h"
 #include "scan/core/walker.h"
 #include "temp_tree.h"
 
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <string>
 #include <sys/socket.h>
@@ -101,6 +104,31 @@ TEST(ThemeCheckRules, EscapesTheCharactersTheWindowShowsAsCodes)
         bool shownAsCode = StandInFor(point).rfind("<U+", 0) == 0;
         bool escapedAsCode = EscapeBytes(Utf8Of(point)).rfind("\\u", 0) == 0;
         EXPECT_EQ(escapedAsCode, shownAsCode) << std::hex << point;
+    }
+}
+
+// Each format's own escape, on bytes the audit's escape would have taken away before.
+TEST(ThemeCheckRules, EachFormatEscapesItsOwnCharacters)
+{
+    using namespace std::string_literals;
+    struct Case { std::string text, json, data, property, uri; };
+    const Case cases[] = {
+        {"a.png", "\"a.png\"", "a.png", "a.png", "a.png"},
+        {"q\"b\\", "\"q\\\"b\\\\\"", "q\"b\\", "q\"b\\", "q%22b%5C"},
+        {"%0A %", "\"%0A %\"", "%250A %25", "%250A %25", "%250A%20%25"},
+        {"cr\rlf\n", "\"cr\\u000Dlf\\u000A\"", "cr%0Dlf%0A", "cr%0Dlf%0A", "cr%0Dlf%0A"},
+        {"a:b,c", "\"a:b,c\"", "a:b,c", "a%3Ab%2Cc", "a%3Ab%2Cc"},
+        {"t\tn\0"s, "\"t\\u0009n\\u0000\"", "t\tn\0"s, "t\tn\0"s, "t%09n%00"},
+        {"dir/caf\xc3\xa9~-_.", "\"dir/caf\xc3\xa9~-_.\"", "dir/caf\xc3\xa9~-_.", "dir/caf\xc3\xa9~-_.",
+         "dir/caf%C3%A9~-_."},
+        {"latin\xe9", "\"latin\xe9\"", "latin\xe9", "latin\xe9", "latin%E9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(JsonString(c.text), c.json);
+        EXPECT_EQ(GithubData(c.text), c.data);
+        EXPECT_EQ(GithubProperty(c.text), c.property);
+        EXPECT_EQ(UriPath(c.text), c.uri);
     }
 }
 
@@ -485,6 +513,110 @@ TEST(ThemeCheck, NamesOfOneFileAreDuplicatesOfOtherFilesOnly)
     EXPECT_EQ(lines,
               "t/16x16/a.png = t/16x16/0/g.png\n"
               "t/16x16/b.png = t/16x16/0/g.png\n");
+}
+
+// Names that each format must escape in its own way, in the folder given too: a tab, a
+// newline, a CR, '%', ',', ':', a quote, a backslash, a line separator, a byte not UTF-8,
+// and texts that look like the formats' escapes.
+struct HostileNamesTree {
+    TempTree Tree;
+    std::string Theme = Tree / "th%e,m:e\xe9";
+
+    HostileNamesTree()
+    {
+        const char* names[] = {"tab\there", "new\nline", "cr\rhere", "per%cent", "com,ma", "co:lon", "quo\"te",
+                               "back\\slash", "line\xe2\x80\xa8sep", "latin\xe9", "%0A%2C%3A", "\\t\\x41"};
+        std::string prefix = "th%e,m:e\xe9/32x32/apps/";
+        for (const char* name : names) {
+            Tree.File(prefix + name + ".png", std::string("not a picture: ") + name);
+            Tree.Link(prefix + name + "-link.png", std::string("../gone/") + name + ".png");
+        }
+        Tree.File(prefix + "copy.png", "not a picture: per%cent");
+    }
+};
+
+TEST(ThemeCheck, EveryFormatHoldsTheFindingsOfTheText)
+{
+    KindsTree kinds;
+    ExpectEveryFormatHoldsTheText({kinds.Theme});
+    HostileNamesTree names;
+    ExpectEveryFormatHoldsTheText({names.Theme, kinds.Theme + "/32x32/apps/"});
+}
+
+// A baseline holds an earlier text report: its findings are left out of the lines and the
+// status, and counted; a line it holds that no longer is found changes nothing.
+TEST(ThemeCheck, ABaselineLeavesOutWhatItHolds)
+{
+    KindsTree kinds;
+    CheckRun all = Check({kinds.Theme});
+    ASSERT_EQ(all.Status, 1);
+    std::vector<std::string> lines;
+    for (size_t start = 0, end; (end = all.Out.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(all.Out.substr(start, end - start + 1));
+    ASSERT_GT(lines.size(), 2u);
+    std::string stale = "dangling-link\t" + kinds.Theme + "/32x32/apps/fixed.png\tgone.png\n";
+    std::string crlf;
+    for (const std::string& line : lines)
+        crlf += line.substr(0, line.size() - 1) + "\r\n";
+    std::string allButOne;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (i != 1)
+            allButOne += lines[i];
+    size_t count = lines.size();
+    struct Case {
+        const char* name;
+        std::string baseline;
+        std::vector<std::string> ignore;
+        int status;
+        std::string out;
+        std::string summaryEnd;
+    };
+    const Case cases[] = {
+        {"all", all.Out, {}, 0, "", "0 problems; " + std::to_string(count) + " in the baseline\n"},
+        {"all, with CR LF and a stale line", stale + crlf, {}, 0, "",
+         "0 problems; " + std::to_string(count) + " in the baseline\n"},
+        {"all but one", stale + allButOne, {}, 1, lines[1], "; " + std::to_string(count - 1) + " in the baseline\n"},
+        {"empty", "", {}, 1, all.Out, "too-large\n"},
+        {"ignored first", all.Out, {"damaged,duplicate"}, 0, "",
+         "0 problems; 4 ignored, " + std::to_string(count - 4) + " in the baseline\n"},
+    };
+    TempTree files;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(files / "baseline", std::ios::binary) << c.baseline;
+        CheckOptions options;
+        options.Ignore = c.ignore;
+        options.HasBaseline = true;
+        options.Baseline = files / "baseline";
+        CheckRun run = Check({kinds.Theme}, options);
+        EXPECT_EQ(run.Status, c.status);
+        EXPECT_EQ(run.Out, c.out);
+        ASSERT_GE(run.Err.size(), c.summaryEnd.size());
+        EXPECT_EQ(run.Err.substr(run.Err.size() - c.summaryEnd.size()), c.summaryEnd) << run.Err;
+    }
+}
+
+// A baseline that cannot be read stops the audit before it checks anything, as a wrong
+// argument does.
+TEST(ThemeCheck, ABaselineThatCannotBeReadIsStatusTwo)
+{
+    KindsTree kinds;
+    const std::string missing = kinds.Tree / "no-such-baseline";
+    struct Case { std::string baseline; const char* message; };
+    const Case cases[] = {
+        {missing, "No such file or directory"},
+        {kinds.Tree.Root, "Is a directory"},
+        {"", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        CheckOptions options;
+        options.HasBaseline = true;
+        options.Baseline = c.baseline;
+        CheckRun run = Check({kinds.Theme}, options);
+        EXPECT_EQ(run.Status, 2);
+        EXPECT_EQ(run.Out, "");
+        EXPECT_EQ(run.Err, "glimmerbox: cannot read the baseline " + EscapeBytes(c.baseline) + ": " + c.message + "\n");
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "audit/core/theme_check.h"
 #include "audit/core/theme_parents.h"
 #include "check_run.h"
+#include "report_read_back.h"
 #include "temp_tree.h"
 #include "unprivileged_run.h"
 
@@ -17,6 +18,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -259,7 +261,7 @@ struct LookupTree {
         Tree.File("theme/scalable/apps/raster.png", MakePng(48, 48));
         Tree.File("theme/scalable/apps/vector.svg", "<svg/>");
         Tree.File("theme/8x8/apps/unlisted.png", MakePng(8, 8));
-        Tree.File("theme/16x16/animations/spinner.svg", "<svg/>");
+        Tree.File("theme/16x16/animations/spinner.svg", "<svg></svg>");
         Tree.File("theme/icon-theme.cache", "cache");
         // the cache is older than the theme's folder, which a later change touched
         const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
@@ -305,9 +307,16 @@ TEST(ThemeLookup, ReportsEveryKindOfTheThemeAndNothingElse)
         "index-error\t" + index + "\t[24x24/apps] has no Size\n"
         "inherits-missing\t" + index + "\tmissing-parent\n"
         "raster-in-scalable\t" + theme + "scalable/apps\t1 PNG file\n");
-    EXPECT_EQ(run.Err, "glimmerbox: 14 PNG files, 19 problems: 1 bad-name, 3 clash, 5 index-error, "
+    EXPECT_EQ(run.Err, "glimmerbox: 14 PNG files, 2 SVG files, 19 problems: 1 bad-name, 3 clash, 5 index-error, "
                        "1 inherits-missing, 1 not-png, 1 raster-in-scalable, 4 size-mismatch, 1 stale-cache, "
                        "2 unlisted-folder\n");
+}
+
+// The kinds of a theme, in every format.
+TEST(ThemeLookup, EveryFormatHoldsTheFindingsOfTheText)
+{
+    LookupTree lookup;
+    ExpectEveryFormatHoldsTheText({lookup.Theme, lookup.Tree / "parent"});
 }
 
 // Only a listed folder newer than the cache: lookup still uses the cache. A Scalable folder
@@ -422,6 +431,36 @@ TEST(ThemeLookup, ManualPageAndReadmeNameEveryKind)
         EXPECT_NE(manual.find(".TP\n.B " + roff + "\n"), std::string::npos) << kind;
         EXPECT_NE(readme.find("| `" + kind + "` |"), std::string::npos) << kind;
     }
+}
+
+// The manual page names the kinds that --format=github and sarif give as warnings, as the
+// table of the kinds has them.
+TEST(ThemeLookup, ManualPageNamesTheAdvisoryKinds)
+{
+    std::string manual = SourceFile("resources/glimmerbox.1.in");
+    const std::string start = "The advisory kinds, written as ::warning, are\n";
+    size_t at = manual.find(start);
+    ASSERT_NE(at, std::string::npos);
+    std::string list = manual.substr(at + start.size(), manual.find(';', at) - at - start.size());
+    std::set<std::string> named;
+    std::string name;
+    for (size_t i = 0; i <= list.size(); ++i) {
+        char c = i < list.size() ? list[i] : ' ';
+        if (c == '\\')
+            continue;
+        if (c != ' ' && c != '\n' && c != ',') {
+            name += c;
+        } else if (!name.empty()) {
+            if (name != "and")
+                named.insert(name);
+            name.clear();
+        }
+    }
+    std::set<std::string> advisory;
+    for (int i = 0; i < FindingKindCount; ++i)
+        if (TextOfKind(static_cast<FindingKind>(i)).Advisory)
+            advisory.insert(FindingKindName(static_cast<FindingKind>(i)));
+    EXPECT_EQ(named, advisory);
 }
 
 } // namespace

@@ -23,7 +23,7 @@ void SetAboutTexts(GtkAboutDialog* about)
     gtk_about_dialog_set_copyright(about, "Copyright (c) 2026 The Glimmerbox developers");
     gtk_about_dialog_set_comments(about, "Lists icon-folders & subfolders\nA Brindle-Tool");
     gtk_about_dialog_set_license(about, LicenceText);
-    gtk_about_dialog_set_website(about, "https://github.com/glimmerbox/glimmerbox");
+    gtk_about_dialog_set_website(about, ProgramWebsite);
 }
 
 // A theme without the logo's own size gives the nearest one it has; its longer side is

@@ -13,11 +13,18 @@ const char CommandsDescription[] =
     "  opens the window on FOLDER as its base folder. Exit status 2 when FOLDER cannot be read.\n"
     "glimmerbox --check FOLDER…\n"
     "  prints one line per problem found, KIND<TAB>PATH<TAB>DETAIL, sorted by path.\n"
+    "  SVG files (.svg, .svgz) are checked beside PNG files, loaded by librsvg from memory\n"
+    "  (nothing they link to is opened); their own kinds: not-svg (no markup), damaged\n"
+    "  (librsvg cannot load it), too-large (refused unloaded), size-mismatch (drawn for\n"
+    "  another size than its Fixed or Threshold folder), embedded-raster (an <image> of a\n"
+    "  bitmap), external-reference (a link to another file or an address).\n"
     "  One summary line follows on standard error. --ignore=KIND[,KIND…] (repeatable)\n"
-    "  leaves those kinds out of the lines and the status. Where a theme holds one icon\n"
-    "  name in several folders, the files are asked for at each folder's Size and Scale as\n"
-    "  GTK 2, GTK 3, GTK 4, Qt 5 and Qt 6 look them up: shadowed, a file none of them\n"
-    "  returns there; clash, a file some return and others do not (the detail names the\n"
+    "  leaves those kinds out of the lines and the status; --baseline=FILE leaves out\n"
+    "  the problems an earlier report in FILE holds. --format=json|github|sarif writes\n"
+    "  the problems as JSON lines, GitHub workflow commands or one SARIF log. Where a theme\n"
+    "  holds one icon name in several folders, the files are asked for at each folder's Size\n"
+    "  and Scale as GTK 2, GTK 3, GTK 4, Qt 5 and Qt 6 look them up: shadowed, a file none of\n"
+    "  them returns there; clash, a file some return and others do not (the detail names the\n"
     "  file each returns).\n"
     "  index.theme is read as GLib reads it for GTK: each line it rejects is an index-error\n"
     "  \"line N: ...\", and GTK then drops the whole theme (Qt passes over the line).\n"
@@ -26,19 +33,36 @@ const char CommandsDescription[] =
 
 // GTK's options form the main group, so that --help lists them beside the program's own;
 // the display is opened later, once it is known that the program needs one.
-GOptionContext* NewOptionContext(CommandLine& options, gchar**& folders, gchar**& ignore)
+// The values GLib parses the options into, handed to CommandLine afterwards.
+struct OptionValues {
+    gchar** Folders = nullptr;
+    gchar** Ignore = nullptr;
+    gchar* Format = nullptr;
+    gchar* Baseline = nullptr;
+};
+
+GOptionContext* NewOptionContext(CommandLine& options, OptionValues& values)
 {
     // the group keeps a copy of the entries; the flags they point at are in options
     const GOptionEntry entries[] = {
         {"version", 0, 0, G_OPTION_ARG_NONE, &options.ShowVersion, "Show the program's version and exit",
          nullptr},
         {"check", 0, 0, G_OPTION_ARG_NONE, &options.Check,
-         "Check the PNG files and icon themes below each FOLDER… and print one line per problem; opens no window",
+         "Check the PNG and SVG files and icon themes below each FOLDER… and print one line per problem; opens no window",
          nullptr},
-        {"ignore", 0, 0, G_OPTION_ARG_STRING_ARRAY, &ignore,
+        {"ignore", 0, 0, G_OPTION_ARG_STRING_ARRAY, &values.Ignore,
          "With --check: leave the problems of these kinds out of the report and the exit status",
          "KIND[,KIND…]"},
-        {G_OPTION_REMAINING, 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &folders, nullptr, "[FOLDER] [--check FOLDER…]"},
+        {"format", 0, 0, G_OPTION_ARG_STRING, &values.Format,
+         "With --check: write the problems as text lines (the default), JSON lines, GitHub workflow commands "
+         "or one SARIF log",
+         "text|json|github|sarif"},
+        {"baseline", 0, 0, G_OPTION_ARG_FILENAME, &values.Baseline,
+         "With --check: leave the problems that FILE, an earlier report, holds out of the report and the exit "
+         "status",
+         "FILE"},
+        {G_OPTION_REMAINING, 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &values.Folders, nullptr,
+         "[FOLDER] [--check FOLDER…]"},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
     };
     GOptionContext* context = g_option_context_new(nullptr);
@@ -53,9 +77,8 @@ GOptionContext* NewOptionContext(CommandLine& options, gchar**& folders, gchar**
 
 bool ParseCommandLine(int* argc, char*** argv, CommandLine& options)
 {
-    gchar** folders = nullptr;
-    gchar** ignore = nullptr;
-    GOptionContext* context = NewOptionContext(options, folders, ignore);
+    OptionValues values;
+    GOptionContext* context = NewOptionContext(options, values);
     GError* error = nullptr;
     bool parsed = g_option_context_parse(context, argc, argv, &error);
     if (!parsed) {
@@ -64,12 +87,19 @@ bool ParseCommandLine(int* argc, char*** argv, CommandLine& options)
                    g_get_prgname());
         g_error_free(error);
     }
-    for (gchar** folder = folders; folder && *folder; ++folder)
+    for (gchar** folder = values.Folders; folder && *folder; ++folder)
         options.Folders.push_back(*folder);
-    g_strfreev(folders);
-    for (gchar** kinds = ignore; kinds && *kinds; ++kinds)
+    g_strfreev(values.Folders);
+    for (gchar** kinds = values.Ignore; kinds && *kinds; ++kinds)
         options.Ignore.push_back(*kinds);
-    g_strfreev(ignore);
+    g_strfreev(values.Ignore);
+    if (values.Format)
+        options.Format = values.Format;
+    g_free(values.Format);
+    options.HasBaseline = values.Baseline != nullptr;
+    if (values.Baseline)
+        options.Baseline = values.Baseline;
+    g_free(values.Baseline);
     g_option_context_free(context);
     return parsed;
 }

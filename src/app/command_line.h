@@ -8,6 +8,9 @@ struct CommandLine {
     int Check = 0;       // --check: the theme audit, no window
     std::vector<std::string> Folders; // the arguments that are not options, exact bytes
     std::vector<std::string> Ignore;  // each --ignore=KIND[,KIND...], for --check
+    std::string Format = "text";      // --format=FORMAT, for --check
+    bool HasBaseline = false;         // --baseline=FILE given, for --check
+    std::string Baseline;             // its FILE, exact bytes
 };
 
 // Parses and removes the options GLib and GTK know; --help prints the list and ends the

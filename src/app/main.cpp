@@ -5,6 +5,7 @@
 #include "app/start_up.h"
 #include "audit/core/check_command.h"
 #include "audit/core/theme_check.h"
+#include "program_version.h"
 
 #include <clocale>
 #include <glib.h>
@@ -21,8 +22,11 @@ int main(int argc, char** argv)
         PrintVersion();
         return 0;
     }
-    if (options.Check)
-        return RunThemeCheck(options.Folders, options.Ignore, stdout, stderr);
+    if (options.Check) {
+        CheckOptions report{options.Ignore, options.Format, options.HasBaseline, options.Baseline, ProgramVersion,
+                            ProgramWebsite};
+        return RunThemeCheck(options.Folders, report, stdout, stderr);
+    }
     // the folder is tried before the display is opened, so a wrong one opens no window
     gchar* here = g_get_current_dir();
     std::string baseFolder;

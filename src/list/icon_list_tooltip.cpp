@@ -162,6 +162,10 @@ std::string KindText(FindingKind kind, const std::string& detail, const std::str
         return ProgramTextToUtf8("Parent theme not installed: ") + ShownText(detail);
     case FindingKind::StaleCache:
         return ProgramTextToUtf8("Icon cache out of date: ") + ShownText(detail);
+    case FindingKind::NotSvg:
+    case FindingKind::EmbeddedRaster:
+    case FindingKind::ExternalReference:
+        break;   // found in SVG files only, which the list does not hold
     }
     return "";
 }

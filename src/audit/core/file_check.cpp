@@ -7,8 +7,12 @@
 #include "audit/core/theme_layout.h"
 #include "png/core/png_diagnose.h"
 #include "scan/core/link_target.h"
+#include "scan/core/paths.h"
+#include "svg/core/svg_diagnose.h"
 
 #include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -107,17 +111,85 @@ void AddSizeMismatch(const IconEntry& entry, const AuditRoot& root, int width, i
         SizeText(width, height) + shape + ", expected " + SidesText(sides));
 }
 
-// A file short enough to be a link saved as text is read once more to say so.
-std::string NotPngText(int fd, off_t size)
+// A file short enough to be a link saved as text is read once more to say so; otherwise
+// what the reader said.
+std::string NotPictureText(int fd, off_t size, const std::string& reason)
 {
     if (size <= 0 || static_cast<size_t>(size) > LinkTextLimit)
-        return "no PNG signature";
+        return reason;
     unsigned char bytes[LinkTextLimit];
     ssize_t got = pread(fd, bytes, static_cast<size_t>(size), 0);
     std::string target;
     if (got > 0 && IsLinkSavedAsText(bytes, static_cast<size_t>(got), target))
         return "a link saved as a text file: " + target;
-    return "no PNG signature";
+    return reason;
+}
+
+bool IsDrawingName(const std::string& fileName)
+{
+    std::string extension = LowerCase(ExtensionOf(fileName));
+    return extension == "svg" || extension == "svgz";
+}
+
+int RoundedSide(double side)
+{
+    if (!(side > 0))
+        return 0;
+    return side >= INT_MAX ? INT_MAX : static_cast<int>(std::lround(side));
+}
+
+// A drawing is scaled by lookup to any size a Scalable folder takes; a Fixed or a Threshold
+// folder that index.theme lists asks for its Size (a drawing for a scaled folder is drawn
+// at the unscaled size, and rendered at the scale).
+void AddDrawingSizeMismatch(const IconEntry& entry, const AuditRoot& root, double width, double height,
+                            FileCheck& check)
+{
+    const FolderPlace* place = root.Themes ? PlaceOf(*root.Themes, entry.FolderPath) : nullptr;
+    if (!place || !place->Listed || !place->Listed->Usable || place->Listed->Type == FolderType::Scalable)
+        return;
+    ListedFolder unscaled = *place->Listed;
+    unscaled.Scale = 1;
+    SideRange sides = SidesOf(unscaled);
+    int drawnWidth = RoundedSide(width), drawnHeight = RoundedSide(height);
+    if (IsOutsideSides(SizeRulePath(root, entry), sides, drawnWidth, drawnHeight))
+        Add(check, entry.FolderPath + entry.FileName, FindingKind::SizeMismatch,
+            "drawn for " + SizeText(drawnWidth, drawnHeight) + ", in a " + SidesText(sides) + " folder");
+}
+
+void AddDrawingFindings(const IconEntry& entry, const AuditRoot& root, const SvgDiagnosis& diagnosis,
+                        const std::string& notSvgText, FileCheck& check)
+{
+    std::string path = entry.FolderPath + entry.FileName;
+    switch (diagnosis.Verdict) {
+    case SvgVerdict::NotSvg:
+        Add(check, path, FindingKind::NotSvg, notSvgText);
+        break;
+    case SvgVerdict::Damaged:
+        Add(check, path, FindingKind::Damaged, diagnosis.Reason);
+        break;
+    case SvgVerdict::TooLarge:
+        Add(check, path, FindingKind::TooLarge, diagnosis.Reason);
+        break;
+    case SvgVerdict::Drawing:
+        if (diagnosis.Sized)
+            AddDrawingSizeMismatch(entry, root, diagnosis.Width, diagnosis.Height, check);
+        for (const SvgReference& reference : diagnosis.References)
+            Add(check, path,
+                reference.Kind == SvgReferenceKind::EmbeddedRaster ? FindingKind::EmbeddedRaster
+                                                                   : FindingKind::ExternalReference,
+                reference.Text);
+        break;
+    }
+}
+
+// The drawing's verdict; the bytes are read whole, within the reader's bound.
+void CheckDrawing(int fd, off_t size, const IconEntry& entry, const AuditRoot& root, FileCheck& check)
+{
+    SvgDiagnosis diagnosis;
+    DiagnoseSvgFd(fd, size, diagnosis);
+    std::string notSvgText =
+        diagnosis.Verdict == SvgVerdict::NotSvg ? NotPictureText(fd, size, diagnosis.Reason) : "";
+    AddDrawingFindings(entry, root, diagnosis, notSvgText, check);
 }
 
 void AddPictureFindings(const IconEntry& entry, const AuditRoot& root, const PngDiagnosis& diagnosis,
@@ -142,7 +214,8 @@ void AddPictureFindings(const IconEntry& entry, const AuditRoot& root, const Png
 }
 
 // Reads the contents once, for the picture's verdict, through the reader with no pixels
-// kept; the duplicate search reads them again only where another file has the same size.
+// kept (a drawing's through the SVG reader); the duplicate search reads them again only
+// where another file has the same size.
 void CheckContents(int folderFd, const IconEntry& entry, const AuditRoot& root, bool compared,
                    FileCheck& check)
 {
@@ -157,16 +230,22 @@ void CheckContents(int folderFd, const IconEntry& entry, const AuditRoot& root, 
         close(fd);
         return;
     }
-    PngDiagnosis diagnosis;
-    DiagnosePngFd(fd, st.st_size, diagnosis);
-    std::string notPngText = diagnosis.Verdict == PngVerdict::NotPng ? NotPngText(fd, st.st_size) : "";
-    close(fd);
     if (compared && st.st_size <= DuplicateSizeLimit) {
         check.Compared = true;
         check.Size = st.st_size;
         check.Device = st.st_dev;
         check.Inode = st.st_ino;
     }
+    if (IsDrawingName(entry.FileName)) {
+        CheckDrawing(fd, st.st_size, entry, root, check);
+        close(fd);
+        return;
+    }
+    PngDiagnosis diagnosis;
+    DiagnosePngFd(fd, st.st_size, diagnosis);
+    std::string notPngText =
+        diagnosis.Verdict == PngVerdict::NotPng ? NotPictureText(fd, st.st_size, "no PNG signature") : "";
+    close(fd);
     AddPictureFindings(entry, root, diagnosis, notPngText, check);
 }
 

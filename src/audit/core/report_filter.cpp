@@ -62,19 +62,27 @@ size_t DropIgnored(CheckFindings& findings, const KindSet& ignored)
     return before - findings.size();
 }
 
-std::string SummaryText(size_t fileCount, const CheckFindings& findings, size_t ignoredCount)
+std::string SummaryText(size_t pngCount, size_t svgCount, const CheckFindings& findings, size_t ignoredCount,
+                        size_t baselineCount)
 {
     std::map<std::string, size_t> byKind;
     for (const CheckFinding& finding : findings)
         ++byKind[FindingKindName(finding.Kind)];
-    std::string text = Counted(fileCount, "PNG file", "PNG files") + ", " +
-                       Counted(findings.size(), "problem", "problems");
+    std::string text = Counted(pngCount, "PNG file", "PNG files") + ", ";
+    if (svgCount > 0)
+        text += Counted(svgCount, "SVG file", "SVG files") + ", ";
+    text += Counted(findings.size(), "problem", "problems");
     std::string separator = ": ";
     for (const auto& kind : byKind) {
         text += separator + std::to_string(kind.second) + " " + kind.first;
         separator = ", ";
     }
-    if (ignoredCount > 0)
-        text += "; " + std::to_string(ignoredCount) + " ignored";
+    separator = "; ";
+    if (ignoredCount > 0) {
+        text += separator + std::to_string(ignoredCount) + " ignored";
+        separator = ", ";
+    }
+    if (baselineCount > 0)
+        text += separator + std::to_string(baselineCount) + " in the baseline";
     return text;
 }

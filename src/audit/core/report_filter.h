@@ -16,5 +16,8 @@ bool ReadIgnoredKinds(const std::vector<std::string>& values, KindSet& kinds, st
 std::string KindNames();
 // Takes the findings of the ignored kinds out; returns how many.
 size_t DropIgnored(CheckFindings& findings, const KindSet& ignored);
-// "1234 PNG files, 5 problems: 3 duplicate, 2 size-mismatch; 672 ignored" (kinds by name).
-std::string SummaryText(size_t fileCount, const CheckFindings& findings, size_t ignoredCount);
+// "1234 PNG files, 5 problems: 3 duplicate, 2 size-mismatch; 672 ignored, 7 in the baseline"
+// (kinds by name; the last two only when there are any), with "..., 12 SVG files, ..." after
+// the PNG files when there are any.
+std::string SummaryText(size_t pngCount, size_t svgCount, const CheckFindings& findings, size_t ignoredCount,
+                        size_t baselineCount = 0);

@@ -1,14 +1,17 @@
-// The theme audit: every problem of every PNG file below the folders, for scripts and CI.
+// The theme audit: every problem of every PNG and SVG file below the folders, for scripts and CI.
 #include "audit/core/theme_check.h"
 
 #include "audit/core/audit_root.h"
+#include "audit/core/baseline_file.h"
 #include "audit/core/check_command.h"
 #include "audit/core/duplicates.h"
 #include "audit/core/file_check.h"
 #include "audit/core/folder_place.h"
 #include "audit/core/given_folders.h"
+#include "audit/core/icon_name_rule.h"
 #include "audit/core/path_escape.h"
 #include "audit/core/report_filter.h"
+#include "audit/core/report_formats.h"
 #include "audit/core/theme_findings.h"
 #include "audit/core/theme_layout.h"
 #include "scan/core/paths.h"
@@ -24,21 +27,12 @@
 
 namespace {
 
-bool WriteFindings(const CheckFindings& findings, FILE* out)
-{
-    for (const CheckFinding& finding : findings) {
-        std::string line = FindingLine(finding) + '\n';
-        if (fwrite(line.data(), 1, line.size(), out) != line.size())
-            return false;
-    }
-    return fflush(out) == 0;
-}
-
-// One walk for the whole audit: the PNG files it checks, and beside them what lookup
-// reads of a theme (the other icon files, index.theme).
+// One walk for the whole audit: the PNG and SVG files it checks, and beside them what
+// lookup reads of a theme (the icon files, index.theme).
 struct ThemeWalk {
-    IconEntries PngFiles;
-    IconEntries IconFiles;                  // .png, .svg and .xpm
+    IconEntries CheckedFiles;               // .png, then .svg and .svgz
+    size_t PngCount = 0;                    // the first of CheckedFiles
+    IconEntries IconFiles;                  // .png, .svg and .xpm: what lookup takes
     std::vector<std::string> ThemeFolders;  // the folders holding index.theme
     WalkFailures Failures;
 };
@@ -47,9 +41,9 @@ ThemeWalk WalkThemeFolder(const std::string& folder)
 {
     ThemeWalk walk;
     WalkOptions options;
-    options.ExtensionList = "png;svg;xpm;theme";
+    options.ExtensionList = "png;svg;svgz;xpm;theme";
     options.Failures = &walk.Failures;
-    IconEntries entries;
+    IconEntries entries, drawings;
     ScanIconFiles(folder, options, entries);
     for (IconEntry& entry : entries) {
         std::string extension = LowerCase(ExtensionOf(entry.FileName));
@@ -59,9 +53,14 @@ ThemeWalk WalkThemeFolder(const std::string& folder)
             continue;
         }
         if (extension == "png")
-            walk.PngFiles.push_back(entry);
-        walk.IconFiles.push_back(std::move(entry));
+            walk.CheckedFiles.push_back(entry);
+        else if (extension == "svg" || extension == "svgz")
+            drawings.push_back(entry);
+        if (extension != "svgz")
+            walk.IconFiles.push_back(std::move(entry));
     }
+    walk.PngCount = walk.CheckedFiles.size();
+    walk.CheckedFiles.insert(walk.CheckedFiles.end(), drawings.begin(), drawings.end());
     return walk;
 }
 
@@ -100,6 +99,20 @@ struct HeldFolders {
     }
 };
 
+// Lookup takes no .svgz file, so of the theme's rules only the one on names applies to them.
+void AddCompressedDrawingNames(const ThemeWalk& walk, const ThemeLayout& layout, CheckFindings& found)
+{
+    for (size_t i = walk.PngCount; i < walk.CheckedFiles.size(); ++i) {
+        const IconEntry& entry = walk.CheckedFiles[i];
+        const FolderPlace* place = PlaceOf(layout, entry.FolderPath);
+        if (LowerCase(ExtensionOf(entry.FileName)) != "svgz" || !place || place->Theme < 0)
+            continue;
+        std::string reason = BadNameReason(entry.FileName);
+        if (!reason.empty())
+            found.push_back(CheckFinding{entry.FolderPath + entry.FileName, FindingKind::BadName, reason});
+    }
+}
+
 // The findings about the themes, their folders and the kinds of files that need them, but
 // for what an earlier walk has held.
 void AddThemeFindings(const ThemeWalk& walk, const ThemeLayout& layout, HeldFolders& held,
@@ -116,6 +129,7 @@ void AddThemeFindings(const ThemeWalk& walk, const ThemeLayout& layout, HeldFold
         for (CheckFinding& finding : fileFindings)
             if (finding.Kind != FindingKind::RasterInScalable)
                 found.push_back(std::move(finding));
+    AddCompressedDrawingNames(walk, layout, found);
     for (CheckFinding& finding : found)
         if (!held.HeldBefore(FolderOfFinding(finding)))
             findings.push_back(std::move(finding));
@@ -124,7 +138,7 @@ void AddThemeFindings(const ThemeWalk& walk, const ThemeLayout& layout, HeldFold
 // Checks the walk's entries whose folder no earlier walk has held; adds the folders of
 // this walk to checkedFolders.
 bool CheckWalkedFolder(const std::string& folder, unsigned threadCount, CheckedFolders& checkedFolders,
-                       CheckFindings& findings, PngFileCounts* counts, GivenFolders* given)
+                       CheckFindings& findings, CheckedFileCounts* counts, GivenFolders* given)
 {
     AuditRoot root(folder);
     if (root.Fd < 0)
@@ -133,8 +147,9 @@ bool CheckWalkedFolder(const std::string& folder, unsigned threadCount, CheckedF
     ThemeLayout layout;
     FindThemes(root.Start, root.Absolute, walk.ThemeFolders, layout, root.Fd);
     PlaceFolders(walk.IconFiles, layout);
+    PlaceFolders(walk.CheckedFiles, layout);
     root.Themes = &layout;
-    const IconEntries& entries = walk.PngFiles;
+    const IconEntries& entries = walk.CheckedFiles;
     std::vector<FileCheck> checks(entries.size());
     std::vector<FileIdentity> folders(entries.size());
     std::vector<char> checked(entries.size(), 0);
@@ -165,8 +180,11 @@ bool CheckWalkedFolder(const std::string& folder, unsigned threadCount, CheckedF
         NoteGivenWithPng(root, entries, *given);
     if (counts) {
         counts->WalkedWhole = walk.Failures.empty();
-        counts->Walked = entries.size();
-        counts->Checked = static_cast<size_t>(std::count(checked.begin(), checked.end(), 1));
+        auto firstSvg = checked.begin() + static_cast<std::ptrdiff_t>(walk.PngCount);
+        counts->Walked = walk.PngCount;
+        counts->Checked = static_cast<size_t>(std::count(checked.begin(), firstSvg, 1));
+        counts->SvgWalked = entries.size() - walk.PngCount;
+        counts->SvgChecked = static_cast<size_t>(std::count(firstSvg, checked.end(), 1));
     }
     return true;
 }
@@ -199,7 +217,7 @@ bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckFind
 }
 
 bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckedFolders& checkedFolders,
-                      CheckFindings& findings, PngFileCounts* counts, GivenFolders* given)
+                      CheckFindings& findings, CheckedFileCounts* counts, GivenFolders* given)
 {
     if (!CanOpenFolder(folder))
         return false;
@@ -208,18 +226,35 @@ bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckedFo
 
 int RunThemeCheck(const std::vector<std::string>& folders, FILE* out, FILE* err)
 {
-    return RunThemeCheck(folders, std::vector<std::string>(), out, err);
+    return RunThemeCheck(folders, CheckOptions(), out, err);
 }
 
 namespace {
 
+// What the options ask for, read.
+struct ReportChoice {
+    KindSet Ignored;
+    ReportFormat Format = ReportFormat::Text;
+    BaselineLines Baseline;
+};
+
 // The arguments' faults, each one line on err; every folder is tried first, so that a wrong
 // argument stops the run before any output.
-bool ArgumentsHold(const std::vector<std::string>& folders, const std::vector<std::string>& ignore,
-                   KindSet& ignored, FILE* err)
+bool ArgumentsHold(const std::vector<std::string>& folders, const CheckOptions& options, ReportChoice& choice,
+                   FILE* err)
 {
     std::string unknown;
-    if (!ReadIgnoredKinds(ignore, ignored, unknown)) {
+    if (!ReadReportFormat(options.Format, choice.Format)) {
+        fprintf(err, "glimmerbox: --format: unknown format %s; the formats are %s\n",
+                EscapeBytes(options.Format).c_str(), ReportFormatNames().c_str());
+        return false;
+    }
+    if (options.HasBaseline && !ReadBaselineFile(options.Baseline, choice.Baseline)) {
+        fprintf(err, "glimmerbox: cannot read the baseline %s: %s\n", EscapeBytes(options.Baseline).c_str(),
+                strerror(errno));
+        return false;
+    }
+    if (!ReadIgnoredKinds(options.Ignore, choice.Ignored, unknown)) {
         fprintf(err, "glimmerbox: --ignore: unknown kind %s; the kinds are %s\n", EscapeBytes(unknown).c_str(),
                 KindNames().c_str());
         return false;
@@ -239,16 +274,15 @@ bool ArgumentsHold(const std::vector<std::string>& folders, const std::vector<st
 
 } // namespace
 
-int RunThemeCheck(const std::vector<std::string>& folders, const std::vector<std::string>& ignore, FILE* out,
-                  FILE* err)
+int RunThemeCheck(const std::vector<std::string>& folders, const CheckOptions& options, FILE* out, FILE* err)
 {
-    KindSet ignored;
-    if (!ArgumentsHold(folders, ignore, ignored, err))
+    ReportChoice choice;
+    if (!ArgumentsHold(folders, options, choice, err))
         return ThemeCheckFailureStatus;
     CheckFindings findings;
     CheckedFolders checkedFolders;
     std::vector<std::string> empty;
-    size_t fileCount = 0;
+    size_t pngCount = 0, svgCount = 0;
     GivenFolders given = GivenFoldersOf(folders);
     for (const std::string& folder : OutermostFirst(folders)) {
         size_t walked = 0;
@@ -257,26 +291,29 @@ int RunThemeCheck(const std::vector<std::string>& folders, const std::vector<std
                 empty.push_back(folder);
             continue;
         }
-        PngFileCounts counts;
+        CheckedFileCounts counts;
         if (!CheckThemeFolder(folder, 0, checkedFolders, findings, &counts, &given)) {
             fprintf(err, "glimmerbox: cannot read folder %s: %s\n", EscapeBytes(folder).c_str(), strerror(errno));
             return ThemeCheckFailureStatus;
         }
         FileIdentity id;
         if (counts.WalkedWhole && GivenFolderId(folder, id))
-            given.WalkedWhole.emplace(id, counts.Walked);
-        fileCount += counts.Checked;
-        if (counts.Walked == 0)
+            given.WalkedWhole.emplace(id, counts.Walked + counts.SvgWalked);
+        pngCount += counts.Checked;
+        svgCount += counts.SvgChecked;
+        if (counts.Walked == 0 && counts.SvgWalked == 0)
             empty.push_back(folder);
     }
-    size_t ignoredCount = DropIgnored(findings, ignored);
+    size_t ignoredCount = DropIgnored(findings, choice.Ignored);
+    size_t baselineCount = DropBaselined(findings, choice.Baseline);
     SortFindings(findings);
-    if (!WriteFindings(findings, out)) {
+    ReportRun run{options.ToolVersion, options.ToolWebsite, folders};
+    if (!WriteReport(findings, choice.Format, run, out)) {
         fprintf(err, "glimmerbox: cannot write the findings: %s\n", strerror(errno));
         return ThemeCheckFailureStatus;
     }
     for (const std::string& folder : empty)
         fprintf(err, "glimmerbox: no PNG files below %s\n", EscapeBytes(folder).c_str());
-    fprintf(err, "glimmerbox: %s\n", SummaryText(fileCount, findings, ignoredCount).c_str());
+    fprintf(err, "glimmerbox: %s\n", SummaryText(pngCount, svgCount, findings, ignoredCount, baselineCount).c_str());
     return findings.empty() ? 0 : 1;
 }

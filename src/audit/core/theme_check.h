@@ -1,4 +1,4 @@
-// The theme audit: every problem of every PNG file below the folders, for scripts and CI.
+// The theme audit: every problem of every PNG and SVG file below the folders, for scripts and CI.
 #pragma once
 #include "audit/core/check_findings.h"
 #include "audit/core/folder_place.h"
@@ -18,18 +18,21 @@ using CheckedFolders = std::unordered_set<FileIdentity, FileIdentityHash>;
 // lookup reads them (index.theme, the cache, the parents), with the .svg and .xpm files
 // of the walk. False, with errno set, when folder cannot be opened as a folder.
 bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckFindings& findings);
-// The PNG files of one folder's walk, and those of them that no earlier walk had checked.
-struct PngFileCounts {
+// The PNG files of one folder's walk, and those of them that no earlier walk had checked;
+// the same for its SVG files (.svg and .svgz).
+struct CheckedFileCounts {
     size_t Walked = 0;
     size_t Checked = 0;
+    size_t SvgWalked = 0;
+    size_t SvgChecked = 0;
     bool WalkedWhole = false;   // every folder below was listed
 };
 struct GivenFolders;
 // The same, leaving out the files and folders of checkedFolders, and adding the folders it
-// checked; counts, when given, receives how many PNG files it walked and checked; given, when
-// given, learns which of its folders hold PNG files of this walk.
+// checked; counts, when given, receives how many files it walked and checked; given, when
+// given, learns which of its folders hold PNG or SVG files of this walk.
 bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckedFolders& checkedFolders,
-                      CheckFindings& findings, PngFileCounts* counts = nullptr, GivenFolders* given = nullptr);
+                      CheckFindings& findings, CheckedFileCounts* counts = nullptr, GivenFolders* given = nullptr);
 // The command: checks each folder and writes the sorted lines KIND<TAB>PATH<TAB>DETAIL to
 // out. A file below several of the folders is reported once, under the outermost of
 // them as it was spelled (the first given, among equal ones); a folder given again, or
@@ -37,8 +40,19 @@ bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckedFo
 // 0 nothing found, 1 something found, 2 no folder given, a folder that cannot be read
 // (then nothing is checked) or output that cannot be written; the reason for 2 goes to
 // err as one line. After the lines, err gets "no PNG files below FOLDER" for each folder
-// without one and one summary line. Kinds named in ignore (each "KIND[,KIND...]") are
-// left out of the lines and the status; an unknown kind is a wrong argument.
+// with neither PNG nor SVG files and one summary line.
 int RunThemeCheck(const std::vector<std::string>& folders, FILE* out, FILE* err);
-int RunThemeCheck(const std::vector<std::string>& folders, const std::vector<std::string>& ignore, FILE* out,
-                  FILE* err);
+// How the command reports, beside the folders.
+struct CheckOptions {
+    std::vector<std::string> Ignore;  // each --ignore=KIND[,KIND...]
+    std::string Format = "text";      // --format: text, json, github or sarif
+    bool HasBaseline = false;         // --baseline=FILE: an earlier text report, whose
+    std::string Baseline;             // findings are left out of the output and the status
+    std::string ToolVersion;          // the program's version and website, for SARIF
+    std::string ToolWebsite;
+};
+// The same, with the options: the kinds named in Ignore are left out of the findings and
+// the status, then those the baseline holds (counted in the summary line as "N ignored" and
+// "N in the baseline"), and the rest written in Format. An unknown kind or format, or a
+// baseline that cannot be read, is a wrong argument: status 2 before anything is checked.
+int RunThemeCheck(const std::vector<std::string>& folders, const CheckOptions& options, FILE* out, FILE* err);

@@ -1,0 +1,257 @@
+// The audit's findings in the formats of CI hosts: text lines, JSON lines, GitHub's workflow
+// commands and one SARIF 2.1.0 log.
+#include "audit/core/report_formats.h"
+
+#include "audit/core/audit_root.h"
+#include "audit/core/path_escape.h"
+
+#include <cstring>
+#include <unordered_map>
+
+namespace {
+
+struct FormatName {
+    ReportFormat Format;
+    const char* Name;
+};
+const FormatName FormatNames[] = {
+    {ReportFormat::Text, "text"},
+    {ReportFormat::Json, "json"},
+    {ReportFormat::Github, "github"},
+    {ReportFormat::Sarif, "sarif"},
+};
+
+void AppendHex(std::string& out, char prefix, unsigned char byte)
+{
+    static const char Digits[] = "0123456789ABCDEF";
+    out += prefix;
+    out += Digits[byte >> 4];
+    out += Digits[byte & 15];
+}
+
+// text with each byte of escaped written as %HH
+std::string PercentEscaped(const std::string& text, const char* escaped)
+{
+    std::string out;
+    for (char c : text) {
+        if (c != '\0' && strchr(escaped, c))
+            AppendHex(out, '%', static_cast<unsigned char>(c));
+        else
+            out += c;
+    }
+    return out;
+}
+
+bool Write(const std::string& text, FILE* out)
+{
+    return fwrite(text.data(), 1, text.size(), out) == text.size();
+}
+
+const char* LevelOf(FindingKind kind)
+{
+    return TextOfKind(kind).Advisory ? "warning" : "error";
+}
+
+std::string JsonLine(const CheckFinding& finding)
+{
+    return "{\"kind\": " + JsonString(FindingKindName(finding.Kind)) + ", \"path\": " +
+           JsonString(EscapeBytes(finding.Path)) + ", \"detail\": " + JsonString(EscapeBytes(finding.Detail)) + "}";
+}
+
+std::string GithubLine(const CheckFinding& finding)
+{
+    return std::string("::") + LevelOf(finding.Kind) + " file=" + GithubProperty(EscapeBytes(finding.Path)) +
+           ",title=" + GithubProperty(FindingKindName(finding.Kind)) + "::" + GithubData(EscapeBytes(finding.Detail));
+}
+
+bool WriteLines(const CheckFindings& findings, ReportFormat format, FILE* out)
+{
+    for (const CheckFinding& finding : findings) {
+        std::string line = format == ReportFormat::Json     ? JsonLine(finding)
+                           : format == ReportFormat::Github ? GithubLine(finding)
+                                                            : FindingLine(finding);
+        if (!Write(line + '\n', out))
+            return false;
+    }
+    return true;
+}
+
+// A folder given to the audit as a SARIF log places it: the folder as spelled, its own
+// name and the base id of its parent.
+struct FolderBase {
+    std::string Spelled;
+    std::string OwnName;
+    std::string BaseId;
+};
+
+struct SarifBases {
+    std::vector<FolderBase> Folders;
+    std::vector<std::pair<std::string, std::string>> Parents;   // base id, file URI
+};
+
+SarifBases BasesOf(const std::vector<std::string>& folders)
+{
+    SarifBases bases;
+    std::unordered_map<std::string, std::string> ids;   // by the parent's URI
+    for (const std::string& folder : folders) {
+        std::string absolute = AuditRoot(folder).Absolute;
+        size_t slash = absolute.rfind('/');
+        std::string parent = slash == std::string::npos ? "" : absolute.substr(0, slash + 1);
+        std::string uri = "file://" + UriPath(parent.empty() ? "/" : parent);
+        auto known = ids.emplace(uri, "PARENT" + std::to_string(bases.Parents.size() + 1));
+        const std::string& id = known.first->second;
+        if (known.second)
+            bases.Parents.emplace_back(id, uri);
+        std::string ownName = slash == std::string::npos ? absolute : absolute.substr(slash + 1);
+        bases.Folders.push_back(FolderBase{folder, ownName, id});
+    }
+    return bases;
+}
+
+bool StartsWithFolder(const std::string& path, const std::string& folder)
+{
+    if (folder.empty() || path.compare(0, folder.size(), folder) != 0)
+        return false;
+    return folder.back() == '/' || path.size() == folder.size() || path[folder.size()] == '/';
+}
+
+// The location of a path: below the parent of the outermost folder that it lies in as
+// spelled (the one the audit reports it under), else the path alone.
+std::string ArtifactLocation(const std::string& path, const SarifBases& bases)
+{
+    const FolderBase* in = nullptr;
+    for (const FolderBase& folder : bases.Folders)
+        if (StartsWithFolder(path, folder.Spelled) && (!in || folder.Spelled.size() < in->Spelled.size()))
+            in = &folder;
+    if (!in)
+        return "{\"uri\": " + JsonString(UriPath(path)) + "}";
+    size_t below = in->Spelled.size();
+    while (below < path.size() && path[below] == '/')
+        ++below;
+    std::string relative = in->OwnName;
+    if (below < path.size())
+        relative += (relative.empty() ? "" : "/") + path.substr(below);
+    return "{\"uri\": " + JsonString(UriPath(relative)) + ", \"uriBaseId\": " + JsonString(in->BaseId) + "}";
+}
+
+std::string SarifRules()
+{
+    std::string rules;
+    for (int i = 0; i < FindingKindCount; ++i) {
+        const FindingKindText& kind = TextOfKind(static_cast<FindingKind>(i));
+        rules += std::string(i == 0 ? "" : ",\n") + "        {\"id\": " + JsonString(kind.Name) +
+                 ", \"shortDescription\": {\"text\": " + JsonString(kind.Summary) +
+                 "}, \"fullDescription\": {\"text\": " + JsonString(kind.Description) +
+                 "}, \"defaultConfiguration\": {\"level\": \"" + LevelOf(kind.Kind) + "\"}}";
+    }
+    return rules;
+}
+
+std::string SarifStart(const ReportRun& run, const SarifBases& bases)
+{
+    std::string parents;
+    for (const auto& parent : bases.Parents)
+        parents += std::string(parents.empty() ? "" : ", ") + JsonString(parent.first) + ": {\"uri\": " +
+                   JsonString(parent.second) + "}";
+    return "{\n"
+           "  \"$schema\": \"https://docs.oasis-open.org/sarif/sarif/v2.1.0/errata01/os/schemas/sarif-schema-2.1.0.json\",\n"
+           "  \"version\": \"2.1.0\",\n"
+           "  \"runs\": [{\n"
+           "    \"tool\": {\"driver\": {\n"
+           "      \"name\": \"glimmerbox\", \"version\": " + JsonString(run.ToolVersion) +
+           ", \"informationUri\": " + JsonString(run.ToolWebsite) + ",\n"
+           "      \"rules\": [\n" + SarifRules() + "\n      ]\n"
+           "    }},\n"
+           "    \"originalUriBaseIds\": {" + parents + "},\n"
+           "    \"results\": [";
+}
+
+std::string SarifResult(const CheckFinding& finding, const SarifBases& bases)
+{
+    return "\n      {\"ruleId\": " + JsonString(FindingKindName(finding.Kind)) +
+           ", \"ruleIndex\": " + std::to_string(static_cast<int>(finding.Kind)) + ", \"level\": \"" +
+           LevelOf(finding.Kind) + "\", \"message\": {\"text\": " + JsonString(EscapeBytes(finding.Detail)) +
+           "}, \"locations\": [{\"physicalLocation\": {\"artifactLocation\": " +
+           ArtifactLocation(finding.Path, bases) + "}}]}";
+}
+
+bool WriteSarif(const CheckFindings& findings, const ReportRun& run, FILE* out)
+{
+    SarifBases bases = BasesOf(run.Folders);
+    if (!Write(SarifStart(run, bases), out))
+        return false;
+    for (size_t i = 0; i < findings.size(); ++i)
+        if (!Write((i == 0 ? "" : ",") + SarifResult(findings[i], bases), out))
+            return false;
+    return Write(std::string(findings.empty() ? "" : "\n    ") + "]\n  }]\n}\n", out);
+}
+
+} // namespace
+
+bool ReadReportFormat(const std::string& name, ReportFormat& format)
+{
+    for (const FormatName& known : FormatNames)
+        if (name == known.Name) {
+            format = known.Format;
+            return true;
+        }
+    return false;
+}
+
+std::string ReportFormatNames()
+{
+    std::string names;
+    for (const FormatName& known : FormatNames)
+        names += (names.empty() ? "" : ", ") + std::string(known.Name);
+    return names;
+}
+
+bool WriteReport(const CheckFindings& findings, ReportFormat format, const ReportRun& run, FILE* out)
+{
+    bool written = format == ReportFormat::Sarif ? WriteSarif(findings, run, out) : WriteLines(findings, format, out);
+    return fflush(out) == 0 && written;
+}
+
+std::string JsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (byte < 0x20) {
+            char escape[8];
+            snprintf(escape, sizeof escape, "\\u%04X", byte);
+            out += escape;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string GithubData(const std::string& text)
+{
+    return PercentEscaped(text, "%\r\n");
+}
+
+std::string GithubProperty(const std::string& text)
+{
+    return PercentEscaped(text, "%\r\n:,");
+}
+
+std::string UriPath(const std::string& bytes)
+{
+    std::string out;
+    for (char c : bytes) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        bool unreserved = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                          (byte >= '0' && byte <= '9') || (byte != '\0' && strchr("-._~/", byte));
+        if (unreserved)
+            out += c;
+        else
+            AppendHex(out, '%', byte);
+    }
+    return out;
+}

@@ -1,0 +1,41 @@
+// Fuzz target for the SVG reader: any bytes, plain or compressed, get a verdict, a reason
+// for every file that is no drawing, and references only for a drawing.
+#include "svg/core/svg_diagnose.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void Require(bool holds)
+{
+    if (!holds)
+        abort();
+}
+
+void RequireOneLine(const std::string& text)
+{
+    Require(!text.empty());
+    for (char c : text)
+        Require(c != '\n' && c != '\t');
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    SvgDiagnosis diagnosis;
+    DiagnoseSvgBytes(data, size, diagnosis);
+    if (diagnosis.Verdict != SvgVerdict::Drawing) {
+        RequireOneLine(diagnosis.Reason);
+        Require(!diagnosis.Sized && diagnosis.References.empty());
+        return 0;
+    }
+    Require(diagnosis.Reason.empty());
+    if (diagnosis.Sized)
+        Require(std::isfinite(diagnosis.Width) && std::isfinite(diagnosis.Height));
+    for (const SvgReference& reference : diagnosis.References)
+        RequireOneLine(reference.Text);
+    return 0;
+}
