@@ -355,6 +355,41 @@ TEST(ToolkitLookup, FilesInTheMiddleOfFourEqualFoldersAreShadowed)
                                         "shadowed\t" + theme + "c/x.png\t" + detail}));
 }
 
+// Two themes whose folder l is a link to one folder outside the audited one: the folder is
+// listed once for both, and each theme's lines are what the toolkits return for it, each
+// file named as that theme reaches it.
+TEST(ToolkitLookup, AFolderLinkedFromTwoThemesIsNamedAsEachReachesIt)
+{
+    SkipMissingProbes();
+    TempTree tree;
+    tree.File("shared/x.png", MakePng(16, 16));
+    std::vector<std::string> expected;
+    for (const char* name : {"B", "C"}) {
+        std::string theme = std::string("icons/") + name + "/";
+        tree.File(theme + "index.theme", "[Icon Theme]\nDirectories=r,l\n" + Fixed("r", 16) + Fixed("l", 16));
+        tree.File(theme + "r/x.png", MakePng(16, 16));
+        tree.Link(theme + "l", "../../shared");
+        // the audit walks no file outside its folder: only r/x.png is checked
+        std::vector<ListedFile> files = ListedFiles(tree / theme, false);
+        files.erase(std::remove_if(files.begin(), files.end(),
+                                   [&](const ListedFile& file) { return file.Folder != tree / theme + "r/"; }),
+                    files.end());
+        std::vector<Request> requests;
+        for (const ListedFile& file : files)
+            requests.push_back(file.Asked);
+        Answers answers = AskToolkits(tree / "icons", name, requests, true);
+        for (size_t i = 0; i < files.size(); ++i) {
+            std::string line = ExpectedLine(files[i].Path, answers[i]);
+            if (!line.empty())
+                expected.push_back(line);
+        }
+    }
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(expected.size(), 2u);
+    EXPECT_NE(expected[1].find(tree / "icons/C/l/x.png"), std::string::npos);
+    EXPECT_EQ(ToolkitLines(Check({tree / "icons"}).Out), expected);
+}
+
 // A theme made of links to every entry of an installed theme but its icon-theme.cache: with
 // a cache, Qt meets the folders in the cache's order, which the audit leaves aside.
 std::string LinkFarmOf(const std::string& themeFolder, TempTree& farm, const std::string& theme)

@@ -74,10 +74,15 @@ std::string BadNameReason(const std::string& name)
     return reasons;
 }
 
-std::string IconNameOf(const std::string& fileName)
+std::string_view IconNameIn(const std::string& fileName)
 {
     for (const char* suffix : {".png", ".svg", ".xpm"})
         if (fileName.size() > 4 && fileName.compare(fileName.size() - 4, 4, suffix) == 0)
-            return fileName.substr(0, fileName.size() - 4);
-    return std::string();
+            return std::string_view(fileName).substr(0, fileName.size() - 4);
+    return std::string_view();
+}
+
+std::string IconNameOf(const std::string& fileName)
+{
+    return std::string(IconNameIn(fileName));
 }

@@ -4,10 +4,13 @@
 
 #include "audit/core/icon_name_rule.h"
 #include "audit/core/toolkit_lookup.h"
+#include "scan/core/paths.h"
 #include "scan/core/work_pool.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
+#include <string_view>
 #include <sys/stat.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -15,16 +18,18 @@
 
 namespace {
 
+// Name is a view into the file name of one of the entries that the search is given or
+// lists, which stay in place until it ends.
 struct IconKey {
     int Theme;
-    std::string Name;
+    std::string_view Name;
     bool operator==(const IconKey& other) const { return Theme == other.Theme && Name == other.Name; }
 };
 
 struct IconKeyHash {
     size_t operator()(const IconKey& key) const
     {
-        return std::hash<std::string>()(key.Name) ^ (static_cast<size_t>(key.Theme) * 0x9E3779B97F4A7C15ull);
+        return std::hash<std::string_view>()(key.Name) ^ (static_cast<size_t>(key.Theme) * 0x9E3779B97F4A7C15ull);
     }
 };
 
@@ -62,25 +67,32 @@ bool Takes(const FolderPlace* place)
 // GTK 3 and GTK 4 and for NAME.symbolic in Qt: the audit leaves such names out.
 const char SymbolicSuffix[] = ".symbolic.png";
 
-std::string SymbolicNameOf(const std::string& fileName)
+std::string_view SymbolicNameOf(const std::string& fileName)
 {
     const size_t length = sizeof SymbolicSuffix - 1;
     if (fileName.size() <= length || fileName.compare(fileName.size() - length, length, SymbolicSuffix) != 0)
-        return std::string();
-    return fileName.substr(0, fileName.size() - length);
+        return std::string_view();
+    return std::string_view(fileName).substr(0, fileName.size() - length);
+}
+
+// The name a file stands for in lookup: NAME of NAME.symbolic.png, else its icon name.
+std::string_view LookupNameOf(const std::string& fileName)
+{
+    std::string_view symbolic = SymbolicNameOf(fileName);
+    return symbolic.empty() ? IconNameIn(fileName) : symbolic;
 }
 
 void Offer(int theme, size_t folder, const IconEntry& file, Holders& holders)
 {
-    std::string symbolic = SymbolicNameOf(file.FileName);
+    std::string_view symbolic = SymbolicNameOf(file.FileName);
     if (!symbolic.empty()) {
         holders[IconKey{theme, symbolic}].push_back(Held{folder, IconFormat::Symbolic, &file});
         return;
     }
-    std::string name = IconNameOf(file.FileName);
+    std::string_view name = IconNameIn(file.FileName);
     if (name.empty())
         return;
-    holders[IconKey{theme, std::move(name)}].push_back(Held{folder, FormatOf(file.FileName), &file});
+    holders[IconKey{theme, name}].push_back(Held{folder, FormatOf(file.FileName), &file});
 }
 
 // The walk's spelling of a listed folder of the theme, ending with '/'; "" when the folder
@@ -135,24 +147,42 @@ void ListReturnableFolders(const ThemeLayout& layout, const std::vector<std::set
                 listings.push_back(Listing{static_cast<int>(t), ListedOrder(theme, folder), {}});
         }
     }
+    // themes that link into another one reach the same folder under many names: each
+    // folder is listed once, by device and inode, and shared between the listings of it
+    std::vector<std::string> paths(listings.size());
+    std::vector<size_t> shared(listings.size());
+    std::vector<size_t> firstOf;
+    std::map<std::pair<dev_t, ino_t>, size_t> byIdentity;
+    for (size_t i = 0; i < listings.size(); ++i) {
+        const AuditTheme& theme = layout.Themes[static_cast<size_t>(listings[i].Theme)];
+        paths[i] = theme.Folder + theme.Rules.Folders[listings[i].Folder].Name;
+        struct stat st;
+        // a folder that cannot be looked at is listed on its own
+        if (stat(paths[i].c_str(), &st) != 0) {
+            shared[i] = firstOf.size();
+            firstOf.push_back(i);
+            continue;
+        }
+        auto known = byIdentity.emplace(std::make_pair(st.st_dev, st.st_ino), firstOf.size());
+        if (known.second)
+            firstOf.push_back(i);
+        shared[i] = known.first->second;
+    }
+    std::vector<IconEntries> folders(firstOf.size());
     WalkOptions options;
     options.ExtensionList = "png;svg;xpm";
     options.Recurse = false;
+    RunOnWorkers(folders.size(), 0, [&](size_t f) {
+        ScanIconFiles(paths[firstOf[f]], options, folders[f]);
+    });
+    // a folder that is a link into another theme holds that theme's every icon: only the
+    // names of the files checked are kept, under the theme's own spelling of the folder
     RunOnWorkers(listings.size(), 0, [&](size_t i) {
-        const AuditTheme& theme = layout.Themes[static_cast<size_t>(listings[i].Theme)];
-        IconEntries& files = listings[i].Files;
-        ScanIconFiles(theme.Folder + theme.Rules.Folders[listings[i].Folder].Name, options, files);
-        // a folder that is a link into another theme holds that theme's every icon: only the
-        // names of the files checked are kept
+        std::string folderPath = EnsureTrailingSlash(paths[i]);
         int t = listings[i].Theme;
-        files.erase(std::remove_if(files.begin(), files.end(),
-                                   [&](const IconEntry& file) {
-                                       std::string symbolic = SymbolicNameOf(file.FileName);
-                                       return !needed.count(IconKey{t, symbolic.empty() ? IconNameOf(file.FileName)
-                                                                                        : symbolic});
-                                   }),
-                    files.end());
-        files.shrink_to_fit();
+        for (const IconEntry& file : folders[shared[i]])
+            if (needed.count(IconKey{t, LookupNameOf(file.FileName)}))
+                listings[i].Files.push_back(IconEntry{folderPath, file.FileName});
     });
     for (const Listing& listing : listings)
         for (const IconEntry& file : listing.Files)
@@ -265,23 +295,35 @@ void FindShadowedFiles(const ThemeLayout& layout, const IconEntries& files, bool
     std::vector<std::set<Request>> requests(layout.Themes.size());
     Holders holders;
     std::vector<const FolderPlace*> places(files.size(), nullptr);
+    // the walk gives the files of a folder one after another: each folder is looked at once
     std::unordered_set<std::string> walked;
-    for (const IconEntry& file : files)
-        walked.insert(file.FolderPath);
+    for (size_t i = 0; i < files.size(); ++i)
+        if (i == 0 || files[i].FolderPath != files[i - 1].FolderPath)
+            walked.insert(files[i].FolderPath);
+    const FolderPlace* folderPlace = nullptr;
+    bool holds = false;
     for (size_t i = 0; i < files.size(); ++i) {
-        const FolderPlace* place = PlaceOf(layout, files[i].FolderPath);
-        if (!Takes(place))
+        if (i == 0 || files[i].FolderPath != files[i - 1].FolderPath) {
+            folderPlace = PlaceOf(layout, files[i].FolderPath);
+            if (Takes(folderPlace)) {
+                const AuditTheme& theme = layout.Themes[static_cast<size_t>(folderPlace->Theme)];
+                const ListedFolder& listed = *folderPlace->Listed;
+                requests[static_cast<size_t>(folderPlace->Theme)].insert(Request{listed.Size, listed.Scale});
+                holds = WalkHolds(theme, listed, walkHasEveryIconFile, walked);
+            }
+        }
+        if (!Takes(folderPlace))
             continue;
-        places[i] = place;
-        const AuditTheme& theme = layout.Themes[static_cast<size_t>(place->Theme)];
-        requests[static_cast<size_t>(place->Theme)].insert(Request{place->Listed->Size, place->Listed->Scale});
-        if (WalkHolds(theme, *place->Listed, walkHasEveryIconFile, walked))
-            Offer(place->Theme, ListedOrder(theme, *place->Listed), files[i], holders);
+        places[i] = folderPlace;
+        if (holds)
+            Offer(folderPlace->Theme, ListedOrder(layout.Themes[static_cast<size_t>(folderPlace->Theme)],
+                                                  *folderPlace->Listed),
+                  files[i], holders);
     }
     NeededNames needed;
     for (size_t i = 0; i < files.size(); ++i)
         if (places[i])
-            needed.insert(IconKey{places[i]->Theme, IconNameOf(files[i].FileName)});
+            needed.insert(IconKey{places[i]->Theme, IconNameIn(files[i].FileName)});
     std::vector<Listing> listings;
     ListReturnableFolders(layout, requests, walkHasEveryIconFile, walked, needed, listings, holders);
     SortHolders(holders);
@@ -291,8 +333,8 @@ void FindShadowedFiles(const ThemeLayout& layout, const IconEntries& files, bool
             ids[t] = FolderIdsOf(layout.Themes[t]);
     RunOnWorkers(files.size(), 0, [&](size_t i) {
         const FolderPlace* place = places[i];
-        std::string name = place && SymbolicNameOf(files[i].FileName).empty() ? IconNameOf(files[i].FileName)
-                                                                              : std::string();
+        std::string_view name = place && SymbolicNameOf(files[i].FileName).empty() ? IconNameIn(files[i].FileName)
+                                                                                   : std::string_view();
         if (name.empty())
             return;
         auto found = holders.find(IconKey{place->Theme, name});
