@@ -362,13 +362,13 @@ TEST(ToolkitLookup, AFolderLinkedFromTwoThemesIsNamedAsEachReachesIt)
 {
     SkipMissingProbes();
     TempTree tree;
-    tree.File("shared/x.png", MakePng(16, 16));
+    tree.File("outside/x.png", MakePng(16, 16));
     std::vector<std::string> expected;
     for (const char* name : {"B", "C"}) {
         std::string theme = std::string("icons/") + name + "/";
         tree.File(theme + "index.theme", "[Icon Theme]\nDirectories=r,l\n" + Fixed("r", 16) + Fixed("l", 16));
         tree.File(theme + "r/x.png", MakePng(16, 16));
-        tree.Link(theme + "l", "../../shared");
+        tree.Link(theme + "l", "../../outside");
         // the audit walks no file outside its folder: only r/x.png is checked
         std::vector<ListedFile> files = ListedFiles(tree / theme, false);
         files.erase(std::remove_if(files.begin(), files.end(),

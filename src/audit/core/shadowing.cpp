@@ -4,11 +4,11 @@
 
 #include "audit/core/icon_name_rule.h"
 #include "audit/core/toolkit_lookup.h"
+#include "scan/core/file_identity.h"
 #include "scan/core/paths.h"
 #include "scan/core/work_pool.h"
 
 #include <algorithm>
-#include <map>
 #include <set>
 #include <string_view>
 #include <sys/stat.h>
@@ -152,7 +152,7 @@ void ListReturnableFolders(const ThemeLayout& layout, const std::vector<std::set
     std::vector<std::string> paths(listings.size());
     std::vector<size_t> shared(listings.size());
     std::vector<size_t> firstOf;
-    std::map<std::pair<dev_t, ino_t>, size_t> byIdentity;
+    std::unordered_map<FileIdentity, size_t, FileIdentityHash> byIdentity;
     for (size_t i = 0; i < listings.size(); ++i) {
         const AuditTheme& theme = layout.Themes[static_cast<size_t>(listings[i].Theme)];
         paths[i] = theme.Folder + theme.Rules.Folders[listings[i].Folder].Name;
@@ -163,7 +163,7 @@ void ListReturnableFolders(const ThemeLayout& layout, const std::vector<std::set
             firstOf.push_back(i);
             continue;
         }
-        auto known = byIdentity.emplace(std::make_pair(st.st_dev, st.st_ino), firstOf.size());
+        auto known = byIdentity.emplace(IdentityOfStatus(st), firstOf.size());
         if (known.second)
             firstOf.push_back(i);
         shared[i] = known.first->second;
@@ -227,7 +227,7 @@ std::string ReturnedText(const std::vector<const IconEntry*>& returned)
 
 // Which folder each listed folder of a theme is: one that is a link to another holds the
 // same files, and returning either shows the same picture.
-using FolderIds = std::vector<std::pair<dev_t, ino_t>>;
+using FolderIds = std::vector<FileIdentity>;
 
 FolderIds FolderIdsOf(const AuditTheme& theme)
 {
@@ -236,7 +236,7 @@ FolderIds FolderIdsOf(const AuditTheme& theme)
         struct stat st;
         bool known = stat((theme.Folder + theme.Rules.Folders[i].Name).c_str(), &st) == 0;
         // a folder that cannot be looked at is only itself
-        ids.emplace_back(known ? st.st_dev : 0, known ? st.st_ino : static_cast<ino_t>(i));
+        ids.push_back(known ? IdentityOfStatus(st) : FileIdentity{0, static_cast<ino_t>(i)});
     }
     return ids;
 }
