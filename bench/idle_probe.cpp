@@ -2,10 +2,15 @@
 // start-up fill, and optionally pages through the list with Page Down, timing each page.
 // Run by idle_bench under an X server; prints its findings and nothing else.
 //
-//   idle_probe [--reference] [--page] [--rescan SIZE] [--wait SECONDS] BASE_FOLDER
+//   idle_probe [--reference] [--page] [--rescan SIZE] [--popup] [--wait SECONDS] BASE_FOLDER
 //
 // --rescan: once idle after the start-up, SIZE is picked in the size drop-down as the user
 // picks it, and the time from the pick until idle again is printed (rescan_ns).
+//
+// --popup: once idle, the size drop-down's popup opened, and the time until it is shown and
+// idle printed (popup_ns); then the last item picked, from the pick until idle again
+// (pick_ns). Beside each, and beside the start-up, the most a 10 ms timer came late (the
+// longest the GUI thread kept a frame waiting).
 //
 // --wait: how long the fill may take until idle (60 s); under callgrind, which runs one
 // thread at a time, the start-up of a large tree takes minutes.
@@ -66,6 +71,30 @@ gboolean KeepWaking(gpointer)
 {
     return TRUE;
 }
+
+// A 10 ms timer that records by how much it comes late.
+struct Lateness {
+    static constexpr long long PeriodNs = 10000000LL;
+    long long Due = MonotonicNs() + PeriodNs;
+    long long WorstNs = 0;
+    static gboolean OnTick(gpointer self)
+    {
+        auto* lateness = static_cast<Lateness*>(self);
+        long long now = MonotonicNs();
+        lateness->WorstNs = std::max(lateness->WorstNs, now - lateness->Due);
+        lateness->Due = now + PeriodNs;
+        return TRUE;
+    }
+    // The worst so far, and a new start.
+    double TakeWorstMs()
+    {
+        double worst = static_cast<double>(WorstNs) / 1e6;
+        WorstNs = 0;
+        return worst;
+    }
+};
+
+Lateness FrameLateness;
 
 bool FillDone()
 {
@@ -173,12 +202,43 @@ long long RescanUntilIdle(const std::string& size, int timeoutMs)
     return MonotonicNs() - start;
 }
 
+bool PopupShown()
+{
+    gboolean shown = FALSE;
+    g_object_get(Ui.SizeCombo, "popup-shown", &shown, nullptr);
+    return shown;
+}
+
+// The drop-down's popup opened until shown and idle, then the last item picked until idle.
+void PopUpAndPick(int timeoutMs)
+{
+    GtkComboBox* combo = GTK_COMBO_BOX(Ui.SizeCombo);
+    int count = gtk_tree_model_iter_n_children(gtk_combo_box_get_model(combo), nullptr);
+    gtk_window_present(GTK_WINDOW(Ui.MainWindow));
+    RunUntilIdle(timeoutMs);
+    FrameLateness.TakeWorstMs();
+    long long start = MonotonicNs();
+    gtk_combo_box_popup(combo);
+    bool idle = RunUntilIdle(timeoutMs) && PopupShown();
+    long long popupNs = idle ? MonotonicNs() - start : -1;
+    double popupLate = FrameLateness.TakeWorstMs();
+    gtk_combo_box_popdown(combo);
+    RunUntilIdle(timeoutMs);
+    FrameLateness.TakeWorstMs();
+    start = MonotonicNs();
+    gtk_combo_box_set_active(combo, count - 1);
+    long long pickNs = RunUntilIdle(timeoutMs) ? MonotonicNs() - start : -1;
+    printf("items %d popup_ns %lld popup_late_ms %.1f pick_ns %lld pick_late_ms %.1f\n", count, popupNs, popupLate,
+           pickNs, FrameLateness.TakeWorstMs());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     bool reference = false;
     bool page = false;
+    bool popup = false;
     std::string rescan;
     int waitSeconds = 60;
     std::string base;
@@ -187,6 +247,8 @@ int main(int argc, char** argv)
             reference = true;
         else if (strcmp(argv[i], "--page") == 0)
             page = true;
+        else if (strcmp(argv[i], "--popup") == 0)
+            popup = true;
         else if (strcmp(argv[i], "--rescan") == 0 && i + 1 < argc)
             rescan = argv[++i];
         else if (strcmp(argv[i], "--wait") == 0 && i + 1 < argc)
@@ -200,6 +262,7 @@ int main(int argc, char** argv)
     if (base.empty() || !gtk_init_check(&gtkArgc, &argv))
         return 1;
     OpenOnBaseFolder(base);
+    g_timeout_add(static_cast<guint>(Lateness::PeriodNs / 1000000), Lateness::OnTick, &FrameLateness);
     if (reference)
         UseReferenceLook();
     // from here, with the window built and the timer running, the GUI thread's time is the
@@ -210,6 +273,7 @@ int main(int argc, char** argv)
         return 1;
     }
     long long idleNs = MonotonicNs();
+    double startLate = FrameLateness.TakeWorstMs();
     long long guiNs = ClockNs(CLOCK_THREAD_CPUTIME_ID) - guiStart;
     long long cpuNs = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
     double idleCoresMs = IdleMillisecondsOfOwnCores();
@@ -223,10 +287,12 @@ int main(int argc, char** argv)
         g_usleep(5000);
     }
     bool stable = RunUntilIdle(10000) && VerticalExtent() == extent;
-    printf("idle_ns %lld rows %d height %.0f stable %s gui_ns %lld cpu_ns %lld idle_cores_ms %.0f\n", idleNs,
-           rows, extent, stable ? "yes" : "no", guiNs, cpuNs, idleCoresMs);
+    printf("idle_ns %lld rows %d height %.0f stable %s gui_ns %lld cpu_ns %lld idle_cores_ms %.0f late_ms %.1f\n",
+           idleNs, rows, extent, stable ? "yes" : "no", guiNs, cpuNs, idleCoresMs, startLate);
     if (page)
         PageThroughList();
+    if (popup)
+        PopUpAndPick(waitSeconds * 1000);
     if (!rescan.empty())
         printf("rescan_ns %lld\n", RescanUntilIdle(rescan, waitSeconds * 1000));
     fflush(stdout);

@@ -80,6 +80,8 @@ TEST(DecideDispatch, EveryRowOfTheTable)
         {0, Event(K::WidgetEvent, SizesPictureId, T::RightClick, 0), false, A::Nothing},
         {0, Event(K::WidgetEvent, SizesPictureId, T::Click, 2), false, A::Nothing},
         {26, Event(K::MenuChosen, SizesPathToClipboardItemId), false, A::CopySizesPath},
+        {27, Event(K::WidgetEvent, SizeFaceId, T::Click), false, A::PopUpSizeList},
+        {0, Event(K::WidgetEvent, SizeFaceId, T::Change), false, A::Nothing},
         {0, Event(K::WindowMoved), false, A::Nothing},
         {0, Event(K::WindowRepaint), false, A::Nothing},
         {0, Event(K::None), false, A::Nothing},

@@ -138,6 +138,7 @@ void DispatchEvent()
     case DispatchAction::CloseSizes: CloseSizesWindow(); break;
     case DispatchAction::ShowSizesPopup: ShowSizesPopup(CurrentAppEvent.Data - 1); break;
     case DispatchAction::CopySizesPath: CopyPicturePath(); break;
+    case DispatchAction::PopUpSizeList: PopUpSizeList(); break;
     }
     --DispatchDepth;
 }

@@ -8,6 +8,7 @@
 #include "app/widgets/widget_text.h"
 #include "list/core/sort_order.h"
 #include "scan/core/size_folders.h"
+#include "scan/size_combo_face.h"
 
 #include <string>
 #include <vector>
@@ -16,7 +17,8 @@ namespace {
 
 // GTK builds a drop-down's menu item by item, each append walking the items before it, and
 // keeps a row reference per item that every change of the store walks: beyond this many
-// items the drop-down pops up a list instead, which costs the same at any count.
+// items the drop-down pops up a list instead, with a face of its own (size_combo_face.h),
+// which costs the same at any count.
 constexpr size_t MenuItemLimit = 1000;
 const char* const MenuComboName = "SizeComboMenu";
 const char* const ListComboName = "SizeComboList";
@@ -86,11 +88,27 @@ void FillSizeCombo()
     SortFolderNames(App.SizeFolders);
     GtkListStore* store = SizeItemStore(App.SizeFolders);
     EventMute mute;
-    // the old items go with their store, without a signal for each, before the form changes
+    // the old items go with their store, without a signal for each, before the form changes:
+    // GTK rebuilds its face and its popup with each change of the face and of the form
     gtk_combo_box_set_model(combo, nullptr);
-    gtk_widget_set_name(Ui.SizeCombo, App.SizeFolders.size() > MenuItemLimit ? ListComboName : MenuComboName);
+    SetSizeFaceModel(Ui.SizeCombo, nullptr);
+    bool list = App.SizeFolders.size() > MenuItemLimit;
+    if (!list)
+        RemoveSizeFace(Ui.SizeCombo);
+    gtk_widget_set_name(Ui.SizeCombo, list ? ListComboName : MenuComboName);
+    if (list)
+        AddSizeFace(Ui.SizeCombo);
     gtk_combo_box_set_model(combo, GTK_TREE_MODEL(store));
+    SetSizeFaceModel(Ui.SizeCombo, GTK_TREE_MODEL(store));
     g_object_unref(store);
+}
+
+void PopUpSizeList()
+{
+    gboolean shown = FALSE;
+    g_object_get(Ui.SizeCombo, "popup-shown", &shown, nullptr);
+    if (!shown)
+        gtk_combo_box_popup(GTK_COMBO_BOX(Ui.SizeCombo));
 }
 
 SizeEntryResult SelectSizeEntry(GtkWidget* combo, const std::string& text)

@@ -39,6 +39,8 @@ constexpr DispatchRow DispatchTable[] = {
     {24, K::KeyCommand, S::Id, CloseSizesKey, T::None, C::None, A::CloseSizes},
     {25, K::WidgetEvent, S::Id, SizesPictureId, T::RightClick, C::PressOnRow, A::ShowSizesPopup},
     {26, K::MenuChosen, S::Id, SizesPathToClipboardItemId, T::None, C::None, A::CopySizesPath},
+    // a press on the face of the drop-down in its list form, as on GTK's own face
+    {27, K::WidgetEvent, S::Id, SizeFaceId, T::Click, C::None, A::PopUpSizeList},
 };
 
 constexpr bool NumberedInOrder()

@@ -25,6 +25,7 @@ enum class DispatchAction {
     CloseSizes,
     ShowSizesPopup,
     CopySizesPath,
+    PopUpSizeList,
 };
 
 // How a row names the event's source: not at all, by the small identifier of a widget, a

@@ -46,6 +46,7 @@ enum WidgetId : intptr_t {
     AboutButtonId = 8,
     SizesWindowId = 9,     // the window of one icon across the size folders
     SizesPictureId = 10,   // one of its pictures; Data is the column plus one
+    SizeFaceId = 11,       // the face of the size drop-down when it pops up a list
 };
 
 // The identifiers of the popup menu's items, given as Source of MenuChosen.
