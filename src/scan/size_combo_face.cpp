@@ -45,11 +45,23 @@ void OnComboStyleSet(GtkWidget* combo, GtkStyle*, gpointer)
         ShowBaseColour(combo);
 }
 
-// A press on GTK's own face pops the list up; on this one it asks the dispatcher to.
+// A press on GTK's own face pops the list up, and GTK keeps the release that follows from
+// closing it again; a release it does not expect closes it. So the list comes with the
+// release on this face of a press on it, a click, which asks the dispatcher to pop it up.
+bool FacePressed = false;
+
 gboolean OnFacePress(GtkWidget*, GdkEventButton* event, gpointer)
 {
-    if (event->type == GDK_BUTTON_PRESS)
+    FacePressed = event->type == GDK_BUTTON_PRESS;
+    return TRUE;
+}
+
+gboolean OnFaceRelease(GtkWidget* box, GdkEventButton* event, gpointer)
+{
+    bool over = event->x >= 0 && event->y >= 0 && event->x < box->allocation.width && event->y < box->allocation.height;
+    if (FacePressed && over)
         QueueEvent(EventKind::WidgetEvent, SizeFaceId, MainWindowId, WidgetEventType::Click, 0);
+    FacePressed = false;
     return TRUE;
 }
 
@@ -70,6 +82,7 @@ GtkWidget* NewFace()
     GtkWidget* box = gtk_event_box_new();
     gtk_event_box_set_visible_window(GTK_EVENT_BOX(box), FALSE);
     g_signal_connect(box, "button-press-event", G_CALLBACK(OnFacePress), nullptr);
+    g_signal_connect(box, "button-release-event", G_CALLBACK(OnFaceRelease), nullptr);
     GtkWidget* view = gtk_cell_view_new();
     GtkCellRenderer* cell = gtk_cell_renderer_text_new();
     gtk_cell_layout_pack_start(GTK_CELL_LAYOUT(view), cell, TRUE);
