@@ -7,6 +7,7 @@
 #include <clocale>
 #include <strings.h>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -80,6 +81,34 @@ TEST(SortFolderNames, CaseInsensitiveAndStable)
     std::vector<std::string> names = {"scalable", "abc", "32x32", "ABC", "16x16", "Index"};
     SortFolderNames(names);
     EXPECT_EQ(names, (std::vector<std::string>{"16x16", "32x32", "abc", "ABC", "Index", "scalable"}));
+}
+
+// A long list is sorted in parts and merged, as the icon entries are: groups of names equal
+// but for case keep the order they were walked in.
+TEST(SortFolderNames, ALongListKeepsTheWalkOrderAmongEqualNames)
+{
+    setlocale(LC_ALL, "C.UTF-8");
+    std::vector<std::string> walked;
+    std::map<std::string, size_t> walkIndex;
+    for (unsigned n = 0; walked.size() < 20000; ++n) {
+        unsigned group = (n * 7919) % 2500;   // groups in an order of their own
+        std::string name = "theme" + std::to_string(group);
+        for (size_t c = 0; c < 5; ++c)
+            if ((n / 2500) & (1u << c))
+                name[c] = static_cast<char>(toupper(name[c]));
+        walkIndex[name] = walked.size();
+        walked.push_back(name);
+    }
+    std::vector<std::string> sorted = walked;
+    SortFolderNames(sorted);
+    ASSERT_EQ(sorted.size(), walked.size());
+    for (size_t i = 1; i < sorted.size(); ++i) {
+        int order = strcasecmp(sorted[i - 1].c_str(), sorted[i].c_str());
+        ASSERT_LE(order, 0) << sorted[i - 1] << " before " << sorted[i];
+        if (order == 0) {
+            ASSERT_LT(walkIndex[sorted[i - 1]], walkIndex[sorted[i]]) << sorted[i];
+        }
+    }
 }
 
 // ---- match rule and link targets

@@ -55,23 +55,29 @@ void SortInParts(std::vector<size_t>& order, const std::function<bool(size_t, si
     }
 }
 
-} // namespace
-
 // Sorted by index, on several threads for a long list, and moved once, in the end.
-void SortIconEntries(IconEntries& entries)
+template <typename Item, typename NameOf>
+void SortByName(std::vector<Item>& items, NameOf nameOf)
 {
-    std::vector<size_t> order(entries.size());
+    std::vector<size_t> order(items.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    SortInParts(order, [&](size_t a, size_t b) { return FileNameLess(entries[a].FileName, entries[b].FileName); });
-    IconEntries sorted;
-    sorted.reserve(entries.size());
+    SortInParts(order, [&](size_t a, size_t b) { return FileNameLess(nameOf(items[a]), nameOf(items[b])); });
+    std::vector<Item> sorted;
+    sorted.reserve(items.size());
     for (size_t i : order)
-        sorted.push_back(std::move(entries[i]));
-    entries.swap(sorted);
+        sorted.push_back(std::move(items[i]));
+    items.swap(sorted);
+}
+
+} // namespace
+
+void SortIconEntries(IconEntries& entries)
+{
+    SortByName(entries, [](const IconEntry& entry) -> const std::string& { return entry.FileName; });
 }
 
 void SortFolderNames(std::vector<std::string>& names)
 {
-    std::stable_sort(names.begin(), names.end(), FileNameLess);
+    SortByName(names, [](const std::string& name) -> const std::string& { return name; });
 }
