@@ -228,6 +228,15 @@ std::vector<guchar> Pixels(GtkWidget* widget)
     return pixels;
 }
 
+// More than one colour: something drawn on the background.
+bool Drawn(const std::vector<guchar>& pixels)
+{
+    for (size_t i = 3; i < pixels.size(); ++i)
+        if (pixels[i] != pixels[i % 3])
+            return true;
+    return false;
+}
+
 // Beside the program's drop-down, one of GTK's own in the same place of a window like it,
 // in the list form by the same style, with the same item selected: the two look the same.
 TEST_F(SizeComboTest, TheFaceLooksAsGtksOwn)
@@ -257,11 +266,20 @@ TEST_F(SizeComboTest, TheFaceLooksAsGtksOwn)
     gboolean list = FALSE;
     gtk_widget_style_get(stock, "appears-as-list", &list, nullptr);
     ASSERT_TRUE(list) << "GTK's own drop-down is not in the list form";
-    gdk_display_sync(gdk_display_get_default());
-    std::vector<guchar> own = Pixels(Ui.SizeCombo);
-    std::vector<guchar> gtks = Pixels(stock);
+    // the two windows are drawn when the X server gets to them: both are taken once each has
+    // shown more than its background and stayed the same for a while
+    std::vector<guchar> own, gtks;
+    gint64 changed = g_get_monotonic_time();
+    ASSERT_TRUE(PumpUntil([&] {
+        gdk_display_sync(gdk_display_get_default());
+        std::vector<guchar> nowOwn = Pixels(Ui.SizeCombo), nowGtks = Pixels(stock);
+        if (nowOwn != own || nowGtks != gtks)
+            changed = g_get_monotonic_time();
+        own.swap(nowOwn);
+        gtks.swap(nowGtks);
+        return Drawn(own) && Drawn(gtks) && g_get_monotonic_time() - changed > 300000;
+    }, 20000));
     gtk_widget_destroy(window);
-    ASSERT_FALSE(own.empty());
     EXPECT_TRUE(own == gtks) << "the faces differ";
 }
 
