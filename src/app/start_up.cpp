@@ -9,6 +9,7 @@
 #include "list/fill_findings.h"
 #include "list/sizes_window.h"
 #include "scan/core/paths.h"
+#include "scan/size_folders_ahead.h"
 
 #include <clocale>
 #include <gtk/gtk.h>
@@ -43,8 +44,10 @@ void OpenOnBaseFolder(const std::string& baseFolder)
     App.SizeFolders.clear();
     App.BaseFolder = baseFolder;
     App.SizeFolder = DefaultSizeFolder;
-    // the start-up walk and the reading of its files go on while the window is built
+    // the start-up walk and the reading of its files go on while the window is built, and
+    // so does the listing of the size folders
     PrepareStartupFill(LinksShownAtStart);
+    FindSizeFoldersAhead(App.BaseFolder);
     OpenMainWindow();
     CreateIconPopupMenu();
     WaitForStartupWalk();
@@ -72,6 +75,7 @@ void ReleaseResources()
     StopWindowTimer(RescanTimer);
     DiscardPreparedFill(FillKind::Startup);
     DiscardPreparedFill(FillKind::Rescan);
+    DropSizeFoldersAhead();
     EndFindingsUnderWay();
     CloseSizesWindow();
     if (Ui.IconPopupMenu) {

@@ -5,10 +5,9 @@
 #include "app/core/event_queue.h"
 #include "app/widgets/main_widgets.h"
 #include "app/widgets/widget_ops.h"
-#include "app/widgets/widget_text.h"
-#include "list/core/sort_order.h"
 #include "scan/core/size_folders.h"
 #include "scan/size_combo_face.h"
+#include "scan/size_folders_ahead.h"
 
 #include <string>
 #include <vector>
@@ -66,12 +65,12 @@ void PrepareSizeCells(GtkWidget* combo)
     g_list_free(cells);
 }
 
-// The names as a store of their own, filled before any widget sees it.
-GtkListStore* SizeItemStore(const std::vector<std::string>& names)
+// The names' texts as a store of their own, filled before any widget sees it.
+GtkListStore* SizeItemStore(const std::vector<std::string>& texts)
 {
     GtkListStore* store = gtk_list_store_new(1, G_TYPE_STRING);
-    for (const std::string& name : names)
-        gtk_list_store_insert_with_values(store, nullptr, -1, 0, ShownText(name).c_str(), -1);
+    for (const std::string& text : texts)
+        gtk_list_store_insert_with_values(store, nullptr, -1, 0, text.c_str(), -1);
     return store;
 }
 
@@ -83,10 +82,9 @@ void FillSizeCombo()
     GtkComboBox* combo = GTK_COMBO_BOX(Ui.SizeCombo);
     // not muted: when an item was selected, the loss of its items reaches the dispatcher
     gtk_combo_box_set_active(combo, -1);
-    App.SizeFolders.clear();
-    ScanSizeFolders(App.BaseFolder, App.SizeFolders);
-    SortFolderNames(App.SizeFolders);
-    GtkListStore* store = SizeItemStore(App.SizeFolders);
+    std::vector<std::string> texts;
+    TakeSizeFolders(App.BaseFolder, App.SizeFolders, texts);
+    GtkListStore* store = SizeItemStore(texts);
     EventMute mute;
     // the old items go with their store, without a signal for each, before the form changes:
     // GTK rebuilds its face and its popup with each change of the face and of the form
