@@ -241,6 +241,9 @@ bool Drawn(const std::vector<guchar>& pixels)
 // in the list form by the same style, with the same item selected: the two look the same.
 TEST_F(SizeComboTest, TheFaceLooksAsGtksOwn)
 {
+    // the pointer away from where the windows come: over one it lights up what it rests on
+    // or brings up its tooltip, which would show in the screenshots
+    RunCommand("xdotool mousemove 1590 1190");
     OpenOnManyFolders();
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWidget* fixed = gtk_fixed_new();
@@ -259,9 +262,15 @@ TEST_F(SizeComboTest, TheFaceLooksAsGtksOwn)
     gtk_combo_box_set_active(GTK_COMBO_BOX(Ui.SizeCombo), 2);
     ASSERT_TRUE(WaitForRescanTo(Names[2]));
     gtk_window_set_default_size(GTK_WINDOW(window), 800, 100);
+    // below the main window: a window over it would show in its screenshot
+    gtk_window_move(GTK_WINDOW(window), 0, 1000);
     gtk_widget_show_all(window);
     gtk_window_set_focus(GTK_WINDOW(window), nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return gtk_widget_get_mapped(stock) && stock->allocation.width > 1; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] {
+        int x = 0, y = 0;
+        gdk_window_get_origin(stock->window, &x, &y);
+        return gtk_widget_get_mapped(stock) && stock->allocation.width > 1 && y >= 900;
+    }, 10000)) << "the window of GTK's own drop-down is not where it was put";
     ASSERT_TRUE(WaitForSteadyRows());
     gboolean list = FALSE;
     gtk_widget_style_get(stock, "appears-as-list", &list, nullptr);
