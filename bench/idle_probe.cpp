@@ -7,8 +7,8 @@
 // --rescan: once idle after the start-up, SIZE is picked in the size drop-down as the user
 // picks it, and the time from the pick until idle again is printed (rescan_ns).
 //
-// --popup: once idle, the size drop-down's popup opened, and the time until it is shown and
-// idle printed (popup_ns); then the last item picked, from the pick until idle again
+// --popup: once idle, the size drop-down's popup opened, and the time until it is shown
+// (popup_shown_ns) and until idle (popup_ns) printed; then the last item picked, from the pick until idle again
 // (pick_ns). Beside each, and beside the start-up, the most a 10 ms timer came late (the
 // longest the GUI thread kept a frame waiting).
 //
@@ -219,6 +219,8 @@ void PopUpAndPick(int timeoutMs)
     FrameLateness.TakeWorstMs();
     long long start = MonotonicNs();
     gtk_combo_box_popup(combo);
+    // the list is up once the call returns; GTK sizes its rows in idle slices afterwards
+    long long shownNs = PopupShown() ? MonotonicNs() - start : -1;
     bool idle = RunUntilIdle(timeoutMs) && PopupShown();
     long long popupNs = idle ? MonotonicNs() - start : -1;
     double popupLate = FrameLateness.TakeWorstMs();
@@ -228,8 +230,8 @@ void PopUpAndPick(int timeoutMs)
     start = MonotonicNs();
     gtk_combo_box_set_active(combo, count - 1);
     long long pickNs = RunUntilIdle(timeoutMs) ? MonotonicNs() - start : -1;
-    printf("items %d popup_ns %lld popup_late_ms %.1f pick_ns %lld pick_late_ms %.1f\n", count, popupNs, popupLate,
-           pickNs, FrameLateness.TakeWorstMs());
+    printf("items %d popup_shown_ns %lld popup_ns %lld popup_late_ms %.1f pick_ns %lld pick_late_ms %.1f\n", count,
+           shownNs, popupNs, popupLate, pickNs, FrameLateness.TakeWorstMs());
 }
 
 } // namespace
