@@ -374,8 +374,9 @@ struct LinkedThemes {
         Tree.File("icons/" + linked + "/both/d.png", MakePng(20, 20));
         Tree.File("icons/" + linked + "/x/e.svg", "<svg/>");
         Tree.File("icons/" + linked + "/deep/inner/f.png", MakeCheckerPng(16, 0, 0));
-        // a folder linking to its own parent
+        // a folder linking to its own parent, and to the folder that holds both themes
         Tree.Link("icons/" + linked + "/deep/inner/up", "..");
+        Tree.Link("icons/" + linked + "/deep/inner/top", "../../..");
         Tree.File("icons/" + linking + "/index.theme",
                   "[Icon Theme]\nDirectories=s,both,x2,deep/inner\n[s]\n" + scalable + "[both]\n" + scalable +
                       "[x2]\n" + fixed + "[deep/inner]\n" + fixed);
@@ -397,7 +398,8 @@ struct LinkedThemes {
 // A folder that a theme holds through a link into another theme is checked as part of it:
 // each finding once for each theme, under its own spelling, whichever name the walk meets
 // first, whether the other theme is audited too, before or after it, or not at all; a link
-// back to its own parent ends the way. The rows shown from the link agree.
+// back to its own parent or to a folder above the theme ends the way. The rows shown from
+// the link agree.
 TEST(ThemeLookup, FoldersLinkedIntoAnotherThemeAreCheckedAsEachThemeHoldsThem)
 {
     struct Case { const char* linking; const char* linked; };

@@ -1,9 +1,12 @@
 // The folders a theme holds through links to folders, as the theme reaches them.
 #include "audit/core/linked_folders.h"
 
+#include "audit/core/folder_place.h"
 #include "scan/core/paths.h"
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -74,6 +77,17 @@ void ListWaiting(Expansion& expansion, FolderListings& listings)
     expansion.Waiting.clear();
 }
 
+// The theme's folder and every folder above it.
+std::vector<FileIdentity> FoldersHolding(const AuditTheme& theme)
+{
+    int fd = OpenFolderPath(AT_FDCWD, theme.Folder, O_RDONLY);
+    if (fd < 0)
+        return {};
+    std::vector<FileIdentity> ids = FolderAndAncestors(fd);
+    close(fd);
+    return ids;
+}
+
 } // namespace
 
 std::vector<LinkedFolder> FindLinkedFolders(const ThemeLayout& layout, const WalkedFolders& walked,
@@ -103,10 +117,17 @@ std::vector<LinkedFolder> FindLinkedFolders(const ThemeLayout& layout, const Wal
     for (const FolderLink& link : links)
         sorted.push_back(&link);
     std::sort(sorted.begin(), sorted.end(), [](const FolderLink* a, const FolderLink* b) { return a->Path > b->Path; });
+    std::unordered_set<int> linking;
     for (const FolderLink* link : sorted) {
         int theme = themeOfParent(link->Path);
-        if (usable(theme))
-            expansion.Stack.push_back(Reach{theme, link->Path, link->Target});
+        if (!usable(theme))
+            continue;
+        expansion.Stack.push_back(Reach{theme, link->Path, link->Target});
+        // a link to a folder that holds the theme would make the theme hold itself, and
+        // every theme beside it: the way ends there, as at a folder the theme holds itself
+        if (linking.insert(theme).second)
+            for (const FileIdentity& id : FoldersHolding(layout.Themes[static_cast<size_t>(theme)]))
+                expansion.Seen.insert(ThemeFolder{theme, id});
     }
     Expand(expansion, listings);
     while (!expansion.Waiting.empty()) {
