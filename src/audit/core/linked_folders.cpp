@@ -54,7 +54,8 @@ void Expand(Expansion& expansion, const FolderListings& listings)
         expansion.Seen.insert(ThemeFolder{reach.Theme, reach.Identity});
         const FolderListing& listing = found->second;
         for (auto below = listing.Below.rbegin(); below != listing.Below.rend(); ++below)
-            expansion.Stack.push_back(Reach{reach.Theme, reach.Path + below->first + "/", below->second});
+            if (!expansion.Seen.count(ThemeFolder{reach.Theme, below->second}))
+                expansion.Stack.push_back(Reach{reach.Theme, reach.Path + below->first + "/", below->second});
         if (!listing.Files.empty())
             expansion.Found.push_back(LinkedFolder{reach.Theme, std::move(reach.Path), reach.Identity, &listing});
     }
