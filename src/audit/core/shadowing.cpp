@@ -97,8 +97,8 @@ void Offer(int theme, size_t folder, const IconEntry& file, Holders& holders)
 }
 
 // Whether the walk has seen every icon file of the theme's folder: it walked all icon
-// files, and it walked the folder under its listed name (a folder that is a link to
-// another one it walked already, it walks once, under the other's name).
+// files, and it walked the folder under its listed name (it never follows a link to a
+// folder, whose files are listed apart).
 bool WalkHolds(const AuditTheme& theme, const ListedFolder& folder, bool walkHasEveryIconFile,
                const std::unordered_set<std::string>& walked)
 {
