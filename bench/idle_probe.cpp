@@ -2,13 +2,19 @@
 // start-up fill, and optionally pages through the list with Page Down, timing each page.
 // Run by idle_bench under an X server; prints its findings and nothing else.
 //
-//   idle_probe [--reference] [--page] [--rescan SIZE] [--wait SECONDS] BASE_FOLDER
+//   idle_probe [--reference] [--page] [--rescan SIZE] [--wait SECONDS]
+//              [--remove FOLDER --remove-after MS] BASE_FOLDER
 //
 // --rescan: once idle after the start-up, SIZE is picked in the size drop-down as the user
 // picks it, and the time from the pick until idle again is printed (rescan_ns).
 //
 // --wait: how long the fill may take until idle (60 s); under callgrind, which runs one
 // thread at a time, the start-up of a large tree takes minutes.
+//
+// --remove: FOLDER is removed (rm -rf, a process of its own) MS milliseconds after the
+// probe starts; printed are the times from the start to the removal's start and end and to
+// idle, and the most a timer of the window's loop came late from the loop's start on: the
+// longest the GUI thread was kept from its loop (removal_* and late_ms).
 //
 // Idle means: the start-up fill is done, GTK has no event, redraw or row sizing left to do
 // (a lowest-priority idle runs only when every higher source is quiet, and the tree view
@@ -38,6 +44,7 @@
 #include <gtk/gtk.h>
 #include <string>
 #include <time.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -55,6 +62,46 @@ long long MonotonicNs()
 }
 
 bool IdleSeen = false;
+
+// A timer that records by how much it comes late.
+struct LatenessTimer {
+    static constexpr long long PeriodNs = 10000000;
+    long long Due = MonotonicNs() + PeriodNs;
+    long long WorstNs = 0;
+    guint Source = g_timeout_add(PeriodNs / 1000000, OnTick, this);
+
+    static gboolean OnTick(gpointer self)
+    {
+        auto* timer = static_cast<LatenessTimer*>(self);
+        long long now = MonotonicNs();
+        timer->WorstNs = std::max(timer->WorstNs, now - timer->Due);
+        timer->Due = now + PeriodNs;
+        return TRUE;
+    }
+};
+
+// The removal of a folder by a process of its own, afterMs after it is started.
+struct Removal {
+    pid_t Child = -1;
+    long long StartNs = 0, EndNs = 0;
+
+    void Start(const std::string& folder, int afterMs)
+    {
+        StartNs = MonotonicNs() + static_cast<long long>(afterMs) * 1000000LL;
+        Child = fork();
+        if (Child == 0) {
+            usleep(static_cast<useconds_t>(afterMs) * 1000);
+            execlp("rm", "rm", "-rf", folder.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (Child > 0)
+            g_child_watch_add(Child, OnEnded, this);
+    }
+    static void OnEnded(GPid, gint, gpointer self)
+    {
+        static_cast<Removal*>(self)->EndNs = MonotonicNs();
+    }
+};
 
 gboolean OnLowestIdle(gpointer)
 {
@@ -181,7 +228,8 @@ int main(int argc, char** argv)
     bool page = false;
     std::string rescan;
     int waitSeconds = 60;
-    std::string base;
+    std::string base, removed;
+    int removeAfterMs = 0;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--reference") == 0)
             reference = true;
@@ -191,9 +239,17 @@ int main(int argc, char** argv)
             rescan = argv[++i];
         else if (strcmp(argv[i], "--wait") == 0 && i + 1 < argc)
             waitSeconds = atoi(argv[++i]);
+        else if (strcmp(argv[i], "--remove") == 0 && i + 1 < argc)
+            removed = argv[++i];
+        else if (strcmp(argv[i], "--remove-after") == 0 && i + 1 < argc)
+            removeAfterMs = atoi(argv[++i]);
         else
             base = argv[i];
     }
+    long long startNs = MonotonicNs();
+    Removal removal;
+    if (!removed.empty())
+        removal.Start(removed, removeAfterMs);
     ClearAppState();
     setlocale(LC_ALL, "");
     int gtkArgc = 1;
@@ -205,11 +261,20 @@ int main(int argc, char** argv)
     // from here, with the window built and the timer running, the GUI thread's time is the
     // fill's
     long long guiStart = ClockNs(CLOCK_THREAD_CPUTIME_ID);
+    LatenessTimer lateness;
     if (!RunUntilIdle(waitSeconds * 1000)) {
         printf("no idle\n");
         return 1;
     }
     long long idleNs = MonotonicNs();
+    if (!removed.empty()) {
+        // the removal's end, when it comes after the idle, is waited for; the loop runs
+        while (removal.EndNs == 0)
+            RunOneEvent();
+        printf("removal_start_ms %.0f removal_end_ms %.0f idle_ms %.0f late_ms %.0f\n",
+               (removal.StartNs - startNs) / 1e6, (removal.EndNs - startNs) / 1e6, (idleNs - startNs) / 1e6,
+               lateness.WorstNs / 1e6);
+    }
     long long guiNs = ClockNs(CLOCK_THREAD_CPUTIME_ID) - guiStart;
     long long cpuNs = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
     double idleCoresMs = IdleMillisecondsOfOwnCores();
