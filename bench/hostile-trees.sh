@@ -168,6 +168,9 @@ timed() {
 check_tree() {   # name program run
     local name=$1 program=$2 folder=$work/$1 args=()
     case $name in
+    vanishing-window-*)
+        vanishing_window "$name" "$program"
+        return ;;
     vanishing-30k)
         rm -rf "$folder"
         equal_files "$folder/32x32" 30000
@@ -215,14 +218,7 @@ vanishing_window() {   # name program
 echo "cores: $(nproc)"
 for name in "${trees[@]}"; do
     case $name in
-    vanishing-window-*)
-        for run in $(seq "$runs"); do
-            for program in "${programs[@]}"; do
-                printf '%-21s run %d  %-40s %s\n' "$name" "$run" "$program" "$(vanishing_window "$name" "$program")"
-            done
-        done
-        continue ;;
-    vanishing-30k | repeated-* | overlapping-*)
+    vanishing-* | repeated-* | overlapping-*)
         for run in $(seq "$runs"); do
             for program in "${programs[@]}"; do
                 printf '%-15s run %d  %-40s %s\n' "$name" "$run" "$program" "$(check_tree "$name" "$program")"

@@ -42,6 +42,7 @@
 #include <cstring>
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
+#include <memory>
 #include <string>
 #include <time.h>
 #include <unistd.h>
@@ -261,7 +262,9 @@ int main(int argc, char** argv)
     // from here, with the window built and the timer running, the GUI thread's time is the
     // fill's
     long long guiStart = ClockNs(CLOCK_THREAD_CPUTIME_ID);
-    LatenessTimer lateness;
+    std::unique_ptr<LatenessTimer> lateness;
+    if (!removed.empty())
+        lateness = std::make_unique<LatenessTimer>();
     if (!RunUntilIdle(waitSeconds * 1000)) {
         printf("no idle\n");
         return 1;
@@ -273,7 +276,7 @@ int main(int argc, char** argv)
             RunOneEvent();
         printf("removal_start_ms %.0f removal_end_ms %.0f idle_ms %.0f late_ms %.0f\n",
                (removal.StartNs - startNs) / 1e6, (removal.EndNs - startNs) / 1e6, (idleNs - startNs) / 1e6,
-               lateness.WorstNs / 1e6);
+               lateness->WorstNs / 1e6);
     }
     long long guiNs = ClockNs(CLOCK_THREAD_CPUTIME_ID) - guiStart;
     long long cpuNs = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
