@@ -5,6 +5,7 @@
 #include "app/widgets/widget_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <string_view>
 #include <unordered_set>
@@ -111,6 +112,9 @@ void IconTextMeasureRun::StartMeasuring(unsigned threads, void (IconTextMeasureR
 
 IconTextMeasureRun::~IconTextMeasureRun()
 {
+    // sizes nobody keeps: the workers stop after the chunk they measure
+    NextChunk.store(SIZE_MAX / 2);
+    NextLater.store(SIZE_MAX / 2);
     Join();
 }
 
