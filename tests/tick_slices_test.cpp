@@ -1,14 +1,17 @@
 // The tick of a large size folder goes in slices, with the window's loop run between them:
-// the rows whose files changed or went after they were read are shown as the files are
-// after the tick, no slice writes more than RowsPerSlice rows, and what the user does
-// meanwhile waits for the tick and then takes effect.
+// the rows whose files changed or went after they were read are shown as the files are at
+// the tick, no slice writes more than RowsPerSlice rows, the rows written have neither the
+// tooltips nor the pictures of the rows shown before them, and what the user does meanwhile
+// waits for the tick and then takes effect.
 #include "app/core/app_state.h"
 #include "app/event_loop.h"
 #include "app/widgets/main_widgets.h"
 #include "gui_fixture.h"
 #include "icon_row_reader.h"
 #include "list/fill.h"
+#include "list/fill_findings.h"
 #include "list/fill_slices.h"
+#include "list/shown_pictures.h"
 #include "temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -102,8 +105,9 @@ TEST_F(TickSlicesTest, RowsOfFilesChangedBeforeTheTickShowTheFilesAsTheyAreNow)
     EXPECT_EQ(StatusText(), "Icons: " + std::to_string(Files));
     TickSlices slices = LastTickSlices();
     EXPECT_LE(slices.MostRows, RowsPerSlice);
-    // the rows read again alone need this many slices
-    EXPECT_GE(slices.Slices, size_t(2 * Files / 3) / RowsPerSlice);
+    // the files written anew are read again, whenever they were read first: their rows
+    // alone need this many slices
+    EXPECT_GE(slices.Slices, (size_t(Files / 3) + RowsPerSlice - 1) / RowsPerSlice);
 
     GtkTreeModel* model = GTK_TREE_MODEL(Ui.IconStore);
     ASSERT_EQ(IconRowCount(), Files);
@@ -114,6 +118,48 @@ TEST_F(TickSlicesTest, RowsOfFilesChangedBeforeTheTickShowTheFilesAsTheyAreNow)
         ASSERT_EQ(row.Width, side) << row.Name;
         ASSERT_EQ(row.Height, side) << row.Name;
     }
+}
+
+// While a rescan's tick writes its rows, the findings and the pictures held are still those
+// of the rows shown before: a row written has no tooltip and no picture until the tick is done.
+TEST_F(TickSlicesTest, RowsWrittenAtARescansTickTakeNothingOfTheRowsBefore)
+{
+    TempTree tree;
+    tree.File("32x32/a.png", MakePng(48, 48));   // a finding, and a picture, on row 0
+    const std::string small = MakePng(8, 8);
+    for (int i = 0; i < Files; ++i)
+        tree.File("16x16/" + FileName(i), small);
+    OpenAppOn(tree.Root);
+    ASSERT_TRUE(WaitForIconCount(60000));
+    ASSERT_TRUE(PumpUntil([] { return !FindingsPending() && !IconPicturesPending(); }));
+    ASSERT_FALSE(App.IconFindings.Rows.at(0).empty());
+
+    gtk_combo_box_set_active(GTK_COMBO_BOX(Ui.SizeCombo), 0);
+    ASSERT_TRUE(PumpUntil([] { return StatusText() == "Wait - update iconfiles ..."; }));
+    // written anew while the rescan's timer runs: its tick reads them again
+    const std::string large = MakePng(24, 24);
+    for (int i = 0; i < Files; ++i)
+        tree.File("16x16/" + FileName(i), large);
+    bool tooltip = true, picture = true;
+    DuringTick during([&tooltip, &picture] {
+        GtkTreePath* first = gtk_tree_path_new_first();
+        gtk_tree_view_set_cursor(GTK_TREE_VIEW(Ui.IconList), first, nullptr, FALSE);
+        gtk_tree_path_free(first);
+        GtkTooltip* asked = GTK_TOOLTIP(g_object_new(GTK_TYPE_TOOLTIP, nullptr));
+        gboolean answered = FALSE;
+        g_signal_emit_by_name(Ui.IconList, "query-tooltip", 0, 0, TRUE, asked, &answered);
+        g_object_unref(asked);
+        tooltip = answered;
+        GdkPixbuf* drawn = IconPictureToDraw(0, Ui.IconList);
+        picture = drawn != nullptr;
+        if (drawn)
+            g_object_unref(drawn);
+    });
+    ASSERT_TRUE(WaitForIconCount(60000));
+    EXPECT_TRUE(during.Ran);
+    EXPECT_FALSE(tooltip) << "the rescan's first row answered with the finding of the row before";
+    EXPECT_FALSE(picture) << "the rescan's first row was drawn with the picture of the row before";
+    EXPECT_EQ(StatusText(), "Icons: " + std::to_string(Files));
 }
 
 // A close asked for while the rows are written, and a click on the link toggle: each waits
