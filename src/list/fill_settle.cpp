@@ -37,6 +37,10 @@ struct RowsReadAgain {
 
 namespace {
 
+// How many rows the worker reads again between two wake-ups of the GUI thread's loop, whose
+// slices write them.
+constexpr size_t RowsPerWake = 256;
+
 // The batch's picture of row i is that of one, a batch of row i alone, from now on.
 void ReplaceInBatch(ShownRowsBatch& batch, size_t i, ShownRowsBatch& one)
 {
@@ -67,6 +71,7 @@ void FindAndReadAgain(RowsReadAgain& again)
     again.Results.resize(rows.size());
     again.Rows = std::move(rows);
     again.Known.store(true, std::memory_order_release);
+    g_main_context_wakeup(nullptr);
     if (changed.empty())
         return;
     DecodeRun reading(changed, true, 0, keeping);
@@ -77,6 +82,8 @@ void FindAndReadAgain(RowsReadAgain& again)
         row.Texts = IconRowTextsOf(changed[k], result, true);
         row.Picture = ListedPictureOf(result);
         again.Done.store(k + 1, std::memory_order_release);
+        if ((k + 1) % RowsPerWake == 0)
+            g_main_context_wakeup(nullptr);
     }
 }
 
@@ -88,6 +95,7 @@ void ReadAgainOnWorker(RowsReadAgain& again)
         // the rows not read again stay as they were read first
     }
     again.Ended.store(true, std::memory_order_release);
+    g_main_context_wakeup(nullptr);
 }
 
 // The rows read again so far are written again, at most RowsPerSlice of them.
