@@ -26,6 +26,10 @@
 #               a folder of 5,000 themes given 40 and 1,000 times, beside once
 #   overlapping-999
 #               999 of those themes and the folder holding them, beside the folder alone
+#   links-1000, links-10000
+#               two themes, each with 1,000 or 10,000 links to one folder of 1,000 icons of
+#               the first, and in it a link back to its theme: time grows with the links, not
+#               with links times icons
 # And glimmerbox --check on hostile SVG files, its time and peak memory from GNU time:
 #   svg-laughs  entities each ten of the one before, a billion bytes from under a KiB
 #   svg-quadratic  an entity of 100 KB used 50,000 times
@@ -42,7 +46,8 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do programs+=("$(realpath "$1")"); shift
 [ $# -gt 0 ] && shift
 trees=("$@")
 [ ${#trees[@]} -eq 0 ] && trees=(plain deep-255 deep-1 chain-1100 sparse-16g sparse-64g sparse-1t subfolders-100k
-                                   vanishing-window-30k vanishing-window-100k vanishing-30k repeated-40 repeated-1000 overlapping-999
+                                   vanishing-window-30k vanishing-window-100k vanishing-30k repeated-40 repeated-1000
+                                   overlapping-999 links-1000 links-10000
                                    svg-laughs svg-quadratic svg-nested svg-100m svg-bomb svg-zero svg-fifo)
 limit=${CHECK_LIMIT:-120}
 window_limit=${WINDOW_LIMIT:-1800}
@@ -152,6 +157,20 @@ themes() {
     done
 }
 
+# Two themes of count links each into the folder of 1,000 icons of the first.
+linked_themes() {   # folder count
+    local t
+    mkdir -p "$1/t/16x16/apps" "$1/u"
+    equal_files "$1/t/16x16/apps" 1000
+    ln -s .. "$1/t/16x16/apps/back"
+    for t in t u; do
+        printf '[Icon Theme]\nName=%s\nDirectories=16x16/apps\n\n[16x16/apps]\nSize=16\nType=Fixed\n' "$t" \
+            >"$1/$t/index.theme"
+    done
+    (cd "$1/t" && seq -f 'l%g' "$2" | xargs -I{} ln -s 16x16/apps {})
+    (cd "$1/u" && seq -f 'l%g' "$2" | xargs -I{} ln -s ../t/16x16/apps {})
+}
+
 # Seconds from the start of the command to its end, or "over LIMIT s"; its output is kept in
 # $work/out.
 timed() {
@@ -193,6 +212,9 @@ check_tree() {   # name program run
         for _ in $(seq "$times"); do args+=("$work/themes"); done
         printf 'once %s, %s times %s\n' "$(timed "$program" --check "$work/themes")" "$times" \
             "$(timed "$program" --check "${args[@]}")" ;;
+    links-1000 | links-10000)
+        [ -d "$folder" ] || linked_themes "$folder" "${name#links-}"
+        printf '%s\n' "$(timed "$program" --check "$folder")" ;;
     overlapping-999)
         [ -d "$work/themes" ] || themes "$work/themes"
         mapfile -t args < <(ls -d "$work"/themes/t* | head -999)
@@ -218,7 +240,7 @@ vanishing_window() {   # name program
 echo "cores: $(nproc)"
 for name in "${trees[@]}"; do
     case $name in
-    vanishing-* | repeated-* | overlapping-*)
+    vanishing-* | repeated-* | overlapping-* | links-*)
         for run in $(seq "$runs"); do
             for program in "${programs[@]}"; do
                 printf '%-15s run %d  %-40s %s\n' "$name" "$run" "$program" "$(check_tree "$name" "$program")"

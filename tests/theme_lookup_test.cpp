@@ -354,6 +354,77 @@ TEST(ThemeLookup, StaleCacheCasesAndScalableFolders)
     }
 }
 
+// A theme whose folders are links into another theme, as lookup reads each theme.
+struct LinkedThemes {
+    IconFoldersOfTheTest Folders;
+    TempTree Tree;
+    std::string Linking, Linked;   // the themes' folders, ending with '/'
+
+    LinkedThemes(const std::string& linking, const std::string& linked)
+        : Linking(Tree / ("icons/" + linking + "/")), Linked(Tree / ("icons/" + linked + "/"))
+    {
+        const std::string scalable = "Size=16\nType=Scalable\nMinSize=8\nMaxSize=512\n";
+        const std::string fixed = "Size=16\nType=Fixed\n";
+        Tree.File("icons/" + linked + "/index.theme",
+                  "[Icon Theme]\nDirectories=u,s,both,x,deep/inner\n[u]\n" + fixed + "[s]\n" + fixed +
+                      "[both]\n" + scalable + "[x]\n" + fixed + "[deep/inner]\n" + fixed);
+        Tree.File("icons/" + linked + "/u/a.png", MakeCheckerPng(16, 0));
+        Tree.File("icons/" + linked + "/s/b.png", MakePng(16, 16));
+        Tree.File("icons/" + linked + "/s/c.png", MakeCheckerPng(16, 1));
+        Tree.File("icons/" + linked + "/both/d.png", MakePng(20, 20));
+        Tree.File("icons/" + linked + "/x/e.svg", "<svg/>");
+        Tree.File("icons/" + linked + "/deep/inner/f.png", MakeCheckerPng(16, 0, 0));
+        // a folder linking to its own parent, and to the folder that holds both themes
+        Tree.Link("icons/" + linked + "/deep/inner/up", "..");
+        Tree.Link("icons/" + linked + "/deep/inner/top", "../../..");
+        Tree.File("icons/" + linking + "/index.theme",
+                  "[Icon Theme]\nDirectories=s,both,x2,deep/inner\n[s]\n" + scalable + "[both]\n" + scalable +
+                      "[x2]\n" + fixed + "[deep/inner]\n" + fixed);
+        // u three times, none listed; x listed under its second name only
+        for (const char* name : {"u", "u2", "u3", "s", "both", "deep"})
+            Tree.Link("icons/" + linking + "/" + name, "../" + linked + "/" + (name[0] == 'u' ? "u" : name));
+        Tree.Link("icons/" + linking + "/x", "../" + linked + "/x");
+        Tree.Link("icons/" + linking + "/x2", "../" + linked + "/x");
+    }
+    std::string LinkingLines() const
+    {
+        return "raster-in-scalable\t" + Linking + "both\t1 PNG file\n"
+               "raster-in-scalable\t" + Linking + "s\t2 PNG files\n"
+               "unlisted-folder\t" + Linking + "u\t" + Linking + "index.theme\n";
+    }
+    std::string LinkedLines() const { return "raster-in-scalable\t" + Linked + "both\t1 PNG file\n"; }
+};
+
+// A folder that a theme holds through a link into another theme is checked as part of it:
+// each finding once for each theme, under its own spelling, whichever name the walk meets
+// first, whether the other theme is audited too, before or after it, or not at all; a link
+// back to its own parent or to a folder above the theme ends the way. The rows shown from
+// the link agree.
+TEST(ThemeLookup, FoldersLinkedIntoAnotherThemeAreCheckedAsEachThemeHoldsThem)
+{
+    struct Case { const char* linking; const char* linked; };
+    for (const Case& names : {Case{"a", "m"}, Case{"z", "m"}}) {
+        LinkedThemes themes(names.linking, names.linked);
+        bool linkingFirst = std::string(names.linking) < names.linked;
+        std::string both = linkingFirst ? themes.LinkingLines() + themes.LinkedLines()
+                                        : themes.LinkedLines() + themes.LinkingLines();
+        const std::string icons = themes.Tree / "icons";
+        EXPECT_EQ(Check({icons}).Out, both) << names.linking;
+        EXPECT_EQ(Check({themes.Linking, themes.Linked}).Out, both) << names.linking;
+        EXPECT_EQ(Check({themes.Linked, themes.Linking}).Out, both) << names.linking;
+        EXPECT_EQ(Check({themes.Linking}).Out, themes.LinkingLines()) << names.linking;
+        IconEntries entries;
+        ScanIconFiles(themes.Linking + "s", WalkOptions(), entries);
+        ListFindings rows;
+        FindListFindings(entries, themes.Linking + "s", PicturesOfFill(entries), 2, rows);
+        ASSERT_EQ(rows.Rows.size(), 2u);
+        for (const CheckFindings& row : rows.Rows) {
+            ASSERT_EQ(row.size(), 1u);
+            EXPECT_EQ(row[0].Kind, FindingKind::RasterInScalable);
+        }
+    }
+}
+
 // A folder inside a theme is judged by the theme above it: its listed sizes, the folders
 // it leaves out, and the files of other folders that come first; its index and cache are
 // not the folder's to report.

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <functional>
+#include <map>
 #include <pthread.h>
 #include <set>
 #include <sys/resource.h>
@@ -137,6 +138,42 @@ TEST(ScanIconFiles, RecordsWhatTheRulesSay)
     EXPECT_EQ(Walk(tree, true, false),
               (std::set<std::string>{"a.png", "ICON.PNG", "icon.Png", "my icon.png", ".hidden.png", "a.png\"x",
                                      "pipe.png", "link.png", "dangling.png", "dirlink.png"}));
+}
+
+// The links to folders a walk meets are told with the folder each leads to, never walked
+// into; one named as a wanted file is that file, and links to files are no folders.
+TEST(ScanIconFiles, TellsTheLinksToFoldersItMeets)
+{
+    TempTree tree;
+    tree.File("target/real.png");
+    tree.Link("sub/to-target", "../target");
+    tree.Link("sub/chain", "to-target");
+    tree.Link("sub/dirlink.png", "../target");
+    tree.Link("sub/file-link", "../target/real.png");
+    tree.Link("sub/dangling", "missing");
+    tree.Link("sub/up", "..");
+    struct stat target, root;
+    ASSERT_EQ(stat((tree / "target").c_str(), &target), 0);
+    ASSERT_EQ(stat(tree.Root.c_str(), &root), 0);
+    for (bool recurse : {true, false}) {
+        FolderLinks links;
+        WalkOptions options;
+        options.Recurse = recurse;
+        options.LinksToFolders = &links;
+        IconEntries entries;
+        ScanIconFiles(recurse ? tree.Root : tree / "sub", options, entries);
+        std::map<std::string, FileIdentity> told;
+        for (const FolderLink& link : links)
+            told.emplace(link.Path, link.Target);
+        EXPECT_EQ(told.size(), links.size());
+        EXPECT_EQ(told, (std::map<std::string, FileIdentity>{{tree / "sub/chain/", IdentityOfStatus(target)},
+                                                             {tree / "sub/to-target/", IdentityOfStatus(target)},
+                                                             {tree / "sub/up/", IdentityOfStatus(root)}}));
+        std::set<std::string> files = recurse ? std::set<std::string>{"target/real.png", "sub/dirlink.png"}
+                                              : std::set<std::string>{"sub/dirlink.png"};
+        std::vector<std::string> paths = Paths(entries, tree.Root);
+        EXPECT_EQ(std::set<std::string>(paths.begin(), paths.end()), files);
+    }
 }
 
 TEST(ScanIconFiles, WalksDepthFirstInListingOrder)

@@ -72,21 +72,29 @@ bool OwnFolderName(int folderFd, std::string& name)
     return found;
 }
 
-size_t FolderDepth(int folderFd)
+std::vector<FileIdentity> FolderAndAncestors(int folderFd)
 {
+    std::vector<FileIdentity> ids;
     int fd = fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
-    size_t depth = 0;
-    while (fd >= 0 && depth < MaxFolderDepth) {
+    while (fd >= 0 && ids.size() <= MaxFolderDepth) {
         FileIdentity here, up;
+        if (!FolderIdentityOf(fd, here))
+            break;
+        ids.push_back(here);
         int parentFd = OpenParent(fd);
-        bool atRoot = parentFd < 0 || !FolderIdentityOf(fd, here) || !FolderIdentityOf(parentFd, up) || up == here;
+        bool atRoot = parentFd < 0 || !FolderIdentityOf(parentFd, up) || up == here;
         close(fd);
         fd = parentFd;
         if (atRoot)
             break;
-        ++depth;
     }
     if (fd >= 0)
         close(fd);
-    return depth;
+    return ids;
+}
+
+size_t FolderDepth(int folderFd)
+{
+    size_t levels = FolderAndAncestors(folderFd).size();
+    return levels == 0 ? 0 : levels - 1;
 }

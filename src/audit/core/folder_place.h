@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // False when the folder's status cannot be read.
 bool FolderIdentityOf(int folderFd, FileIdentity& id);
@@ -14,3 +15,5 @@ bool FolderIdentityOf(int folderFd, FileIdentity& id);
 bool OwnFolderName(int folderFd, std::string& name);
 // The number of steps through ".." from the folder up to the root, or as far up as they go.
 size_t FolderDepth(int folderFd);
+// The folder and every folder above it, the same way up.
+std::vector<FileIdentity> FolderAndAncestors(int folderFd);

@@ -2,6 +2,7 @@
 // name, in a folder that lookup cannot tell apart from theirs there, comes first for it.
 #include "audit/core/shadowing.h"
 
+#include "audit/core/folder_listings.h"
 #include "audit/core/icon_name_rule.h"
 #include "audit/core/toolkit_lookup.h"
 #include "scan/core/file_identity.h"
@@ -95,22 +96,9 @@ void Offer(int theme, size_t folder, const IconEntry& file, Holders& holders)
     holders[IconKey{theme, name}].push_back(Held{folder, FormatOf(file.FileName), &file});
 }
 
-// The walk's spelling of a listed folder of the theme, ending with '/'; "" when the folder
-// lies outside the walked folder.
-std::string WalkedPathOf(const AuditTheme& theme, const ListedFolder& folder)
-{
-    std::string name = folder.Name;
-    while (name.size() > 1 && name.back() == '/')
-        name.pop_back();
-    name += "/";
-    if (name.compare(0, theme.PrefixRelative.size(), theme.PrefixRelative) != 0)
-        return std::string();
-    return theme.Prefix + name.substr(theme.PrefixRelative.size());
-}
-
 // Whether the walk has seen every icon file of the theme's folder: it walked all icon
-// files, and it walked the folder under its listed name (a folder that is a link to
-// another one it walked already, it walks once, under the other's name).
+// files, and it walked the folder under its listed name (it never follows a link to a
+// folder, whose files are listed apart).
 bool WalkHolds(const AuditTheme& theme, const ListedFolder& folder, bool walkHasEveryIconFile,
                const std::unordered_set<std::string>& walked)
 {
@@ -133,7 +121,8 @@ using NeededNames = std::unordered_set<IconKey, IconKeyHash>;
 
 void ListReturnableFolders(const ThemeLayout& layout, const std::vector<std::set<Request>>& requests,
                            bool walkHasEveryIconFile, const std::unordered_set<std::string>& walked,
-                           const NeededNames& needed, std::vector<Listing>& listings, Holders& holders)
+                           const NeededNames& needed, FolderListings& folderListings, std::vector<Listing>& listings,
+                           Holders& holders)
 {
     for (size_t t = 0; t < layout.Themes.size(); ++t) {
         const AuditTheme& theme = layout.Themes[t];
@@ -150,39 +139,22 @@ void ListReturnableFolders(const ThemeLayout& layout, const std::vector<std::set
     // themes that link into another one reach the same folder under many names: each
     // folder is listed once, by device and inode, and shared between the listings of it
     std::vector<std::string> paths(listings.size());
-    std::vector<size_t> shared(listings.size());
-    std::vector<size_t> firstOf;
-    std::unordered_map<FileIdentity, size_t, FileIdentityHash> byIdentity;
     for (size_t i = 0; i < listings.size(); ++i) {
         const AuditTheme& theme = layout.Themes[static_cast<size_t>(listings[i].Theme)];
         paths[i] = theme.Folder + theme.Rules.Folders[listings[i].Folder].Name;
-        struct stat st;
-        // a folder that cannot be looked at is listed on its own
-        if (stat(paths[i].c_str(), &st) != 0) {
-            shared[i] = firstOf.size();
-            firstOf.push_back(i);
-            continue;
-        }
-        auto known = byIdentity.emplace(IdentityOfStatus(st), firstOf.size());
-        if (known.second)
-            firstOf.push_back(i);
-        shared[i] = known.first->second;
     }
-    std::vector<IconEntries> folders(firstOf.size());
-    WalkOptions options;
-    options.ExtensionList = "png;svg;xpm";
-    options.Recurse = false;
-    RunOnWorkers(folders.size(), 0, [&](size_t f) {
-        ScanIconFiles(paths[firstOf[f]], options, folders[f]);
-    });
+    std::vector<const FolderListing*> found;
+    ListFoldersOnce(paths, "png;svg;xpm", false, folderListings, found);
     // a folder that is a link into another theme holds that theme's every icon: only the
     // names of the files checked are kept, under the theme's own spelling of the folder
     RunOnWorkers(listings.size(), 0, [&](size_t i) {
+        if (!found[i])
+            return;
         std::string folderPath = EnsureTrailingSlash(paths[i]);
         int t = listings[i].Theme;
-        for (const IconEntry& file : folders[shared[i]])
-            if (needed.count(IconKey{t, LookupNameOf(file.FileName)}))
-                listings[i].Files.push_back(IconEntry{folderPath, file.FileName});
+        for (const IconEntry* file : found[i]->Files)
+            if (needed.count(IconKey{t, LookupNameOf(file->FileName)}))
+                listings[i].Files.push_back(IconEntry{folderPath, file->FileName});
     });
     for (const Listing& listing : listings)
         for (const IconEntry& file : listing.Files)
@@ -290,8 +262,9 @@ void AddFinding(const IconEntry& file, const ListedFolder& folder, size_t folder
 } // namespace
 
 void FindShadowedFiles(const ThemeLayout& layout, const IconEntries& files, bool walkHasEveryIconFile,
-                       std::vector<CheckFindings>& perFile)
+                       std::vector<CheckFindings>& perFile, FolderListings* folderListings)
 {
+    FolderListings ownListings;
     std::vector<std::set<Request>> requests(layout.Themes.size());
     Holders holders;
     std::vector<const FolderPlace*> places(files.size(), nullptr);
@@ -325,7 +298,8 @@ void FindShadowedFiles(const ThemeLayout& layout, const IconEntries& files, bool
         if (places[i])
             needed.insert(IconKey{places[i]->Theme, IconNameIn(files[i].FileName)});
     std::vector<Listing> listings;
-    ListReturnableFolders(layout, requests, walkHasEveryIconFile, walked, needed, listings, holders);
+    ListReturnableFolders(layout, requests, walkHasEveryIconFile, walked, needed,
+                          folderListings ? *folderListings : ownListings, listings, holders);
     SortHolders(holders);
     std::vector<FolderIds> ids(layout.Themes.size());
     for (size_t t = 0; t < layout.Themes.size(); ++t)

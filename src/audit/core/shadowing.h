@@ -12,9 +12,11 @@
 // when none returns it, a clash when some do and others do not; the detail names the file
 // of each toolkit ("GTK 2, GTK 4: a/x.png; GTK 3: b/x.png"). Every folder of files is placed
 // in layout. When walkHasEveryIconFile, files holds every .png, .svg and .xpm file of the
-// walked folders, and only the theme's folders outside them are listed again.
+// walked folders, and only the theme's folders outside them are listed again, each once, or
+// taken from folderListings where it holds them (those listed here are added to it).
+struct FolderListings;
 void FindShadowedFiles(const ThemeLayout& layout, const IconEntries& files, bool walkHasEveryIconFile,
-                       std::vector<CheckFindings>& perFile);
+                       std::vector<CheckFindings>& perFile, FolderListings* folderListings = nullptr);
 
 // One part of a shadowed or clash detail: the toolkits that return one file.
 struct ReturnedGroup {

@@ -9,6 +9,7 @@
 #include "audit/core/folder_place.h"
 #include "audit/core/given_folders.h"
 #include "audit/core/icon_name_rule.h"
+#include "audit/core/linked_folders.h"
 #include "audit/core/path_escape.h"
 #include "audit/core/report_filter.h"
 #include "audit/core/report_formats.h"
@@ -35,6 +36,8 @@ struct ThemeWalk {
     IconEntries IconFiles;                  // .png, .svg and .xpm: what lookup takes
     std::vector<std::string> ThemeFolders;  // the folders holding index.theme
     WalkFailures Failures;
+    WalkedFolders Folders;                  // every folder listed
+    FolderLinks Links;                      // the links to folders, which the walk does not follow
 };
 
 ThemeWalk WalkThemeFolder(const std::string& folder)
@@ -43,6 +46,8 @@ ThemeWalk WalkThemeFolder(const std::string& folder)
     WalkOptions options;
     options.ExtensionList = "png;svg;svgz;xpm;theme";
     options.Failures = &walk.Failures;
+    options.Folders = &walk.Folders;
+    options.LinksToFolders = &walk.Links;
     IconEntries entries, drawings;
     ScanIconFiles(folder, options, entries);
     for (IconEntry& entry : entries) {
@@ -64,13 +69,19 @@ ThemeWalk WalkThemeFolder(const std::string& folder)
     return walk;
 }
 
-// The folder a finding is about: an unlisted or Scalable folder itself, else the folder of
-// its file (a theme's folder for its index and cache).
-std::string FolderOfFinding(const CheckFinding& finding)
+// The folder a finding is about: an unlisted or Scalable folder itself (for one reached
+// through a link, the walked folder that holds the link), else the folder of its file (a
+// theme's folder for its index and cache).
+std::string FolderOfFinding(const CheckFinding& finding, const LinkedReach& linked)
 {
-    if (finding.Kind == FindingKind::UnlistedFolder || finding.Kind == FindingKind::RasterInScalable)
-        return EnsureTrailingSlash(finding.Path);
-    return finding.Path.substr(0, finding.Path.rfind('/') + 1);
+    if (finding.Kind != FindingKind::UnlistedFolder && finding.Kind != FindingKind::RasterInScalable)
+        return finding.Path.substr(0, finding.Path.rfind('/') + 1);
+    std::string folder = EnsureTrailingSlash(finding.Path);
+    if (!linked.Listings)
+        return folder;
+    while (!folder.empty() && !linked.Walked.count(folder))
+        folder = ParentFolderOf(folder);
+    return folder;
 }
 
 // Which folders of a walk an earlier walk has held, each opened once, relative to the root.
@@ -121,9 +132,20 @@ void AddThemeFindings(const ThemeWalk& walk, const ThemeLayout& layout, HeldFold
     CheckFindings found;
     for (const WalkFailure& failure : walk.Failures)
         found.push_back(CheckFinding{failure.Path, FindingKind::Unreadable, strerror(failure.Error)});
-    FindThemeFindings(layout, walk.IconFiles, found);
+    // the folders that themes hold through links are read from the walk's own listings where
+    // it has them, and each other folder is listed once, for every theme that reaches it
+    FolderListings listings;
+    LinkedReach linked;
+    if (!walk.Links.empty()) {
+        AddWalkedFolders(walk.IconFiles, walk.Folders, walk.Links, true, listings);
+        linked.Folders = FindLinkedFolders(layout, walk.Folders, walk.Links, listings);
+        linked.Listings = &listings;
+        for (const WalkedFolder& folder : walk.Folders)
+            linked.Walked.insert(folder.Path);
+    }
+    FindThemeFindings(layout, walk.IconFiles, found, linked.Listings ? &linked : nullptr);
     std::vector<CheckFindings> perFile(walk.IconFiles.size());
-    FindThemeFileFindings(layout, walk.IconFiles, true, perFile);
+    FindThemeFileFindings(layout, walk.IconFiles, true, perFile, &listings);
     // raster-in-scalable is told once for each folder, above
     for (CheckFindings& fileFindings : perFile)
         for (CheckFinding& finding : fileFindings)
@@ -131,7 +153,7 @@ void AddThemeFindings(const ThemeWalk& walk, const ThemeLayout& layout, HeldFold
                 found.push_back(std::move(finding));
     AddCompressedDrawingNames(walk, layout, found);
     for (CheckFinding& finding : found)
-        if (!held.HeldBefore(FolderOfFinding(finding)))
+        if (!held.HeldBefore(FolderOfFinding(finding, linked)))
             findings.push_back(std::move(finding));
 }
 

@@ -6,6 +6,7 @@
 #include "audit/core/icon_name_rule.h"
 #include "audit/core/shadowing.h"
 #include "audit/core/theme_parents.h"
+#include "scan/core/file_identity.h"
 #include "scan/core/paths.h"
 
 #include <cstring>
@@ -83,6 +84,12 @@ bool IsRasterInScalable(const FolderPlace* place, const std::string& fileName)
 
 // One finding per Scalable folder holding PNG files, with their count; each file's own
 // finding is for the rows.
+CheckFinding RasterInScalableFinding(const std::string& folderPath, size_t count)
+{
+    return CheckFinding{WithoutSlash(folderPath), FindingKind::RasterInScalable,
+                        std::to_string(count) + (count == 1 ? " PNG file" : " PNG files")};
+}
+
 void AddRasterInScalable(const ThemeLayout& layout, const IconEntries& iconFiles, CheckFindings& findings)
 {
     std::map<std::string, size_t> counts;
@@ -90,9 +97,37 @@ void AddRasterInScalable(const ThemeLayout& layout, const IconEntries& iconFiles
         if (IsRasterInScalable(PlaceOf(layout, entry.FolderPath), entry.FileName))
             ++counts[entry.FolderPath];
     for (const auto& folder : counts)
-        findings.push_back(
-            CheckFinding{WithoutSlash(folder.first), FindingKind::RasterInScalable,
-                         std::to_string(folder.second) + (folder.second == 1 ? " PNG file" : " PNG files")});
+        findings.push_back(RasterInScalableFinding(folder.first, folder.second));
+}
+
+// Each Scalable folder a theme lists that the walk reached only through a link: the folder
+// it leads to, listed once, under the theme's spelling.
+void AddLinkedRasterInScalable(const ThemeLayout& layout, const LinkedReach& linked, CheckFindings& findings)
+{
+    for (const AuditTheme& theme : layout.Themes) {
+        if (theme.Rules.Rejected)
+            continue;
+        for (const ListedFolder& folder : theme.Rules.Folders) {
+            std::string path = folder.Usable && folder.Type == FolderType::Scalable ? WalkedPathOf(theme, folder) : "";
+            struct stat st;
+            if (path.empty() || linked.Walked.count(path) || stat(path.c_str(), &st) != 0)
+                continue;
+            auto listing = linked.Listings->ByIdentity.find(IdentityOfStatus(st));
+            if (listing == linked.Listings->ByIdentity.end())
+                continue;
+            size_t count = 0;
+            for (const IconEntry* file : listing->second.Files)
+                count += LowerCase(ExtensionOf(file->FileName)) == "png";
+            if (count > 0)
+                findings.push_back(RasterInScalableFinding(path, count));
+        }
+    }
+}
+
+// Whether lookup reads the theme's folders, so that one it leaves out is worth a finding.
+bool ListsItsFolders(const AuditTheme& theme)
+{
+    return theme.ReadError == 0 && theme.Rules.HasDirectories;
 }
 
 void AddUnlistedFolders(const ThemeLayout& layout, const IconEntries& iconFiles, CheckFindings& findings)
@@ -106,16 +141,49 @@ void AddUnlistedFolders(const ThemeLayout& layout, const IconEntries& iconFiles,
         if (!place || place->Theme < 0 || place->Listed || place->Relative.empty())
             continue;
         const AuditTheme& theme = layout.Themes[static_cast<size_t>(place->Theme)];
-        if (theme.ReadError != 0 || !theme.Rules.HasDirectories)
+        if (!ListsItsFolders(theme))
             continue;
         findings.push_back(CheckFinding{WithoutSlash(entry.FolderPath), FindingKind::UnlistedFolder,
                                         theme.Folder + "index.theme"});
     }
 }
 
+// The folders a theme lists, as what they are: a folder it holds through a link is not left
+// out when the theme lists it under another name.
+std::unordered_set<FileIdentity, FileIdentityHash> ListedIdentities(const AuditTheme& theme)
+{
+    std::unordered_set<FileIdentity, FileIdentityHash> ids;
+    for (const ListedFolder& folder : theme.Rules.Folders) {
+        struct stat st;
+        if (stat((theme.Folder + folder.Name).c_str(), &st) == 0)
+            ids.insert(IdentityOfStatus(st));
+    }
+    return ids;
+}
+
+void AddLinkedUnlistedFolders(const ThemeLayout& layout, const LinkedReach& linked, CheckFindings& findings)
+{
+    std::map<int, std::unordered_set<FileIdentity, FileIdentityHash>> listed;
+    for (const LinkedFolder& folder : linked.Folders) {
+        FolderPlace place = PlaceInTheme(layout, folder.Theme, folder.Path);
+        if (place.Theme < 0 || place.Listed)
+            continue;
+        const AuditTheme& theme = layout.Themes[static_cast<size_t>(place.Theme)];
+        if (!ListsItsFolders(theme))
+            continue;
+        auto ids = listed.find(place.Theme);
+        if (ids == listed.end())
+            ids = listed.emplace(place.Theme, ListedIdentities(theme)).first;
+        if (!ids->second.count(folder.Identity))
+            findings.push_back(
+                CheckFinding{WithoutSlash(folder.Path), FindingKind::UnlistedFolder, theme.Folder + "index.theme"});
+    }
+}
+
 } // namespace
 
-void FindThemeFindings(const ThemeLayout& layout, const IconEntries& iconFiles, CheckFindings& findings)
+void FindThemeFindings(const ThemeLayout& layout, const IconEntries& iconFiles, CheckFindings& findings,
+                       const LinkedReach* linked)
 {
     ParentGraphs graphs;
     for (const AuditTheme& theme : layout.Themes) {
@@ -126,10 +194,14 @@ void FindThemeFindings(const ThemeLayout& layout, const IconEntries& iconFiles, 
     }
     AddUnlistedFolders(layout, iconFiles, findings);
     AddRasterInScalable(layout, iconFiles, findings);
+    if (linked) {
+        AddLinkedUnlistedFolders(layout, *linked, findings);
+        AddLinkedRasterInScalable(layout, *linked, findings);
+    }
 }
 
 void FindThemeFileFindings(const ThemeLayout& layout, const IconEntries& files, bool walkHasEveryIconFile,
-                           std::vector<CheckFindings>& perFile)
+                           std::vector<CheckFindings>& perFile, FolderListings* folderListings)
 {
     for (size_t i = 0; i < files.size(); ++i) {
         const FolderPlace* place = PlaceOf(layout, files[i].FolderPath);
@@ -142,5 +214,5 @@ void FindThemeFileFindings(const ThemeLayout& layout, const IconEntries& files, 
         if (IsRasterInScalable(place, files[i].FileName))
             perFile[i].push_back(CheckFinding{path, FindingKind::RasterInScalable, "PNG in a Scalable folder"});
     }
-    FindShadowedFiles(layout, files, walkHasEveryIconFile, perFile);
+    FindShadowedFiles(layout, files, walkHasEveryIconFile, perFile, folderListings);
 }

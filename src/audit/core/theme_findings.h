@@ -3,6 +3,7 @@
 // shadowed).
 #pragma once
 #include "audit/core/check_findings.h"
+#include "audit/core/linked_folders.h"
 #include "audit/core/theme_layout.h"
 
 #include <vector>
@@ -11,10 +12,12 @@
 // inherits-missing, stale-cache, for the themes whose files lie inside the audited
 // folder; unlisted-folder for every folder of iconFiles (the .png, .svg and .xpm files
 // of the walk) that a theme's Directories leaves out; raster-in-scalable once for each
-// Scalable folder with PNG files, with their count.
-void FindThemeFindings(const ThemeLayout& layout, const IconEntries& iconFiles, CheckFindings& findings);
+// Scalable folder with PNG files, with their count. With linked, the same for the folders
+// that a theme holds through links, under its own spelling of them.
+void FindThemeFindings(const ThemeLayout& layout, const IconEntries& iconFiles, CheckFindings& findings,
+                       const LinkedReach* linked = nullptr);
 // bad-name, raster-in-scalable (for the rows) and shadowed for files (files of the walk, every folder
-// placed in layout), added to perFile[i] for files[i]; walkHasEveryIconFile as for
-// FindShadowedFiles.
+// placed in layout), added to perFile[i] for files[i]; walkHasEveryIconFile and folderListings
+// as for FindShadowedFiles.
 void FindThemeFileFindings(const ThemeLayout& layout, const IconEntries& files, bool walkHasEveryIconFile,
-                           std::vector<CheckFindings>& perFile);
+                           std::vector<CheckFindings>& perFile, FolderListings* folderListings = nullptr);

@@ -137,30 +137,51 @@ std::vector<std::string> ThemeFoldersAbove(const IconEntries& entries, const std
     return found;
 }
 
+ThemePrefixes ThemePrefixesOf(const ThemeLayout& layout)
+{
+    ThemePrefixes prefixes;
+    for (size_t i = 0; i < layout.Themes.size(); ++i)
+        prefixes[layout.Themes[i].Prefix] = static_cast<int>(i);
+    return prefixes;
+}
+
+FolderPlace PlaceInTheme(const ThemeLayout& layout, int themeIndex, const std::string& folderPath)
+{
+    FolderPlace place;
+    place.Theme = themeIndex;
+    // GTK drops a theme whose index GLib rejects: its folders are of no theme
+    if (place.Theme >= 0 && layout.Themes[static_cast<size_t>(place.Theme)].Rules.Rejected)
+        place.Theme = -1;
+    if (place.Theme < 0)
+        return place;
+    const AuditTheme& theme = layout.Themes[static_cast<size_t>(place.Theme)];
+    place.Relative = theme.PrefixRelative + folderPath.substr(theme.Prefix.size());
+    if (!place.Relative.empty())
+        place.Relative.pop_back();
+    auto listed = theme.Listed.find(place.Relative);
+    if (listed != theme.Listed.end())
+        place.Listed = &theme.Rules.Folders[listed->second];
+    return place;
+}
+
 void PlaceFolders(const IconEntries& entries, ThemeLayout& layout)
 {
-    std::unordered_map<std::string, int> byPrefix;
-    for (size_t i = 0; i < layout.Themes.size(); ++i)
-        byPrefix[layout.Themes[i].Prefix] = static_cast<int>(i);
-    for (const IconEntry& entry : entries) {
-        if (layout.Places.count(entry.FolderPath))
-            continue;
-        FolderPlace place;
-        place.Theme = ThemeOf(byPrefix, entry.FolderPath);
-        // GTK drops a theme whose index GLib rejects: its folders are of no theme
-        if (place.Theme >= 0 && layout.Themes[static_cast<size_t>(place.Theme)].Rules.Rejected)
-            place.Theme = -1;
-        if (place.Theme >= 0) {
-            const AuditTheme& theme = layout.Themes[static_cast<size_t>(place.Theme)];
-            place.Relative = theme.PrefixRelative + entry.FolderPath.substr(theme.Prefix.size());
-            if (!place.Relative.empty())
-                place.Relative.pop_back();
-            auto listed = theme.Listed.find(place.Relative);
-            if (listed != theme.Listed.end())
-                place.Listed = &theme.Rules.Folders[listed->second];
-        }
-        layout.Places.emplace(entry.FolderPath, std::move(place));
-    }
+    ThemePrefixes prefixes = ThemePrefixesOf(layout);
+    for (const IconEntry& entry : entries)
+        if (!layout.Places.count(entry.FolderPath))
+            layout.Places.emplace(entry.FolderPath,
+                                  PlaceInTheme(layout, ThemeOf(prefixes, entry.FolderPath), entry.FolderPath));
+}
+
+std::string WalkedPathOf(const AuditTheme& theme, const ListedFolder& folder)
+{
+    std::string name = folder.Name;
+    while (name.size() > 1 && name.back() == '/')
+        name.pop_back();
+    name += "/";
+    if (name.compare(0, theme.PrefixRelative.size(), theme.PrefixRelative) != 0)
+        return std::string();
+    return theme.Prefix + name.substr(theme.PrefixRelative.size());
 }
 
 const FolderPlace* PlaceOf(const ThemeLayout& layout, const std::string& folderPath)

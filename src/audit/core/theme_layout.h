@@ -49,6 +49,15 @@ std::vector<std::string> ThemeFoldersAbove(const IconEntries& entries, const std
                                            int startFd = AT_FDCWD);
 // Places every folder of entries.
 void PlaceFolders(const IconEntries& entries, ThemeLayout& layout);
+// The themes by where their files start among the walked paths.
+using ThemePrefixes = std::unordered_map<std::string, int>;
+ThemePrefixes ThemePrefixesOf(const ThemeLayout& layout);
+// The place of a folder of the walk's spelling (ending with '/') known to lie in the theme
+// (-1: in none), below its Prefix, without keeping it.
+FolderPlace PlaceInTheme(const ThemeLayout& layout, int themeIndex, const std::string& folderPath);
+// The walk's spelling of a listed folder of the theme, ending with '/'; "" when the folder
+// lies outside the walked folder.
+std::string WalkedPathOf(const AuditTheme& theme, const ListedFolder& folder);
 // The place of a walked folder (PlaceFolders has seen it); nullptr when it has none.
 const FolderPlace* PlaceOf(const ThemeLayout& layout, const std::string& folderPath);
 // The sides a folder of a theme asks for when index.theme lists it; High 0 when the

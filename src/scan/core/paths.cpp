@@ -15,6 +15,12 @@ std::string EnsureTrailingSlash(const std::string& path)
     return path + "/";
 }
 
+std::string ParentFolderOf(const std::string& folderPath)
+{
+    size_t slash = folderPath.size() < 2 ? std::string::npos : folderPath.rfind('/', folderPath.size() - 2);
+    return slash == std::string::npos ? std::string() : folderPath.substr(0, slash + 1);
+}
+
 // A folder of any length, as the walk opens it; the empty name is no folder.
 bool CanOpenFolder(const std::string& folder)
 {

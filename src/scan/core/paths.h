@@ -4,6 +4,8 @@
 #include <vector>
 
 std::string EnsureTrailingSlash(const std::string& path);
+// The folder that holds a folder path ending with '/', with its '/'; "" for one of no parent.
+std::string ParentFolderOf(const std::string& folderPath);
 std::string ExtensionOf(const std::string& name);
 std::string LowerCase(const std::string& text);
 // True when one ';'-separated field of extensionList equals ext exactly.

@@ -57,9 +57,17 @@ void TakeFiles(const FolderLevel& level, const std::string& folderPath, IconEntr
     }
 }
 
+void NoteFolderLink(int folderFd, const char* name, const std::string& path, FolderLinks& links)
+{
+    struct stat st;
+    if (fstatat(folderFd, name, &st, 0) == 0 && S_ISDIR(st.st_mode))
+        links.push_back(FolderLink{path + name + "/", IdentityOfStatus(st)});
+}
+
 // The kind comes from the listing where it tells one, else from the entry's own status;
 // an entry whose status cannot be read is left out.
-void ListEntry(int folderFd, const dirent* entry, const WalkOptions& options, FolderLevel& level)
+void ListEntry(int folderFd, const dirent* entry, const std::string& path, const WalkOptions& options,
+               FolderLevel& level)
 {
     const char* name = entry->d_name;
     if (IsDotOrDotDot(name))
@@ -76,8 +84,11 @@ void ListEntry(int folderFd, const dirent* entry, const WalkOptions& options, Fo
             AddPending(level, FolderMark, name);
         return;
     }
-    if (!ExtensionListHas(options.ExtensionList, LowerCase(ExtensionOf(name))))
+    if (!ExtensionListHas(options.ExtensionList, LowerCase(ExtensionOf(name)))) {
+        if (type == DT_LNK && options.LinksToFolders)
+            NoteFolderLink(folderFd, name, path, *options.LinksToFolders);
         return;
+    }
     if (type == DT_LNK && !options.Links)
         return;
     AddPending(level, FileMark, name);
@@ -105,7 +116,7 @@ bool ListFolder(int folderFd, const std::string& path, const WalkOptions& option
         return false;
     }
     while (const dirent* entry = readdir(dir))
-        ListEntry(folderFd, entry, options, level);
+        ListEntry(folderFd, entry, path, options, level);
     closedir(dir);
     return true;
 }

@@ -18,6 +18,13 @@ struct WalkFailure {
 };
 using WalkFailures = std::vector<WalkFailure>;
 
+// A symbolic link to a folder that a walk met; the walk never follows one.
+struct FolderLink {
+    std::string Path;       // the link's own path as the walk reached it, with a trailing '/'
+    FileIdentity Target;    // the folder it finally leads to
+};
+using FolderLinks = std::vector<FolderLink>;
+
 // What a walk collects and what it tells of itself; by default every PNG file below the
 // folder, links included, as the audit walks.
 struct WalkOptions {
@@ -27,6 +34,8 @@ struct WalkOptions {
     WalkFailures* Failures = nullptr;   // the folders that cannot be opened or listed; null for
                                         // the window's walk, which says nothing
     WalkedFolders* Folders = nullptr;   // every folder listed, stamped before its listing
+    FolderLinks* LinksToFolders = nullptr;   // every link to a folder whose name has no
+                                             // wanted extension (those are files of the walk)
 };
 
 // Appends, depth-first in listing order, every file below folder whose lower-cased
