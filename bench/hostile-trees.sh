@@ -12,6 +12,13 @@
 # Each tree is bound over /usr/share/icons in a mount namespace of its own, so nothing else
 # on the machine sees it; that needs root. A window not idle within WINDOW_LIMIT seconds
 # (1800 unless set) is given up.
+# And the window on a size folder removed while it starts (bench/idle_probe beside each
+# PROGRAM, as PROGRAM_FOLDER/bench/idle_probe, opened on the folder as glimmerbox FOLDER is):
+#   vanishing-window-30k, vanishing-window-100k
+#               30,000 and 100,000 PNG files of equal bytes, removed (rm -rf) 50 ms after
+#               the start: when the removal ended, when the window was idle, and the most
+#               a timer of the window's loop came late, the longest the GUI thread was kept
+#               from its loop
 # And glimmerbox --check, timed from its start to its end (given up after CHECK_LIMIT
 # seconds, 120 unless set):
 #   vanishing-30k   30,000 PNG files of equal bytes, removed 0.1 s after the start
@@ -39,7 +46,8 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do programs+=("$(realpath "$1")"); shift
 [ $# -gt 0 ] && shift
 trees=("$@")
 [ ${#trees[@]} -eq 0 ] && trees=(plain deep-255 deep-1 chain-1100 sparse-16g sparse-64g sparse-1t subfolders-100k
-                                   vanishing-30k repeated-40 repeated-1000 overlapping-999 links-1000 links-10000
+                                   vanishing-window-30k vanishing-window-100k vanishing-30k repeated-40 repeated-1000
+                                   overlapping-999 links-1000 links-10000
                                    svg-laughs svg-quadratic svg-nested svg-100m svg-bomb svg-zero svg-fifo)
 limit=${CHECK_LIMIT:-120}
 window_limit=${WINDOW_LIMIT:-1800}
@@ -179,6 +187,9 @@ timed() {
 check_tree() {   # name program run
     local name=$1 program=$2 folder=$work/$1 args=()
     case $name in
+    vanishing-window-*)
+        vanishing_window "$name" "$program"
+        return ;;
     vanishing-30k)
         rm -rf "$folder"
         equal_files "$folder/32x32" 30000
@@ -212,10 +223,24 @@ check_tree() {   # name program run
     esac
 }
 
+# The window on files of equal bytes removed 50 ms after its start.
+vanishing_window() {   # name program
+    local count=${1#vanishing-window-} folder=$work/$1
+    count=${count%k}000
+    rm -rf "$folder"
+    equal_files "$folder/32x32" "$count"
+    mkdir -p "$folder/16x16"
+    cp "$icon" "$folder/16x16/a.png"
+    "$here/tests/run-with-x.sh" "$(dirname "$2")/bench/idle_probe" --remove "$folder/32x32" --remove-after 50 \
+        "$folder/" | awk '/^removal_/ { printf "removed %.2f-%.2f s, idle %.2f s, GUI thread late at most %d ms\n",
+                                         $2 / 1000, $4 / 1000, $6 / 1000, $8 }'
+    rm -rf "$folder"
+}
+
 echo "cores: $(nproc)"
 for name in "${trees[@]}"; do
     case $name in
-    vanishing-30k | repeated-* | overlapping-* | links-*)
+    vanishing-* | repeated-* | overlapping-* | links-*)
         for run in $(seq "$runs"); do
             for program in "${programs[@]}"; do
                 printf '%-15s run %d  %-40s %s\n' "$name" "$run" "$program" "$(check_tree "$name" "$program")"

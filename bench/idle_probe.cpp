@@ -2,18 +2,24 @@
 // start-up fill, and optionally pages through the list with Page Down, timing each page.
 // Run by idle_bench under an X server; prints its findings and nothing else.
 //
-//   idle_probe [--reference] [--page] [--rescan SIZE] [--popup] [--wait SECONDS] BASE_FOLDER
+//   idle_probe [--reference] [--page] [--rescan SIZE] [--popup] [--wait SECONDS]
+//              [--remove FOLDER --remove-after MS] BASE_FOLDER
 //
 // --rescan: once idle after the start-up, SIZE is picked in the size drop-down as the user
 // picks it, and the time from the pick until idle again is printed (rescan_ns).
 //
 // --popup: once idle, the size drop-down's popup opened, and the time until it is shown
-// (popup_shown_ns) and until idle (popup_ns) printed; then the last item picked, from the pick until idle again
-// (pick_ns). Beside each, and beside the start-up, the most a 10 ms timer came late (the
-// longest the GUI thread kept a frame waiting).
+// (popup_shown_ns) and until idle (popup_ns) printed; then the last item picked, from the
+// pick until idle again (pick_ns). Beside each, and beside the start-up (start_late_ms), the
+// most a timer of the window's loop came late: the longest a frame was kept waiting.
 //
 // --wait: how long the fill may take until idle (60 s); under callgrind, which runs one
 // thread at a time, the start-up of a large tree takes minutes.
+//
+// --remove: FOLDER is removed (rm -rf, a process of its own) MS milliseconds after the
+// probe starts; printed are the times from the start to the removal's start and end and to
+// idle, and the most a timer of the window's loop came late from the loop's start on: the
+// longest the GUI thread was kept from its loop (removal_* and late_ms).
 //
 // Idle means: the start-up fill is done, GTK has no event, redraw or row sizing left to do
 // (a lowest-priority idle runs only when every higher source is quiet, and the tree view
@@ -41,8 +47,10 @@
 #include <cstring>
 #include <gdk/gdkkeysyms.h>
 #include <gtk/gtk.h>
+#include <memory>
 #include <string>
 #include <time.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -61,6 +69,46 @@ long long MonotonicNs()
 
 bool IdleSeen = false;
 
+// A timer that records by how much it comes late.
+struct LatenessTimer {
+    static constexpr long long PeriodNs = 10000000;
+    long long Due = MonotonicNs() + PeriodNs;
+    long long WorstNs = 0;
+    guint Source = g_timeout_add(PeriodNs / 1000000, OnTick, this);
+
+    static gboolean OnTick(gpointer self)
+    {
+        auto* timer = static_cast<LatenessTimer*>(self);
+        long long now = MonotonicNs();
+        timer->WorstNs = std::max(timer->WorstNs, now - timer->Due);
+        timer->Due = now + PeriodNs;
+        return TRUE;
+    }
+};
+
+// The removal of a folder by a process of its own, afterMs after it is started.
+struct Removal {
+    pid_t Child = -1;
+    long long StartNs = 0, EndNs = 0;
+
+    void Start(const std::string& folder, int afterMs)
+    {
+        StartNs = MonotonicNs() + static_cast<long long>(afterMs) * 1000000LL;
+        Child = fork();
+        if (Child == 0) {
+            usleep(static_cast<useconds_t>(afterMs) * 1000);
+            execlp("rm", "rm", "-rf", folder.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (Child > 0)
+            g_child_watch_add(Child, OnEnded, this);
+    }
+    static void OnEnded(GPid, gint, gpointer self)
+    {
+        static_cast<Removal*>(self)->EndNs = MonotonicNs();
+    }
+};
+
 gboolean OnLowestIdle(gpointer)
 {
     IdleSeen = true;
@@ -71,30 +119,6 @@ gboolean KeepWaking(gpointer)
 {
     return TRUE;
 }
-
-// A 10 ms timer that records by how much it comes late.
-struct Lateness {
-    static constexpr long long PeriodNs = 10000000LL;
-    long long Due = MonotonicNs() + PeriodNs;
-    long long WorstNs = 0;
-    static gboolean OnTick(gpointer self)
-    {
-        auto* lateness = static_cast<Lateness*>(self);
-        long long now = MonotonicNs();
-        lateness->WorstNs = std::max(lateness->WorstNs, now - lateness->Due);
-        lateness->Due = now + PeriodNs;
-        return TRUE;
-    }
-    // The worst so far, and a new start.
-    double TakeWorstMs()
-    {
-        double worst = static_cast<double>(WorstNs) / 1e6;
-        WorstNs = 0;
-        return worst;
-    }
-};
-
-Lateness FrameLateness;
 
 bool FillDone()
 {
@@ -209,29 +233,38 @@ bool PopupShown()
     return shown;
 }
 
+// The worst lateness so far in milliseconds, and a new start.
+double TakeWorstMs(LatenessTimer& lateness)
+{
+    double worst = static_cast<double>(lateness.WorstNs) / 1e6;
+    lateness.WorstNs = 0;
+    return worst;
+}
+
 // The drop-down's popup opened until shown and idle, then the last item picked until idle.
-void PopUpAndPick(int timeoutMs)
+void PopUpAndPick(int timeoutMs, LatenessTimer& lateness, double startLate)
 {
     GtkComboBox* combo = GTK_COMBO_BOX(Ui.SizeCombo);
     int count = gtk_tree_model_iter_n_children(gtk_combo_box_get_model(combo), nullptr);
     gtk_window_present(GTK_WINDOW(Ui.MainWindow));
     RunUntilIdle(timeoutMs);
-    FrameLateness.TakeWorstMs();
+    TakeWorstMs(lateness);
     long long start = MonotonicNs();
     gtk_combo_box_popup(combo);
     // the list is up once the call returns; GTK sizes its rows in idle slices afterwards
     long long shownNs = PopupShown() ? MonotonicNs() - start : -1;
     bool idle = RunUntilIdle(timeoutMs) && PopupShown();
     long long popupNs = idle ? MonotonicNs() - start : -1;
-    double popupLate = FrameLateness.TakeWorstMs();
+    double popupLate = TakeWorstMs(lateness);
     gtk_combo_box_popdown(combo);
     RunUntilIdle(timeoutMs);
-    FrameLateness.TakeWorstMs();
+    TakeWorstMs(lateness);
     start = MonotonicNs();
     gtk_combo_box_set_active(combo, count - 1);
     long long pickNs = RunUntilIdle(timeoutMs) ? MonotonicNs() - start : -1;
-    printf("items %d popup_shown_ns %lld popup_ns %lld popup_late_ms %.1f pick_ns %lld pick_late_ms %.1f\n", count,
-           shownNs, popupNs, popupLate, pickNs, FrameLateness.TakeWorstMs());
+    printf("items %d start_late_ms %.1f popup_shown_ns %lld popup_ns %lld popup_late_ms %.1f pick_ns %lld "
+           "pick_late_ms %.1f\n",
+           count, startLate, shownNs, popupNs, popupLate, pickNs, TakeWorstMs(lateness));
 }
 
 } // namespace
@@ -243,7 +276,8 @@ int main(int argc, char** argv)
     bool popup = false;
     std::string rescan;
     int waitSeconds = 60;
-    std::string base;
+    std::string base, removed;
+    int removeAfterMs = 0;
     for (int i = 1; i < argc; ++i) {
         if (strcmp(argv[i], "--reference") == 0)
             reference = true;
@@ -255,27 +289,45 @@ int main(int argc, char** argv)
             rescan = argv[++i];
         else if (strcmp(argv[i], "--wait") == 0 && i + 1 < argc)
             waitSeconds = atoi(argv[++i]);
+        else if (strcmp(argv[i], "--remove") == 0 && i + 1 < argc)
+            removed = argv[++i];
+        else if (strcmp(argv[i], "--remove-after") == 0 && i + 1 < argc)
+            removeAfterMs = atoi(argv[++i]);
         else
             base = argv[i];
     }
+    long long startNs = MonotonicNs();
+    Removal removal;
+    if (!removed.empty())
+        removal.Start(removed, removeAfterMs);
     ClearAppState();
     setlocale(LC_ALL, "");
     int gtkArgc = 1;
     if (base.empty() || !gtk_init_check(&gtkArgc, &argv))
         return 1;
     OpenOnBaseFolder(base);
-    g_timeout_add(static_cast<guint>(Lateness::PeriodNs / 1000000), Lateness::OnTick, &FrameLateness);
     if (reference)
         UseReferenceLook();
     // from here, with the window built and the timer running, the GUI thread's time is the
     // fill's
     long long guiStart = ClockNs(CLOCK_THREAD_CPUTIME_ID);
+    std::unique_ptr<LatenessTimer> lateness;
+    if (!removed.empty() || popup)
+        lateness = std::make_unique<LatenessTimer>();
     if (!RunUntilIdle(waitSeconds * 1000)) {
         printf("no idle\n");
         return 1;
     }
     long long idleNs = MonotonicNs();
-    double startLate = FrameLateness.TakeWorstMs();
+    double startLate = lateness ? static_cast<double>(lateness->WorstNs) / 1e6 : 0;
+    if (!removed.empty()) {
+        // the removal's end, when it comes after the idle, is waited for; the loop runs
+        while (removal.EndNs == 0)
+            RunOneEvent();
+        printf("removal_start_ms %.0f removal_end_ms %.0f idle_ms %.0f late_ms %.0f\n",
+               (removal.StartNs - startNs) / 1e6, (removal.EndNs - startNs) / 1e6, (idleNs - startNs) / 1e6,
+               lateness->WorstNs / 1e6);
+    }
     long long guiNs = ClockNs(CLOCK_THREAD_CPUTIME_ID) - guiStart;
     long long cpuNs = ClockNs(CLOCK_PROCESS_CPUTIME_ID);
     double idleCoresMs = IdleMillisecondsOfOwnCores();
@@ -289,12 +341,12 @@ int main(int argc, char** argv)
         g_usleep(5000);
     }
     bool stable = RunUntilIdle(10000) && VerticalExtent() == extent;
-    printf("idle_ns %lld rows %d height %.0f stable %s gui_ns %lld cpu_ns %lld idle_cores_ms %.0f late_ms %.1f\n",
-           idleNs, rows, extent, stable ? "yes" : "no", guiNs, cpuNs, idleCoresMs, startLate);
+    printf("idle_ns %lld rows %d height %.0f stable %s gui_ns %lld cpu_ns %lld idle_cores_ms %.0f\n", idleNs,
+           rows, extent, stable ? "yes" : "no", guiNs, cpuNs, idleCoresMs);
     if (page)
         PageThroughList();
     if (popup)
-        PopUpAndPick(waitSeconds * 1000);
+        PopUpAndPick(waitSeconds * 1000, *lateness, startLate);
     if (!rescan.empty())
         printf("rescan_ns %lld\n", RescanUntilIdle(rescan, waitSeconds * 1000));
     fflush(stdout);

@@ -1,18 +1,22 @@
 // The window never waits for the audit of its rows: a size folder of many files of equal
 // bytes, removed while their findings are looked for (the duplicate search then compares
 // files that are gone), leaves the window answering, at the start-up's tick, at a rescan and
-// when it closes. The figures at the full size of the hostile tree, 100,000 files:
+// when it closes. The tick itself writes the rows and reads the removed files again in
+// slices, with the window's loop run between them. The figures at the full size of the
+// hostile tree, 100,000 files:
 //
 //   GLIMMER_EQUAL_FILES=100000 tests/run-with-x.sh BUILD/tests/findings_wait_test
 #include "app/core/app_state.h"
 #include "app/event_loop.h"
 #include "app/widgets/main_widgets.h"
 #include "gui_fixture.h"
+#include "list/fill_slices.h"
 #include "sanitizer_build.h"
 #include "temp_tree.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,8 +29,8 @@ struct FindingsWaitTest : ::testing::Test {
     void TearDown() override { CloseApp(); }
 };
 
-// The start-up's tick reads again every file removed since it was read and writes every row:
-// its own work, which a sanitizer makes several times longer.
+// The start-up's tick reads again every file removed since it was read and writes every row,
+// in slices; a sanitizer makes the whole several times longer.
 #if GLIMMER_ASAN || GLIMMER_TSAN
 constexpr gint64 TickLimitMicroseconds = 40 * G_USEC_PER_SEC;
 #else
@@ -84,11 +88,20 @@ TEST_F(FindingsWaitTest, AFolderOfEqualFilesRemovedDuringItsFindingsNeverHoldsTh
     // the start-up walk is done and the files are being read: they go from now on, on a
     // thread of the test's own, while the window runs its loop
     gint64 removedAt = g_get_monotonic_time();
-    std::thread removal([this] { RunCommand("rm -rf '" + Tree / "32x32/equal" + "'"); });
+    std::atomic<gint64> removedBy{0};
+    std::thread removal([this, &removedBy] {
+        RunCommand("rm -rf '" + Tree / "32x32/equal" + "'");
+        removedBy.store(g_get_monotonic_time());
+    });
     bool shown = PumpUntil([] { return StatusText().rfind("Icons: ", 0) == 0 && !WindowTimerRunning(StartupFillTimer); },
                            60000);
+    TickSlices slices = LastTickSlices();
+    // the window's loop runs until the removal is done too: a join would hold it
+    PumpUntil([&removedBy] { return removedBy.load() != 0; }, 60000);
     removal.join();
     ASSERT_TRUE(shown) << "the start-up fill did not end";
+    EXPECT_EQ(StatusText(), "Icons: " + std::to_string(Files));
+    EXPECT_LE(slices.MostRows, RowsPerSlice);
     // the timer's tick that was kept waiting by the start-up's comes now
     ProcessGtk(3 * LatenessTimer::PeriodMicroseconds / 1000);
     gint64 tickLate = timer.WorstMicroseconds;
@@ -97,7 +110,9 @@ TEST_F(FindingsWaitTest, AFolderOfEqualFilesRemovedDuringItsFindingsNeverHoldsTh
     timer.WorstMicroseconds = 0;
     gtk_combo_box_set_active(GTK_COMBO_BOX(Ui.SizeCombo), 0);
     ASSERT_TRUE(PumpUntil([] { return ListShows("Icons: 1"); }, 60000)) << "the rescan did not end";
-    gint64 idleAfterRemoval = g_get_monotonic_time() - removedAt;
+    gint64 idleAt = g_get_monotonic_time();
+    gint64 idleAfterRemoval = idleAt - removedAt;
+    ProcessGtk(3 * LatenessTimer::PeriodMicroseconds / 1000);
     gint64 rescanLate = timer.WorstMicroseconds;
     timer.Stop();
 
@@ -105,9 +120,11 @@ TEST_F(FindingsWaitTest, AFolderOfEqualFilesRemovedDuringItsFindingsNeverHoldsTh
     CloseApp();
     gint64 closed = g_get_monotonic_time() - closing;
 
-    std::printf("[figure] equal files removed: idle %.2f s after the removal began; GUI thread late at most "
-                "%.0f ms to the start-up's rows, %.0f ms at the rescan; closed in %.0f ms\n",
-                idleAfterRemoval / 1e6, tickLate / 1e3, rescanLate / 1e3, closed / 1e3);
+    std::printf("[figure] %d equal files removed: idle %.2f s after the removal began (%.2f s after it ended); GUI "
+                "thread late at most %.0f ms to the start-up's rows (%zu slices), %.0f ms at the rescan; closed in "
+                "%.0f ms\n",
+                Files, idleAfterRemoval / 1e6, (idleAt - removedBy.load()) / 1e6,
+                tickLate / 1e3, slices.Slices, rescanLate / 1e3, closed / 1e3);
     EXPECT_LT(idleAfterRemoval, 2 * TickLimitMicroseconds);
     EXPECT_LT(tickLate, TickLimitMicroseconds) << "the start-up's tick waited for the findings";
     EXPECT_LT(rescanLate, 5 * G_USEC_PER_SEC) << "the rescan waited for the old rows' findings";

@@ -2,6 +2,7 @@
 // thread, and kept with the widget that shows them.
 #include "list/cell_text_sizes.h"
 
+#include <algorithm>
 #include <deque>
 #include <string_view>
 #include <unordered_map>
@@ -174,13 +175,14 @@ PangoContext* NewContextLike(const TextFontSetup& setup, PangoFontMap* fontMap)
     return context;
 }
 
-void KeepCellTextSizes(GtkWidget* widget, const TextFontSetup& setup, MeasuredTexts& sizes)
+void KeepCellTextSizes(GtkWidget* widget, const TextFontSetup& setup, MeasuredTexts& sizes, size_t first,
+                       size_t end)
 {
     TextSizeCache& cache = ValidCache(widget);
     if (cache.Context != setup.Measured || cache.Serial != setup.Serial)
         return;
-    for (auto& measured : sizes)
-        Keep(cache, std::move(measured.first), measured.second);
+    for (size_t i = first; i < std::min(end, sizes.size()); ++i)
+        Keep(cache, std::move(sizes[i].first), sizes[i].second);
 }
 
 void ForgetCellTextSizes(GtkWidget* widget)

@@ -1,6 +1,7 @@
 // The sizes GTK's text cells give their texts: measured once per distinct text, on any
 // thread, and kept with the widget that shows them.
 #pragma once
+#include <cstdint>
 #include <gtk/gtk.h>
 
 #include <string>
@@ -57,5 +58,7 @@ PangoContext* NewContextLike(const TextFontSetup& setup, PangoFontMap* fontMap);
 void ForgetCellTextSizes(GtkWidget* widget);
 
 using MeasuredTexts = std::vector<std::pair<std::string, TextSize>>;
-// Keeps sizes measured elsewhere with setup, unless the widget's context has changed since.
-void KeepCellTextSizes(GtkWidget* widget, const TextFontSetup& setup, MeasuredTexts& sizes);
+// Keeps sizes measured elsewhere with setup, those from first to end, unless the widget's
+// context has changed since.
+void KeepCellTextSizes(GtkWidget* widget, const TextFontSetup& setup, MeasuredTexts& sizes, size_t first = 0,
+                       size_t end = SIZE_MAX);

@@ -25,6 +25,7 @@ constexpr gint64 WritingSliceMicroseconds = 4000;
 
 std::unique_ptr<FillRun> Pending[2];   // by FillKind: prepared, not yet shown
 unsigned LastGeneration = 0;
+bool TickUnderWay = false;
 
 FillRun* PendingOfGeneration(unsigned generation)
 {
@@ -92,27 +93,34 @@ void EndFillsAtExit()
 }
 
 // The fill of kind at its tick, for request: what was prepared when it still answers, else
-// the same pipeline run here and now. The view is given the new store before the last rows
-// are read and sizes them as they come; the findings are looked for once all are shown.
+// the same pipeline run again on a worker. The view is given the new store before the last
+// rows are read and sizes them as they come; the findings are looked for once all are
+// shown. All of it goes in slices, with the main loop run between them.
 void ShowFill(FillKind kind, const FillRequest& request)
 {
+    struct UnderWay {
+        UnderWay() { TickUnderWay = true; }
+        ~UnderWay() { TickUnderWay = false; }
+    } underWay;
+    BeginCountingSlices();
     std::unique_ptr<FillRun> run = std::move(Pending[static_cast<int>(kind)]);
     if (!run || !SameRequest(run->Work->Request, request))
-        run = StartFill(request, true);
+        run = StartFill(request, false);
     ShowStoreEarly(*run);
-    WaitUntilRead(*run);
+    RunInSlices([&run] { return ShowRowsAsRead(*run); });
     // the start-up's walk counts as done before the timer, a rescan's as done at its tick
     if (!StillAnswers(*run, request, kind == FillKind::Rescan)) {
         TakeBackStore(*run);
-        run = StartFill(request, true);
+        run = StartFill(request, false);
         ShowStoreEarly(*run);
-        WaitUntilRead(*run);
+        RunInSlices([&run] { return ShowRowsAsRead(*run); });
     }
     StartMeasuring(*run);
     // the links' targets are known only now, unless the view sizes rows already: measured
-    // on threads of the GUI thread's priority while the stamps are checked
-    MeasureLinkTargets(*run);
-    ReadChangedRowsAgain(*run);
+    // on threads of the GUI thread's priority while the stamps are checked (SettleRows)
+    StartReadingAgain(*run);
+    RunInSlices([&run] { return SettleRows(*run); });
+    RunInSlices([&run] { return ReleaseOldRows(*run); });
     FinishShowing(*run);
     run->Work->Folders = WalkedFolders();
     LookForFindings(run->Work);
@@ -175,6 +183,11 @@ void RescanIconList(const std::string& sizeFolder)
     DiscardPreparedFill(FillKind::Startup);
     ShowFill(FillKind::Rescan, RequestOf(App.SizeFolder, LinksWanted()));
     ShowFilledList();
+}
+
+bool IconListFilling()
+{
+    return TickUnderWay;
 }
 
 void ClearIconList()

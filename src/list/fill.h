@@ -26,5 +26,8 @@ void ShowStartupFill();
 // The rescan's tick: the list shows the rows of sizeFolder (the file system's own bytes,
 // without a slash) as it is now.
 void RescanIconList(const std::string& sizeFolder);
+// True while a tick shows its rows: the view shows rows whose findings and pictures are
+// not the list's yet.
+bool IconListFilling();
 // Removes every row and releases the pictures.
 void ClearIconList();

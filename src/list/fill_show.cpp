@@ -9,11 +9,17 @@
 #include "list/icon_rows.h"
 #include "list/shown_pictures.h"
 
+#include <malloc.h>
+
 namespace {
 
-// GTK sizes rows for this long at a time, unless it runs out of rows first; while the tick
-// waits, rows are written for as long between two slices of sizing.
+// GTK sizes rows for this long at a time, unless it runs out of rows first.
 constexpr gint64 SizingSliceMicroseconds = 28000;
+// At the tick, rows are written for at most this long in one slice, so that a slice and
+// GTK's own sizing between two of them keep the window's loop well within a frame or two.
+constexpr gint64 WritingSliceMicroseconds = 20000;
+// The measured sizes of this many texts are kept for the view in one slice.
+constexpr size_t TextsPerSlice = 16384;
 
 // The view sizes the rows written so far once the texts measured ahead are measured: every
 // name and folder, and then the links' targets found until then. False when it has
@@ -27,8 +33,8 @@ bool SizeShownRows(FillRun& run)
         return false;
     }
     if (!run.SizesKept) {
-        run.Measured->KeepSizes();
-        run.SizesKept = true;
+        run.SizesKept = run.Measured->KeepSizesInPart(TextsPerSlice);
+        return true;
     }
     gint64 start = g_get_monotonic_time();
     SizeUnsizedRows();
@@ -48,7 +54,10 @@ FillRun::~FillRun()
     if (!FillReached(*Work, FillPhase::Finding))
         Work->Stopping.store(true);
     Measured.reset();
-    if (OldStore)
+    // rows shown before that began to go are not shown again
+    if (OldStore && OldRowsGoing)
+        g_object_unref(OldStore);
+    else if (OldStore)
         TakeBackStore(*this);
     if (Store)
         g_object_unref(Store);
@@ -77,14 +86,16 @@ bool WriteReadyRows(FillRun& run, gint64 until)
     size_t ready = work.RowsReady.load(std::memory_order_acquire);
     if (run.RowsWritten < ready && run.OldStore)
         run.RowsToSize = true;
-    while (run.RowsWritten < ready) {
+    size_t written = 0;
+    while (run.RowsWritten < ready && written < RowsPerSlice) {
         size_t i = run.RowsWritten++;
         AppendIconRow(run.Store, work.Entries[i], work.Rows[i], static_cast<int>(i));
         // the store holds the texts now; a row read again makes its own
         work.Rows[i] = IconRowTexts();
-        if (run.RowsWritten % 64 == 0 && g_get_monotonic_time() >= until)
+        if (++written % 64 == 0 && g_get_monotonic_time() >= until)
             break;
     }
+    CountSliceRows(written);
     return run.RowsWritten < work.RowsReady.load(std::memory_order_acquire);
 }
 
@@ -98,14 +109,16 @@ void ShowStoreEarly(FillRun& run)
 }
 
 // Until every row is read, its rows are written as the workers finish them and sized by
-// the view: nothing else runs.
-void WaitUntilRead(FillRun& run)
+// the view, one or the other in a slice.
+SliceOutcome ShowRowsAsRead(FillRun& run)
 {
-    WaitForFill(*run.Work, FillPhase::Read, [&run] {
-        StartMeasuring(run);
-        bool busy = WriteReadyRows(run, g_get_monotonic_time() + SizingSliceMicroseconds);
-        return SizeShownRows(run) || busy;
-    });
+    StartMeasuring(run);
+    size_t before = run.RowsWritten;
+    if (WriteReadyRows(run, g_get_monotonic_time() + WritingSliceMicroseconds) || run.RowsWritten != before)
+        return SliceOutcome::Worked;
+    if (SizeShownRows(run))
+        return SliceOutcome::Worked;
+    return FillReached(*run.Work, FillPhase::Read) ? SliceOutcome::Done : SliceOutcome::Waiting;
 }
 
 void TakeBackStore(FillRun& run)
@@ -136,6 +149,51 @@ void MeasureLinkTargets(FillRun& run)
     run.Measured->MeasureLater(std::move(targets));
 }
 
+SliceOutcome WriteLastRows(FillRun& run)
+{
+    if (WriteReadyRows(run, g_get_monotonic_time() + WritingSliceMicroseconds))
+        return SliceOutcome::Worked;
+    if (!run.Measured || run.SizesKept)
+        return SliceOutcome::Done;
+    // measuring the links' targets and keeping the sizes wait for the measuring threads
+    if (!run.Measured->MeasuringDone())
+        return SliceOutcome::Waiting;
+    if (!run.LinksMeasuring)
+        MeasureLinkTargets(run);
+    else
+        run.SizesKept = run.Measured->KeepSizesInPart(TextsPerSlice);
+    return SliceOutcome::Worked;
+}
+
+SliceOutcome ReleaseOldRows(FillRun& run)
+{
+    GtkListStore* old = run.OldStore;
+    if (!old && run.OldRowsGoing) {
+        // the rows' texts were freed into many threads' arenas: their pages go back
+        malloc_trim(0);
+        run.OldRowsGoing = false;
+        return SliceOutcome::Worked;
+    }
+    if (!old)
+        return SliceOutcome::Done;
+    if (!run.OldRowsGoing) {
+        ForgetShownRows(old);
+        run.OldRowsGoing = true;
+    }
+    // shown by no view now: its rows go without a view to tell
+    gint64 until = g_get_monotonic_time() + WritingSliceMicroseconds;
+    GtkTreeIter iter;
+    bool more = gtk_tree_model_get_iter_first(GTK_TREE_MODEL(old), &iter);
+    for (size_t removed = 1; more; ++removed) {
+        more = gtk_list_store_remove(old, &iter);
+        if (more && removed % 256 == 0 && g_get_monotonic_time() >= until)
+            return SliceOutcome::Worked;
+    }
+    run.OldStore = nullptr;
+    g_object_unref(old);
+    return SliceOutcome::Worked;
+}
+
 void FinishShowing(FillRun& run)
 {
     FillWork& work = *run.Work;
@@ -148,12 +206,11 @@ void FinishShowing(FillRun& run)
     run.Measured.reset();
     g_object_unref(run.Store);
     run.Store = nullptr;
-    // shown by no view now, the old store goes at once, without a signal for each row
-    GtkListStore* old = run.OldStore;
-    run.OldStore = nullptr;
-    ReleaseIconRows(old);
-    g_object_unref(old);
+    while (ReleaseOldRows(run) != SliceOutcome::Done) {
+    }
     ShowBatch(Ui.IconStore, work.Batch);
+    // the rows drawn while they were written had no pictures yet
+    gtk_widget_queue_draw(Ui.IconList);
     GiveEntriesToApp(run);
     // a run that failed part way shows the rows it read
     App.IconEntries.resize(run.RowsWritten);

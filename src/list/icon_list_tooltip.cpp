@@ -6,6 +6,7 @@
 #include "app/widgets/main_widgets.h"
 #include "app/widgets/widget_text.h"
 #include "audit/core/shadowing.h"
+#include "list/fill.h"
 #include "list/fill_findings.h"
 #include "png/core/png_limits.h"
 
@@ -192,6 +193,9 @@ gboolean OnIconListQueryTooltip(GtkWidget* widget, gint x, gint y, gboolean keyb
                                 GtkTooltip* tooltip, gpointer)
 {
     AssertGuiThread();
+    // the findings are of the rows shown before
+    if (IconListFilling())
+        return FALSE;
     GtkTreeView* view = GTK_TREE_VIEW(widget);
     GtkTreePath* path = nullptr;
     if (!gtk_tree_view_get_tooltip_context(view, &x, &y, keyboardMode, nullptr, &path, nullptr))

@@ -304,7 +304,9 @@ bool IconPictureSize(int row, int& width, int& height)
 
 GdkPixbuf* IconPictureToDraw(int row, GtkWidget* view)
 {
-    if (row < 0 || !Drawable(static_cast<size_t>(row)))
+    // a store whose rows are still being read is drawn without pictures: the pixels held
+    // are those of the rows shown before
+    if (SizesAhead || row < 0 || !Drawable(static_cast<size_t>(row)))
         return nullptr;
     size_t index = static_cast<size_t>(row);
     WatchView(view);

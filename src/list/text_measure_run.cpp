@@ -5,6 +5,7 @@
 #include "app/widgets/widget_text.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 #include <string_view>
 #include <unordered_set>
@@ -111,6 +112,9 @@ void IconTextMeasureRun::StartMeasuring(unsigned threads, void (IconTextMeasureR
 
 IconTextMeasureRun::~IconTextMeasureRun()
 {
+    // sizes nobody keeps: the workers stop after the chunk they measure
+    NextChunk.store(SIZE_MAX / 2);
+    NextLater.store(SIZE_MAX / 2);
     Join();
 }
 
@@ -121,13 +125,32 @@ void IconTextMeasureRun::Join()
 
 void IconTextMeasureRun::KeepSizes()
 {
+    while (!KeepSizesInPart(SIZE_MAX)) {
+    }
+}
+
+bool IconTextMeasureRun::KeepSizesInPart(size_t count)
+{
     Join();
     if (!Setup)
-        return;
-    ForgetCellTextSizes(View);
-    for (MeasuredTexts& measured : Results)
-        KeepCellTextSizes(View, *Setup, measured);
+        return true;
+    if (!SizesForgotten) {
+        ForgetCellTextSizes(View);
+        SizesForgotten = true;
+    }
+    for (; count > 0 && KeepingList < Results.size(); ++KeepingList, KeepingAt = 0) {
+        MeasuredTexts& measured = Results[KeepingList];
+        size_t end = KeepingAt + std::min(count, measured.size() - KeepingAt);
+        KeepCellTextSizes(View, *Setup, measured, KeepingAt, end);
+        count -= end - KeepingAt;
+        KeepingAt = end;
+        if (KeepingAt < measured.size())
+            return false;
+    }
+    if (KeepingList < Results.size())
+        return false;
     Results.clear();
+    return true;
 }
 
 bool IconTextMeasureRun::MeasuringDone() const

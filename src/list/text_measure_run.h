@@ -31,6 +31,9 @@ public:
     // called after Start.
     void MeasureLater(std::vector<std::string> shownTexts);
     void KeepSizes();
+    // KeepSizes in parts, of at most count texts: true once all are kept. Called only once
+    // MeasuringDone, so that it never waits.
+    bool KeepSizesInPart(size_t count);
     // True while no worker measures: every text given so far is measured, and KeepSizes
     // does not wait.
     bool MeasuringDone() const;
@@ -50,5 +53,7 @@ private:
     std::atomic<size_t> NextLater{0};
     std::vector<MeasuredTexts> Results;      // one list for each worker
     std::atomic<size_t> NextResults{0};      // the next worker's list
+    bool SizesForgotten = false;             // the old rows' sizes: KeepSizesInPart begun
+    size_t KeepingList = 0, KeepingAt = 0;   // the next text it keeps
     WorkerThreads Workers;   // last: its threads use everything above
 };
