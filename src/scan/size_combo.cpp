@@ -22,8 +22,9 @@ constexpr size_t MenuItemLimit = 1000;
 const char* const MenuComboName = "SizeComboMenu";
 const char* const ListComboName = "SizeComboList";
 
-// GTK measures every item each time the drop-down's size is asked for, after each pick; its
-// face shows the selected item only, so the others are left out of the face's measure.
+// GTK's own face, in the menu form, measures every item each time the drop-down's size is
+// asked for, after each pick; it shows the selected item only, so the others are left out of
+// its measure.
 void ShowSizeItem(GtkCellLayout* layout, GtkCellRenderer* cell, GtkTreeModel* model, GtkTreeIter* iter,
                   gpointer combo)
 {
