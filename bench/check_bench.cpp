@@ -6,6 +6,7 @@
 #include "scan/core/paths.h"
 #include "scan/core/walker.h"
 #include "scan/core/work_pool.h"
+#include "svg/core/memory_budget.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,9 +29,12 @@ bool IsDrawing(const IconEntry& entry)
     return extension == "svg" || extension == "svgz";
 }
 
-// What GTK's pixbuf loader does first with an SVG file: librsvg loads it from the file.
+// What GTK's pixbuf loader does first with an SVG file: librsvg loads it from the file, as
+// many at once as the audit loads (librsvg's parser waits on itself past a few threads, so
+// a load on every core would make the baseline slower than it need be).
 bool LoadDrawing(const std::string& path)
 {
+    BudgetShare slot(SvgLoadSlots(), 1);
     RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), nullptr);
     if (handle)
         g_object_unref(handle);

@@ -19,6 +19,10 @@ MemoryBudget& SvgBufferBudget();
 // so no thread waits for one while holding the other that someone is waiting for.
 MemoryBudget& SvgLoadBudget();
 
+// The loads under way, each a share of one, at most LoadsAtOnce; taken after the renderer's
+// share.
+MemoryBudget& SvgLoadSlots();
+
 // Waits until cost fits beside the shares in use (a share alone always fits), takes it, and
 // gives it back when it ends.
 struct BudgetShare {

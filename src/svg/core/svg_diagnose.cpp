@@ -206,6 +206,7 @@ void ReadIntrinsicSize(RsvgHandle* handle, SvgDiagnosis& diagnosis)
 void Load(const unsigned char* data, size_t size, size_t cost, SvgDiagnosis& diagnosis)
 {
     BudgetShare share(SvgLoadBudget(), cost);
+    BudgetShare slot(SvgLoadSlots(), 1);
     GError* error = nullptr;
     // from memory, with no file to resolve links from: nothing the drawing names is opened
     RsvgHandle* handle = rsvg_handle_new_from_data(data, size, &error);
