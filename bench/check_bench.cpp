@@ -93,24 +93,106 @@ double TimeRowFindings(const std::string& folder, const IconEntries& entries,
     return elapsed;
 }
 
-// The program itself, from exec to exit, standard output to /dev/null; peakKiB receives its
-// peak resident size.
-double TimeProgram(const std::string& folder, int& status, long& peakKiB)
+// Starts the program for the rounds. A child's peak resident size counts the pages it had
+// from its fork, so a program forked from this process, which holds the whole tree by then,
+// would report this process's size as its own: the launcher is forked at the start, while
+// this process is small, and runs each --check for it.
+struct Launcher {
+    int Ask = -1;      // to the launcher: the folder's length, then its bytes
+    int Answer = -1;   // from it: the exit status, then the peak resident size in KiB
+};
+
+bool ReadWhole(int fd, void* data, size_t size)
 {
-    double start = Now();
+    char* at = static_cast<char*>(data);
+    while (size > 0) {
+        ssize_t got = read(fd, at, size);
+        if (got <= 0)
+            return false;
+        at += got;
+        size -= static_cast<size_t>(got);
+    }
+    return true;
+}
+
+bool WriteWhole(int fd, const void* data, size_t size)
+{
+    const char* at = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t put = write(fd, at, size);
+        if (put <= 0)
+            return false;
+        at += put;
+        size -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// The launcher's loop: each folder asked for is checked, standard output to /dev/null.
+void RunLauncher(int ask, int answer)
+{
+    size_t length = 0;
+    while (ReadWhole(ask, &length, sizeof length)) {
+        std::string folder(length, '\0');
+        if (!ReadWhole(ask, &folder[0], length))
+            break;
+        pid_t child = fork();
+        if (child == 0) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            execl(GLIMMER_BINARY, GLIMMER_BINARY, "--check", folder.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int wait = 0;
+        struct rusage usage {};
+        if (child < 0 || wait4(child, &wait, 0, &usage) != child)
+            wait = -1;
+        int status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
+        long peakKiB = usage.ru_maxrss;
+        if (!WriteWhole(answer, &status, sizeof status) || !WriteWhole(answer, &peakKiB, sizeof peakKiB))
+            break;
+    }
+    _exit(0);
+}
+
+Launcher StartLauncher()
+{
+    int ask[2], answer[2];
+    Launcher launcher;
+    if (pipe(ask) != 0 || pipe(answer) != 0)
+        return launcher;
     pid_t child = fork();
     if (child == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        execl(GLIMMER_BINARY, GLIMMER_BINARY, "--check", folder.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+        close(ask[1]);
+        close(answer[0]);
+        RunLauncher(ask[0], answer[1]);
     }
-    int wait = 0;
-    struct rusage usage {};
-    wait4(child, &wait, 0, &usage);
-    status = WIFEXITED(wait) ? WEXITSTATUS(wait) : -1;
-    peakKiB = std::max(peakKiB, usage.ru_maxrss);
-    return Now() - start;
+    close(ask[0]);
+    close(answer[1]);
+    if (child < 0) {
+        close(ask[1]);
+        close(answer[0]);
+        return launcher;
+    }
+    launcher.Ask = ask[1];
+    launcher.Answer = answer[0];
+    return launcher;
+}
+
+// The program itself, from the launcher's fork to its exit; peakKiB receives its peak
+// resident size.
+double TimeProgram(const Launcher& launcher, const std::string& folder, int& status, long& peakKiB)
+{
+    double start = Now();
+    size_t length = folder.size();
+    long peak = 0;
+    status = -1;
+    if (!WriteWhole(launcher.Ask, &length, sizeof length) || !WriteWhole(launcher.Ask, folder.data(), length) ||
+        !ReadWhole(launcher.Answer, &status, sizeof status) || !ReadWhole(launcher.Answer, &peak, sizeof peak))
+        status = -1;
+    double elapsed = Now() - start;
+    peakKiB = std::max(peakKiB, peak);
+    return elapsed;
 }
 
 double Least(const std::vector<double>& times)
@@ -127,6 +209,7 @@ double Most(const std::vector<double>& times)
 
 int main(int argc, char** argv)
 {
+    Launcher launcher = StartLauncher();
     std::string folder = argc > 1 ? argv[1] : "/usr/share/icons";
     printf("cores: %u usable\nfolder: %s\n", UsableCores(), folder.c_str());
     IconEntries entries;
@@ -143,7 +226,7 @@ int main(int argc, char** argv)
         baseline.push_back(TimeWalkAndDecode(folder, entries, listed, drawings));
         rows.push_back(TimeRowFindings(folder, entries, listed, rowsWithFindings));
         check.push_back(TimeCheck(folder, checkStatus));
-        program.push_back(TimeProgram(folder, programStatus, programPeakKiB));
+        program.push_back(TimeProgram(launcher, folder, programStatus, programPeakKiB));
         checkRatio.push_back(check.back() / baseline.back());
         programRatio.push_back(program.back() / baseline.back());
         rowsRatio.push_back(rows.back() / baseline.back());
