@@ -287,6 +287,10 @@ TEST(SvgReader, ReferencesAreReportedAndNeverOpened)
         "external: <xi:include> links to " + fifoSvg + ", not opened",
     };
     EXPECT_EQ(found, expected);
+    // a target with a tab and a line feed in it stays one field of one line of the report
+    SvgDiagnosis broken = Diagnosed(Drawing("width=\"16\" height=\"16\"", "<use xlink:href=\"a\tb\nc.svg#x\"/>"));
+    ASSERT_EQ(broken.References.size(), 1u);
+    EXPECT_EQ(broken.References[0].Text, "<use> links to a b c.svg#x, not opened");
     // nor are an external document type and an external entity
     SvgDiagnosis external = Diagnosed("<!DOCTYPE svg SYSTEM \"" + fifoSvg + "\" [<!ENTITY x SYSTEM \"" + fifoSvg +
                                       "\">]><svg " + Namespace + " width=\"16\" height=\"16\"><text>&x;</text></svg>");

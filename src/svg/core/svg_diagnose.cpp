@@ -169,13 +169,19 @@ bool OutlineHolds(const unsigned char* data, size_t size, SvgOutline& outline, S
     return true;
 }
 
+// A text for one field of a report's line, which line feeds and tabs would split.
+std::string WithoutBreaks(std::string text)
+{
+    for (char& c : text)
+        if (c == '\n' || c == '\t' || c == '\r')
+            c = ' ';
+    return text;
+}
+
 // One line of the renderer's message.
 std::string OneLine(const char* message)
 {
-    std::string line = message ? message : "";
-    for (char& c : line)
-        if (c == '\n' || c == '\t' || c == '\r')
-            c = ' ';
+    std::string line = WithoutBreaks(message ? message : "");
     while (!line.empty() && line.back() == ' ')
         line.pop_back();
     return line.empty() ? "no reason given" : line;
@@ -225,11 +231,12 @@ void Load(const unsigned char* data, size_t size, size_t cost, SvgDiagnosis& dia
         malloc_trim(0);
 }
 
-// A link's target as a finding shows it: a long one cut short.
+// A link's target as a finding shows it: a long one cut short, on one line (a target
+// written with &#9; or &#10; holds a tab or a line feed).
 std::string ShortTarget(const std::string& target)
 {
     constexpr size_t Shown = 200;
-    return target.size() <= Shown ? target : target.substr(0, Shown) + "...";
+    return WithoutBreaks(target.size() <= Shown ? target : target.substr(0, Shown) + "...");
 }
 
 void AddReferences(const SvgOutline& outline, SvgDiagnosis& diagnosis)
