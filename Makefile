@@ -2,7 +2,9 @@
 #   make run    installs what is missing, builds, starts the program
 #   make test   the same set-up plus the test packages, then every test: in the normal
 #               build, again under AddressSanitizer and UBSan, the threaded core and the
-#               window's threads under ThreadSanitizer, then the fuzz targets
+#               window's threads under ThreadSanitizer, then the fuzz targets' fixed runs
+#   make fuzz   the fuzz targets at random on all cores (FUZZ_SECONDS each, 600 unless given);
+#               each failing input lands in tests/fuzz/regressions/
 
 # the program alone (make run, make build, the install line) and the test builds live apart,
 # so that neither inherits the other's options
@@ -21,7 +23,7 @@ TEST_PACKAGES := googletest libgtest-dev xvfb xauth openbox xdotool xclip wmctrl
                  papirus-icon-theme breeze-icon-theme moka-icon-theme tango-icon-theme gnome-icon-theme \
                  adwaita-icon-theme hicolor-icon-theme python3 appstream
 
-.PHONY: run test test-normal test-sanitized test-tsan test-fuzz build deps test-deps screenshots clean
+.PHONY: run test test-normal test-sanitized test-tsan test-fuzz fuzz fuzz-build build deps test-deps screenshots clean
 
 run: deps build
 	./$(BUILD)/glimmerbox
@@ -53,14 +55,24 @@ test-tsan:
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# The libFuzzer targets, about a minute each; a crashing input is kept in tests/fuzz/crashes/.
-test-fuzz:
+# The libFuzzer targets, the same runs on every machine: each replays its regression corpus
+# (tests/fuzz/regressions/TARGET/) and seeds, then tries a fixed number of inputs from seed 1.
+test-fuzz: fuzz-build
+	cd $(FUZZ_BUILD)/tests/fuzz && ctest --output-on-failure -j 2
+	@grep -h -E '^[a-z_]+_fuzz: ' $(FUZZ_BUILD)/tests/fuzz/Testing/Temporary/LastTest.log || true
+
+# Exploration at random, apart from the tests: every target at once on all cores for
+# FUZZ_SECONDS each; an input that fails is written into its regression corpus, to be
+# committed with its mend.
+FUZZ_SECONDS ?= 600
+fuzz: deps test-deps fuzz-build
+	tests/fuzz/explore-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+fuzz-build:
 	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 	      -DGLIMMER_FUZZ=ON -DGLIMMER_TESTS=OFF -DGLIMMER_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target png_decode_fuzz name_rules_fuzz png_diagnose_fuzz index_theme_fuzz \
 	      svg_diagnose_fuzz
-	cd $(FUZZ_BUILD)/tests/fuzz && ctest --output-on-failure -j 2
-	@grep -h -E '^[a-z_]+_fuzz: ' $(FUZZ_BUILD)/tests/fuzz/Testing/Temporary/LastTest.log || true
 
 # options named in full, so that a build folder configured by hand with others is put right
 build:

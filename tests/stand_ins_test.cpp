@@ -1,5 +1,5 @@
 // The rule that picks the characters of a name to draw as visible stand-ins.
-#include "app/core/stand_ins.h"
+#include "scan/core/stand_ins.h"
 
 #include <gtest/gtest.h>
 
@@ -42,4 +42,23 @@ TEST(WithStandIns, ReplacesOnlyWholeSequencesOfThoseCharacters)
     };
     for (const Case& c : cases)
         EXPECT_EQ(WithStandIns(c.text), c.shown) << c.shown;
+}
+
+TEST(OneLineText, BreaksAreSpacesAndEveryOtherHiddenCharacterVisible)
+{
+    struct Case { std::string text; std::string line; } cases[] = {
+        {"a picture of type image/\n\npng", "a picture of type image/  png"},
+        {"tab\there\r\n", "tab here  "},
+        {"\v\f", "  "},
+        {"bell\a", "bell\u2407"},
+        {"del\x7f", "del\u2421"},
+        {"next\u0085line", "next<U+0085>line"},
+        {"c1\u0080\u009f", "c1<U+0080><U+009F>"},
+        {"\u2028\u2029", "<U+2028><U+2029>"},
+        {"\u202Eevil", "<U+202E>evil"},
+        {"caf\xC3\xA9 \xE9", "caf\xC3\xA9 \xE9"},   // a letter stays, a byte that is not UTF-8 too
+        {std::string("a\0b", 3), "a\u2400b"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OneLineText(c.text), c.line) << c.line;
 }

@@ -291,6 +291,13 @@ TEST(SvgReader, ReferencesAreReportedAndNeverOpened)
     SvgDiagnosis broken = Diagnosed(Drawing("width=\"16\" height=\"16\"", "<use xlink:href=\"a\tb\nc.svg#x\"/>"));
     ASSERT_EQ(broken.References.size(), 1u);
     EXPECT_EQ(broken.References[0].Text, "<use> links to a b c.svg#x, not opened");
+    // as do line breaks in a data URL's type, and a line separator or a next line in a target
+    SvgDiagnosis typed = Diagnosed(Drawing(
+        "width=\"16\" height=\"16\"", "<image xlink:href=\"data:image/\n\npng;base64,iVBORw0KGgo=\"/>"
+                                       "<use xlink:href=\"a\u2028b\u0085c.svg\"/>"));
+    ASSERT_EQ(typed.References.size(), 2u);
+    EXPECT_EQ(typed.References[0].Text, "a picture of type image/  png");
+    EXPECT_EQ(typed.References[1].Text, "<use> links to a<U+2028>b<U+0085>c.svg, not opened");
     // nor are an external document type and an external entity
     SvgDiagnosis external = Diagnosed("<!DOCTYPE svg SYSTEM \"" + fifoSvg + "\" [<!ENTITY x SYSTEM \"" + fifoSvg +
                                       "\">]><svg " + Namespace + " width=\"16\" height=\"16\"><text>&x;</text></svg>");

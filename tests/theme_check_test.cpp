@@ -1,7 +1,7 @@
 // Tests of the theme audit: its rules, and its whole output over a tree of every kind.
 #include "audit/core/row_findings.h"
 #include "list/core/decode_pool.h"
-#include "app/core/stand_ins.h"
+#include "scan/core/stand_ins.h"
 #include "audit/core/check_findings.h"
 #include "audit/core/content_hash.h"
 #include "scan/core/link_target.h"

@@ -1,7 +1,7 @@
 // Searching the icon list by name, and selecting the row found.
 #include "list/search.h"
 
-#include "app/core/stand_ins.h"
+#include "scan/core/stand_ins.h"
 #include "app/widgets/gui_thread.h"
 #include "app/widgets/main_widgets.h"
 #include "app/widgets/widget_ops.h"

@@ -2,6 +2,7 @@
 // is taken or rejected as GLib's key-file parser takes or rejects it, with the same values,
 // and gives rules that hold together; any name gets a reason that matches its bytes.
 #include "../index_theme_glib.h"
+#include "fuzz_require.h"
 #include "audit/core/icon_name_rule.h"
 #include "audit/core/index_rules.h"
 
@@ -12,11 +13,6 @@
 
 namespace {
 
-void Require(bool holds)
-{
-    if (!holds)
-        abort();
-}
 
 void CheckRules(const std::string& text)
 {
@@ -36,7 +32,7 @@ void CheckRules(const std::string& text)
     }
     Require(!rules.Rejected || (rules.Folders.empty() && !rules.HasDirectories && !rules.Errors.empty()));
     for (const std::string& error : rules.Errors)
-        Require(!error.empty());
+        RequireOneLine(error);
     for (const std::string& parent : rules.Inherits)
         Require(!parent.empty());
 }
@@ -54,7 +50,8 @@ void CheckName(const std::string& name)
 {
     std::string reason = BadNameReason(name);
     if (!OnlyNameBytes(name))
-        Require(!reason.empty());
+        RequireOneLine(reason);
+    Require(reason.empty() || IsOneLine(reason));
     std::string icon = IconNameOf(name);
     Require(icon.empty() || icon.size() + 4 == name.size());
 }

@@ -1,6 +1,8 @@
 // Fuzz target for the name rules: the extension rule, the sort order, the search match,
-// the lexical resolution of link targets and the visible stand-ins of shown names.
-#include "app/core/stand_ins.h"
+// the lexical resolution of link targets, the visible stand-ins of shown names and the
+// one-line form of the texts findings carry.
+#include "fuzz_require.h"
+#include "scan/core/stand_ins.h"
 #include "scan/core/link_target.h"
 #include "list/core/match_rule.h"
 #include "list/core/sort_order.h"
@@ -14,12 +16,6 @@
 #include <vector>
 
 namespace {
-
-void Require(bool holds)
-{
-    if (!holds)
-        abort();
-}
 
 // The input is up to three texts separated by zero bytes; a file name never holds one.
 std::vector<std::string> SplitInput(const uint8_t* data, size_t size)
@@ -109,6 +105,8 @@ void CheckStandIns(const std::string& text)
     for (char ch : shown)
         Require(static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F);
     Require(WithStandIns(shown) == shown);
+    std::string line = OneLineText(text);
+    Require(IsOneLine(line) && OneLineText(line) == line);
 }
 
 } // namespace

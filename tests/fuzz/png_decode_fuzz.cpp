@@ -1,16 +1,11 @@
 // Fuzz target for the PNG decoder: any bytes give a bounded picture or none, and leak nothing.
+#include "fuzz_require.h"
 #include "png/core/png_decode.h"
 
 #include <cstdint>
 #include <cstdlib>
 
 namespace {
-
-void Require(bool holds)
-{
-    if (!holds)
-        abort();
-}
 
 // Reads the first and the last pixel byte of every row, so a buffer shorter than the
 // size it claims shows up under AddressSanitizer.

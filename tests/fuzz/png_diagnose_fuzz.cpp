@@ -1,20 +1,10 @@
 // Fuzz target for the reasons of the audit: any bytes get the list's own verdict, and a
 // file without a picture always gets a reason.
+#include "fuzz_require.h"
 #include "png/core/png_decode.h"
 #include "png/core/png_diagnose.h"
 
 #include <cstdint>
-#include <cstdlib>
-
-namespace {
-
-void Require(bool holds)
-{
-    if (!holds)
-        abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -33,9 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Require(diagnosis.Width > MaxPictureSide || diagnosis.Height > MaxPictureSide);
         break;
     case PngVerdict::Damaged:
-        Require(!diagnosis.Reason.empty());
-        for (char c : diagnosis.Reason)
-            Require(c != '\n' && c != '\t');
+        RequireOneLine(diagnosis.Reason);
         break;
     case PngVerdict::NotPng:
         break;

@@ -1,27 +1,10 @@
 // Fuzz target for the SVG reader: any bytes, plain or compressed, get a verdict, a reason
 // for every file that is no drawing, and references only for a drawing.
+#include "fuzz_require.h"
 #include "svg/core/svg_diagnose.h"
 
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
-
-namespace {
-
-void Require(bool holds)
-{
-    if (!holds)
-        abort();
-}
-
-void RequireOneLine(const std::string& text)
-{
-    Require(!text.empty());
-    for (char c : text)
-        Require(c != '\n' && c != '\t');
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,7 +1,7 @@
 // Conversions between the program's byte strings and the UTF-8 that widgets take.
 #include "app/widgets/widget_text.h"
 
-#include "app/core/stand_ins.h"
+#include "scan/core/stand_ins.h"
 
 #include <glib.h>
 

@@ -2,6 +2,7 @@
 #include "audit/core/icon_name_rule.h"
 
 #include "scan/core/paths.h"
+#include "scan/core/stand_ins.h"
 
 #include <vector>
 
@@ -71,7 +72,8 @@ std::string BadNameReason(const std::string& name)
     std::string extension = ExtensionOf(name);
     if (extension != LowerCase(extension))
         AddReason(reasons, "upper-case extension ." + extension + ", which lookup never asks for");
-    return reasons;
+    // the reason quotes the name's own characters, which may be a line feed
+    return OneLineText(reasons);
 }
 
 std::string_view IconNameIn(const std::string& fileName)

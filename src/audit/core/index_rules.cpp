@@ -1,6 +1,8 @@
 // What an index.theme asks of its folders, and what is wrong in it, as lookup reads it.
 #include "audit/core/index_rules.h"
 
+#include "scan/core/stand_ins.h"
+
 #include <glib.h>
 #include <set>
 
@@ -137,9 +139,7 @@ std::vector<std::string> ListedNames(const ThemeIndex& index, ThemeRules& rules)
     return names;
 }
 
-} // namespace
-
-ThemeRules ReadThemeRules(const ThemeIndex& index)
+ThemeRules ReadRules(const ThemeIndex& index)
 {
     ThemeRules rules;
     if (!index.LineErrors.empty()) {
@@ -170,6 +170,17 @@ ThemeRules ReadThemeRules(const ThemeIndex& index)
     if (inherits && !ReadIndexList(*inherits, rules.Inherits))
         rules.Errors.push_back(ListFault("Inherits", *inherits) +
                                " and GTK 2, GTK 3 and GTK 4 follow no parent");
+    return rules;
+}
+
+} // namespace
+
+ThemeRules ReadThemeRules(const ThemeIndex& index)
+{
+    ThemeRules rules = ReadRules(index);
+    // the errors quote the file's own values, which may hold any character
+    for (std::string& error : rules.Errors)
+        error = OneLineText(error);
     return rules;
 }
 

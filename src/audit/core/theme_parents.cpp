@@ -2,6 +2,7 @@
 #include "audit/core/theme_parents.h"
 
 #include "audit/core/index_theme.h"
+#include "scan/core/stand_ins.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -245,13 +246,13 @@ std::vector<std::string> MissingParents(const std::string& folder, const std::ve
     std::vector<std::string> details;
     for (const std::string& name : inherits)
         if (FoundTheme(graph, name) == NoTheme)
-            details.push_back(name);
+            details.push_back(OneLineText(name));
     size_t theme = ThemeAt(graph, folder);
     ReadParents(graph, theme, &inherits);
     FindCircles(graph, theme);
     const ParentTheme& node = graph.Themes[theme];
     if (node.SelfParent || graph.CircleSizes[node.Circle - 1] > 1)
-        details.push_back(LoopText(graph, theme, ThemeNameOf(folder)));
+        details.push_back(OneLineText(LoopText(graph, theme, ThemeNameOf(folder))));
     return details;
 }
 

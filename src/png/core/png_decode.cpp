@@ -4,6 +4,7 @@
 
 #include "png/core/png_source.h"
 #include "png/core/read_up_to.h"
+#include "scan/core/stand_ins.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -162,7 +163,7 @@ void Diagnose(bool decoded, const DecodeContext& context, const PngSource& sourc
         diagnosis.Height = context.DeclaredHeight;
     } else {
         diagnosis.Verdict = PngVerdict::Damaged;
-        diagnosis.Reason = ReasonOf(context, source);
+        diagnosis.Reason = OneLineText(ReasonOf(context, source));
     }
 }
 

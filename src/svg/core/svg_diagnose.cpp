@@ -2,6 +2,7 @@
 #include "svg/core/svg_diagnose.h"
 
 #include "png/core/read_up_to.h"
+#include "scan/core/stand_ins.h"
 #include "svg/core/embedded_picture.h"
 #include "svg/core/memory_budget.h"
 #include "svg/core/svg_limits.h"
@@ -22,7 +23,7 @@ void Refuse(SvgDiagnosis& diagnosis, SvgVerdict verdict, const std::string& reas
 {
     diagnosis = SvgDiagnosis();
     diagnosis.Verdict = verdict;
-    diagnosis.Reason = reason;
+    diagnosis.Reason = OneLineText(reason);
 }
 
 bool IsGzip(const unsigned char* data, size_t size)
@@ -169,19 +170,10 @@ bool OutlineHolds(const unsigned char* data, size_t size, SvgOutline& outline, S
     return true;
 }
 
-// A text for one field of a report's line, which line feeds and tabs would split.
-std::string WithoutBreaks(std::string text)
-{
-    for (char& c : text)
-        if (c == '\n' || c == '\t' || c == '\r')
-            c = ' ';
-    return text;
-}
-
 // One line of the renderer's message.
 std::string OneLine(const char* message)
 {
-    std::string line = WithoutBreaks(message ? message : "");
+    std::string line = OneLineText(message ? message : "");
     while (!line.empty() && line.back() == ' ')
         line.pop_back();
     return line.empty() ? "no reason given" : line;
@@ -231,12 +223,16 @@ void Load(const unsigned char* data, size_t size, size_t cost, SvgDiagnosis& dia
         malloc_trim(0);
 }
 
-// A link's target as a finding shows it: a long one cut short, on one line (a target
-// written with &#9; or &#10; holds a tab or a line feed).
+// A link's target as a finding shows it: a long one cut short.
 std::string ShortTarget(const std::string& target)
 {
     constexpr size_t Shown = 200;
-    return WithoutBreaks(target.size() <= Shown ? target : target.substr(0, Shown) + "...");
+    return target.size() <= Shown ? target : target.substr(0, Shown) + "...";
+}
+
+void AddReference(SvgDiagnosis& diagnosis, SvgReferenceKind kind, const std::string& text)
+{
+    diagnosis.References.push_back(SvgReference{kind, OneLineText(text)});
 }
 
 void AddReferences(const SvgOutline& outline, SvgDiagnosis& diagnosis)
@@ -246,7 +242,7 @@ void AddReferences(const SvgOutline& outline, SvgDiagnosis& diagnosis)
         if (image && href.Target.compare(0, 5, "data:") == 0) {
             std::string picture = DescribeDataPicture(href.Target);
             if (!picture.empty())
-                diagnosis.References.push_back(SvgReference{SvgReferenceKind::EmbeddedRaster, picture});
+                AddReference(diagnosis, SvgReferenceKind::EmbeddedRaster, picture);
             continue;
         }
         if (href.Target.compare(0, 5, "data:") == 0 || href.Element == "a" || href.Element == "svg:a")
@@ -254,7 +250,7 @@ void AddReferences(const SvgOutline& outline, SvgDiagnosis& diagnosis)
         std::string link = "<" + href.Element + "> links to " + ShortTarget(href.Target) + ", not opened";
         SvgReferenceKind kind =
             image && NamesBitmapFile(href.Target) ? SvgReferenceKind::EmbeddedRaster : SvgReferenceKind::External;
-        diagnosis.References.push_back(SvgReference{kind, link});
+        AddReference(diagnosis, kind, link);
     }
 }
 

@@ -265,6 +265,11 @@ struct Scanner {
     void ReadAttributeValue(const std::string& element, const std::string& attribute)
     {
         std::string value = ReadQuoted();
+        // as XML reads an attribute's value: a literal tab, line feed or carriage return is a
+        // space
+        for (char& c : value)
+            if (c == '\t' || c == '\n' || c == '\r')
+                c = ' ';
         if (value.find('&') != std::string::npos)
             CountsOf(CountText(value, 0, false));
         bool isHref = attribute == "href" ||

@@ -1,5 +1,6 @@
-// The visible stand-ins for characters that would hide, break or reorder a shown name.
-#include "app/core/stand_ins.h"
+// The visible stand-ins for characters that would hide, break or reorder a shown name, and
+// the one-line form of the texts the readers and the findings carry.
+#include "scan/core/stand_ins.h"
 
 #include "scan/core/deceptive_characters.h"
 
@@ -51,6 +52,18 @@ size_t SequenceAt(const std::string& text, size_t i, uint32_t& codePoint)
     return 0;
 }
 
+std::string CodeOf(uint32_t codePoint)
+{
+    char code[16];
+    snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(codePoint));
+    return code;
+}
+
+bool IsC1Control(uint32_t codePoint)
+{
+    return codePoint >= 0x80 && codePoint <= 0x9F;
+}
+
 } // namespace
 
 std::string StandInFor(uint32_t codePoint)
@@ -61,12 +74,24 @@ std::string StandInFor(uint32_t codePoint)
         return Utf8Of(0x2421);
     if (!IsDeceptiveCharacter(codePoint))
         return "";
-    char code[16];
-    snprintf(code, sizeof code, "<U+%04X>", static_cast<unsigned>(codePoint));
-    return code;
+    return CodeOf(codePoint);
 }
 
-std::string WithStandIns(const std::string& utf8)
+namespace {
+
+bool IsBlank(uint32_t codePoint)
+{
+    return codePoint == '\t' || codePoint == '\n' || codePoint == '\v' || codePoint == '\f' || codePoint == '\r';
+}
+
+std::string OneLineStandIn(uint32_t codePoint)
+{
+    if (IsBlank(codePoint))
+        return " ";
+    return IsC1Control(codePoint) ? CodeOf(codePoint) : StandInFor(codePoint);
+}
+
+std::string Replaced(const std::string& utf8, bool oneLine)
 {
     std::string shown;
     size_t i = 0;
@@ -77,7 +102,7 @@ std::string WithStandIns(const std::string& utf8)
             shown += utf8[i++];
             continue;
         }
-        std::string standIn = StandInFor(codePoint);
+        std::string standIn = oneLine ? OneLineStandIn(codePoint) : StandInFor(codePoint);
         if (standIn.empty())
             shown.append(utf8, i, length);
         else
@@ -85,4 +110,16 @@ std::string WithStandIns(const std::string& utf8)
         i += length;
     }
     return shown;
+}
+
+} // namespace
+
+std::string WithStandIns(const std::string& utf8)
+{
+    return Replaced(utf8, false);
+}
+
+std::string OneLineText(const std::string& text)
+{
+    return Replaced(text, true);
 }
