@@ -319,3 +319,49 @@ TEST(AuditPlaces, AFolderGivenAgainOrInsideAnotherIsWalkedOnce)
 }
 
 } // namespace
+
+// A link to a folder out of the audited folder is followed into another theme and below an
+// icon folder only; one to /usr, to /proc (also by way of /proc's own links), to /dev or to
+// a plain folder is one link-outside finding, and nothing below it is read.
+TEST(AuditPlaces, FolderLinksOutOfTheWalkGoIntoIconThemesOnly)
+{
+    TempTree tree;
+    const std::string index = "[Icon Theme]\nName=t\nDirectories=32x32/apps\n[32x32/apps]\nSize=32\n";
+    tree.File("t/index.theme", index);
+    tree.File("t/32x32/apps/a.png", MakePng(32, 32));
+    tree.File("other/index.theme", index);
+    tree.File("other/32x32/apps/b.png", MakePng(32, 32));
+    tree.File("plain/c.png", MakePng(32, 32));
+    tree.File("data/icons/loose/d.png", MakePng(32, 32));
+    tree.Link("t/32x32/usr", "/usr");
+    tree.Link("t/32x32/proc", "/proc");
+    tree.Link("t/32x32/cwd", "/proc/self/cwd");
+    tree.Link("t/32x32/dev", "/dev/");
+    tree.Link("t/32x32/plain", "../../plain");
+    tree.Link("t/32x32/via", "usr/share/..");
+    tree.Link("t/32x32/other", "../../other/32x32/apps");
+    tree.Link("t/32x32/icons", tree / "data/icons/loose");
+    const char* dataHome = getenv("XDG_DATA_HOME");
+    std::string savedDataHome = dataHome ? dataHome : "";
+    setenv("XDG_DATA_HOME", (tree / "data").c_str(), 1);
+    CheckRun run = Check({tree / "t"});
+    if (dataHome)
+        setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    const std::string t = tree / "t/32x32/";
+    std::string real = tree.Root;
+    char* resolved = realpath(tree.Root.c_str(), nullptr);
+    if (resolved)
+        real = std::string(resolved) + "/";
+    free(resolved);
+    EXPECT_EQ(run.Out, "link-outside\t" + t + "cwd\t/proc\n"
+                       "link-outside\t" + t + "dev\t/dev\n"
+                       "unlisted-folder\t" + t + "icons\t" + tree.Root + "t/index.theme\n"
+                       "unlisted-folder\t" + t + "other\t" + tree.Root + "t/index.theme\n"
+                       "link-outside\t" + t + "plain\t" + real + "plain\n"
+                       "link-outside\t" + t + "proc\t/proc\n"
+                       "link-outside\t" + t + "usr\t/usr\n"
+                       "link-outside\t" + t + "via\t/usr\n");
+    EXPECT_EQ(run.Status, 1);
+}

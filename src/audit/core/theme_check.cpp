@@ -138,7 +138,7 @@ void AddThemeFindings(const ThemeWalk& walk, const ThemeLayout& layout, HeldFold
     LinkedReach linked;
     if (!walk.Links.empty()) {
         AddWalkedFolders(walk.IconFiles, walk.Folders, walk.Links, true, listings);
-        linked.Folders = FindLinkedFolders(layout, walk.Folders, walk.Links, listings);
+        linked.Folders = FindLinkedFolders(layout, walk.Folders, walk.Links, listings, found);
         linked.Listings = &listings;
         for (const WalkedFolder& folder : walk.Folders)
             linked.Walked.insert(folder.Path);
