@@ -40,9 +40,10 @@ SizesContent Shown;
 // The build of App.SizeNames under way; null when none is.
 std::shared_ptr<SizeIndexWork> IndexWork;
 unsigned LastIndexGeneration = 0;
-// A build that ends within a frame is waited for, so that an ordinary theme's columns come
-// with the window; a longer one shows the window first, with a waiting text.
-constexpr std::chrono::microseconds IndexWaitWithinFrame{16000};
+// A build that ends within part of a frame is waited for, so that an ordinary theme's
+// columns come with the window; a longer one shows the window first, with a waiting text,
+// and the rest of the frame is left for drawing it.
+constexpr std::chrono::microseconds IndexWaitWithinFrame{8000};
 
 std::string Words(const std::string& programText)
 {

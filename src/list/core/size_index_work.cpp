@@ -23,7 +23,7 @@ void BuildIndex(SizeIndexWork& work, const std::function<void(SizeIndexWork&)>& 
 void StartSizeIndexWork(const std::shared_ptr<SizeIndexWork>& work, std::function<void(SizeIndexWork&)> done)
 {
     std::shared_ptr<SizeIndexWork> shared = work;
-    if (!StartLoneWorker([shared, done] { BuildIndex(*shared, done); }, ThreadPriority::Background))
+    if (!StartLoneWorker([shared, done] { BuildIndex(*shared, done); }, ThreadPriority::OfStarter))
         BuildIndex(*work, done);
 }
 

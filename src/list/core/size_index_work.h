@@ -24,10 +24,10 @@ struct SizeIndexWork {
     std::condition_variable Finished;
 };
 
-// Builds work's index of the folders in the window's order (OrderSizeColumns) on a
-// background worker that shares work, then calls done there (it must not block); with no
-// thread to be had, on the calling thread. Whoever drops work last frees it, so a build that
-// is no longer wanted runs out on its own.
+// Builds work's index of the folders in the window's order (OrderSizeColumns) on a worker of
+// its own, at the caller's priority (the user waits for it), that shares work, then calls
+// done there (it must not block); with no thread to be had, on the calling thread. Whoever
+// drops work last frees it, so a build that is no longer wanted runs out on its own.
 void StartSizeIndexWork(const std::shared_ptr<SizeIndexWork>& work, std::function<void(SizeIndexWork&)> done);
 // Waits at most most for work to be Done; whether it is.
 bool WaitForSizeIndexWork(SizeIndexWork& work, std::chrono::microseconds most);
