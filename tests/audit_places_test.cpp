@@ -333,14 +333,13 @@ TEST(AuditPlaces, FolderLinksOutOfTheWalkGoIntoIconThemesOnly)
     tree.File("other/32x32/apps/b.png", MakePng(32, 32));
     tree.File("plain/c.png", MakePng(32, 32));
     tree.File("data/icons/loose/d.png", MakePng(32, 32));
-    tree.Link("t/32x32/usr", "/usr");
-    tree.Link("t/32x32/proc", "/proc");
-    tree.Link("t/32x32/cwd", "/proc/self/cwd");
-    tree.Link("t/32x32/dev", "/dev/");
-    tree.Link("t/32x32/plain", "../../plain");
-    tree.Link("t/32x32/via", "usr/share/..");
-    tree.Link("t/32x32/other", "../../other/32x32/apps");
-    tree.Link("t/32x32/icons", tree / "data/icons/loose");
+    const std::pair<const char*, std::string> links[] = {
+        {"usr", "/usr"}, {"proc", "/proc"}, {"cwd", "/proc/self/cwd"}, {"dev", "/dev/"},
+        {"plain", "../../plain"}, {"via", "usr/share/.."}, {"other", "../../other/32x32/apps"},
+        {"icons", tree / "data/icons/loose"},
+    };
+    for (const auto& link : links)
+        tree.Link(std::string("t/32x32/") + link.first, link.second);
     const char* dataHome = getenv("XDG_DATA_HOME");
     std::string savedDataHome = dataHome ? dataHome : "";
     setenv("XDG_DATA_HOME", (tree / "data").c_str(), 1);
