@@ -37,6 +37,13 @@
 #   svg-100m    a 100 MB drawing
 #   svg-bomb    a .svgz that inflates to 4 GiB
 #   svg-zero, svg-fifo  links to /dev/zero and to a fifo
+# And the window and --check on a size folder of many PNG names (hard links to one small PNG
+# file, so the tree costs no disk), beside a 16x16 folder of one icon (idle_probe --enter):
+#   files-10k, files-100k, files-1m
+#               10,000, 100,000 and 1,000,000 names: the window's time to idle and peak memory,
+#               each per row, the first Enter on a row until the sizes window is shown and until
+#               it shows its columns, the most the window's loop came late meanwhile; then
+#               --check's time and peak memory, per file
 #   bench/hostile-trees.sh BUILD PROGRAM... [-- TREE...]   (BUILD holds bench/idle_watch)
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -48,7 +55,8 @@ trees=("$@")
 [ ${#trees[@]} -eq 0 ] && trees=(plain deep-255 deep-1 chain-1100 sparse-16g sparse-64g sparse-1t subfolders-100k
                                    vanishing-window-30k vanishing-window-100k vanishing-30k repeated-40 repeated-1000
                                    overlapping-999 links-1000 links-10000
-                                   svg-laughs svg-quadratic svg-nested svg-100m svg-bomb svg-zero svg-fifo)
+                                   svg-laughs svg-quadratic svg-nested svg-100m svg-bomb svg-zero svg-fifo
+                                   files-10k files-100k files-1m)
 limit=${CHECK_LIMIT:-120}
 window_limit=${WINDOW_LIMIT:-1800}
 runs=${RUNS:-3}
@@ -237,6 +245,41 @@ vanishing_window() {   # name program
     rm -rf "$folder"
 }
 
+# count names of PNG files of equal bytes in folder, hard links to one file in 60,000 (a file
+# system takes 65,000 links to a file at most)
+linked_names() {   # folder count
+    mkdir -p "$1"
+    python3 -c 'import os, shutil, sys
+folder, icon, count = sys.argv[1], sys.argv[2], int(sys.argv[3])
+for i in range(count):
+    name = os.path.join(folder, "%d.png" % i)
+    if i % 60000 == 0:
+        shutil.copyfile(icon, name)
+        first = name
+    else:
+        os.link(first, name)' "$1" "$icon" "$2"
+}
+
+# The window and --check on a size folder of many names.
+many_files() {   # name program
+    local count=${1#files-} folder=$work/$1
+    count=${count/k/000}
+    count=${count/m/000000}
+    if [ ! -d "$folder" ]; then
+        linked_names "$folder/32x32" "$count"
+        mkdir -p "$folder/16x16"
+        cp "$icon" "$folder/16x16/0.png"
+    fi
+    "$here/tests/run-with-x.sh" "$(dirname "$2")/bench/idle_probe" --enter --wait "$window_limit" "$folder/" |
+        awk '/^idle_ns/ { for (i = 1; i < NF; i += 2) f[$i] = $(i + 1)
+                          printf "idle %.2f s (%.1f us/row), peak %.0f MiB (%.0f B/row), CPU %.1f s (%.1f us/row); ",
+                                 f["idle_after_ms"] / 1000, f["idle_after_ms"] * 1000 / f["rows"], f["peak_kib"] / 1024,
+                                 f["peak_kib"] * 1024 / f["rows"], f["cpu_ns"] / 1e9, f["cpu_ns"] / 1e3 / f["rows"] }
+             /^enter_/ { printf "Enter: shown %.1f ms, columns %.1f ms, loop late at most %.1f ms, GUI thread %.1f ms, resident +%.0f MiB; ",
+                                $2 / 1e6, $4 / 1e6, $6, $8, $10 / 1024 }'
+    /usr/bin/time -f '--check %e s, peak %M KiB' timeout "$limit" "$2" --check "$folder" 2>&1 >/dev/null | tail -n 1
+}
+
 echo "cores: $(nproc)"
 for name in "${trees[@]}"; do
     case $name in
@@ -246,6 +289,14 @@ for name in "${trees[@]}"; do
                 printf '%-15s run %d  %-40s %s\n' "$name" "$run" "$program" "$(check_tree "$name" "$program")"
             done
         done
+        continue ;;
+    files-*)
+        for run in $(seq "$runs"); do
+            for program in "${programs[@]}"; do
+                printf '%-10s run %d  %-40s %s\n' "$name" "$run" "$program" "$(many_files "$name" "$program")"
+            done
+        done
+        rm -rf "${work:?}/$name"
         continue ;;
     svg-*)
         tree=$(build_tree "$name")

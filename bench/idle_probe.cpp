@@ -3,7 +3,7 @@
 // Run by idle_bench under an X server; prints its findings and nothing else.
 //
 //   idle_probe [--reference] [--page] [--rescan SIZE] [--popup] [--wait SECONDS]
-//              [--remove FOLDER --remove-after MS] BASE_FOLDER
+//              [--remove FOLDER --remove-after MS] [--enter] BASE_FOLDER
 //
 // --rescan: once idle after the start-up, SIZE is picked in the size drop-down as the user
 // picks it, and the time from the pick until idle again is printed (rescan_ns).
@@ -21,6 +21,13 @@
 // idle, and the most a timer of the window's loop came late from the loop's start on: the
 // longest the GUI thread was kept from its loop (removal_* and late_ms).
 //
+// --enter: once idle, Enter on the first row, queued as the list queues it; printed are the
+// times until the sizes window is shown (enter_shown_ns) and until it shows its columns
+// (enter_columns_ns), and the most a timer of the window's loop came late meanwhile
+// (enter_late_ms), the GUI thread's processor time meanwhile (enter_gui_ms) and what the
+// resident size grew by (enter_rss_kib: the index of names). In the start-up's line peak_kib is the process's peak resident size at
+// idle, idle_after_ms the time from the probe's start.
+//
 // Idle means: the start-up fill is done, GTK has no event, redraw or row sizing left to do
 // (a lowest-priority idle runs only when every higher source is quiet, and the tree view
 // sizes its rows in an idle of higher priority), the X server has done the drawing, no
@@ -31,6 +38,7 @@
 #include "app/main_window.h"
 #include "app/start_up.h"
 #include "list/icon_rows.h"
+#include "list/sizes_window.h"
 // an older build's probe is built from this same source
 #if __has_include("list/fill_findings.h")
 #include "list/fill_findings.h"
@@ -267,6 +275,44 @@ void PopUpAndPick(int timeoutMs, LatenessTimer& lateness, double startLate)
            count, startLate, shownNs, popupNs, popupLate, pickNs, TakeWorstMs(lateness));
 }
 
+bool SizesColumnsShown()
+{
+#if __has_include("list/core/size_index_work.h")
+    if (SizesIndexPending())
+        return false;
+#endif
+    return SizesUi.Window && gtk_widget_get_mapped(SizesUi.Window) && !SizesUi.Columns.empty();
+}
+
+// Enter on the first row as the list queues it, until the sizes window is shown and until
+// it shows its columns.
+void EnterOnFirstRow(int timeoutMs)
+{
+    RunUntilIdle(timeoutMs);
+    LatenessTimer lateness;
+    long rssBefore = StatusKilobytes("VmRSS:");
+    long long start = MonotonicNs();
+    long long guiStart = ClockNs(CLOCK_THREAD_CPUTIME_ID);
+    QueueEvent(EventKind::WidgetEvent, IconListId, MainWindowId, WidgetEventType::Activate, 1);
+    long long deadline = start + static_cast<long long>(timeoutMs) * 1000000LL;
+    long long shownNs = -1;
+    while (MonotonicNs() < deadline && !SizesColumnsShown()) {
+        if (shownNs < 0 && SizesUi.Window && gtk_widget_get_mapped(SizesUi.Window))
+            shownNs = MonotonicNs() - start;
+        RunOneEvent();
+    }
+    long long columnsNs = SizesColumnsShown() ? MonotonicNs() - start : -1;
+    if (shownNs < 0)
+        shownNs = columnsNs;
+    long long guiNs = ClockNs(CLOCK_THREAD_CPUTIME_ID) - guiStart;
+    // a timer kept waiting by the last work tells so once it runs
+    for (long long until = MonotonicNs() + 50000000LL; MonotonicNs() < until;)
+        RunOneEvent();
+    printf("enter_shown_ns %lld enter_columns_ns %lld enter_late_ms %.1f enter_gui_ms %.1f enter_rss_kib %ld\n",
+           shownNs, columnsNs, static_cast<double>(lateness.WorstNs) / 1e6, static_cast<double>(guiNs) / 1e6,
+           StatusKilobytes("VmRSS:") - rssBefore);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -274,6 +320,7 @@ int main(int argc, char** argv)
     bool reference = false;
     bool page = false;
     bool popup = false;
+    bool enter = false;
     std::string rescan;
     int waitSeconds = 60;
     std::string base, removed;
@@ -285,6 +332,8 @@ int main(int argc, char** argv)
             page = true;
         else if (strcmp(argv[i], "--popup") == 0)
             popup = true;
+        else if (strcmp(argv[i], "--enter") == 0)
+            enter = true;
         else if (strcmp(argv[i], "--rescan") == 0 && i + 1 < argc)
             rescan = argv[++i];
         else if (strcmp(argv[i], "--wait") == 0 && i + 1 < argc)
@@ -341,14 +390,18 @@ int main(int argc, char** argv)
         g_usleep(5000);
     }
     bool stable = RunUntilIdle(10000) && VerticalExtent() == extent;
-    printf("idle_ns %lld rows %d height %.0f stable %s gui_ns %lld cpu_ns %lld idle_cores_ms %.0f\n", idleNs,
-           rows, extent, stable ? "yes" : "no", guiNs, cpuNs, idleCoresMs);
+    printf("idle_ns %lld rows %d height %.0f stable %s gui_ns %lld cpu_ns %lld idle_cores_ms %.0f peak_kib %ld "
+           "idle_after_ms %.0f\n",
+           idleNs, rows, extent, stable ? "yes" : "no", guiNs, cpuNs, idleCoresMs, StatusKilobytes("VmHWM:"),
+           (idleNs - startNs) / 1e6);
     if (page)
         PageThroughList();
     if (popup)
         PopUpAndPick(waitSeconds * 1000, *lateness, startLate);
     if (!rescan.empty())
         printf("rescan_ns %lld\n", RescanUntilIdle(rescan, waitSeconds * 1000));
+    if (enter)
+        EnterOnFirstRow(waitSeconds * 1000);
     fflush(stdout);
     ReleaseResources();
     return 0;

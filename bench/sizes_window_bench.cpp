@@ -36,14 +36,20 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The window opened on a row and drawn, as the dispatcher opens it; audited, when given,
-// the time until the audit's findings are shown too.
-double OpenOn(int row, bool dropIndex, double* audited = nullptr)
+// The window opened on a row and drawn with its columns, as the dispatcher opens it (its
+// index built on a worker meanwhile, when it was dropped); answered, when given, the time
+// until the window is first drawn; audited, the time until the audit's findings are shown too.
+double OpenOn(int row, bool dropIndex, double* audited = nullptr, double* answered = nullptr)
 {
     if (dropIndex)
         App.SizeNames = SizeIndex();
     double start = Now();
     ShowSizesWindow(row);
+    gdk_window_process_all_updates();
+    gdk_display_sync(gdk_display_get_default());
+    if (answered)
+        *answered = Now() - start;
+    PumpUntil([] { return !SizesIndexPending(); }, 30000);
     gdk_window_process_all_updates();
     gdk_display_sync(gdk_display_get_default());
     double shown = Now() - start;
@@ -76,8 +82,11 @@ void MeasureTheme(const char* name, const std::string& base)
     std::vector<double> later;
     std::vector<double> rescans;
     std::vector<double> audits;
+    std::vector<double> answers;
     for (int run = 0; run < Runs; ++run) {
-        first.push_back(OpenOn((rows / 3 + run * 7) % rows, true));
+        double answered = 0;
+        first.push_back(OpenOn((rows / 3 + run * 7) % rows, true, nullptr, &answered));
+        answers.push_back(answered);
         CloseSizesWindow();
         double audited = 0;
         later.push_back(OpenOn((rows / 2 + run * 11) % rows, false, &audited));
@@ -86,10 +95,10 @@ void MeasureTheme(const char* name, const std::string& base)
         rescans.push_back(RescanOnce());
     }
     double rescan = Median(rescans);
-    printf("%-7s %zu size folders, %d rows in %s: first %.1f ms (%.2f x a rescan), later %.1f ms (%.2f x), "
-           "findings shown after %.1f ms (%.2f x); rescan of one size folder %.1f ms\n",
+    printf("%-7s %zu size folders, %d rows in %s: first %.1f ms (%.2f x a rescan; the window drawn after %.1f ms), "
+           "later %.1f ms (%.2f x), findings shown after %.1f ms (%.2f x); rescan of one size folder %.1f ms\n",
            name, App.SizeNames.Sizes.size(), rows, App.SizeFolder.c_str(), Median(first) * 1000,
-           Median(first) / rescan, Median(later) * 1000, Median(later) / rescan, Median(audits) * 1000,
+           Median(first) / rescan, Median(answers) * 1000, Median(later) * 1000, Median(later) / rescan, Median(audits) * 1000,
            Median(audits) / rescan, rescan * 1000);
     CloseApp();
 }

@@ -319,3 +319,48 @@ TEST(AuditPlaces, AFolderGivenAgainOrInsideAnotherIsWalkedOnce)
 }
 
 } // namespace
+
+// A link to a folder out of the audited folder is followed into another theme and below an
+// icon folder only; one to /usr, to /proc (also by way of /proc's own links), to /dev or to
+// a plain folder is one link-outside finding, and nothing below it is read.
+TEST(AuditPlaces, FolderLinksOutOfTheWalkGoIntoIconThemesOnly)
+{
+    TempTree tree;
+    const std::string index = "[Icon Theme]\nName=t\nDirectories=32x32/apps\n[32x32/apps]\nSize=32\n";
+    tree.File("t/index.theme", index);
+    tree.File("t/32x32/apps/a.png", MakePng(32, 32));
+    tree.File("other/index.theme", index);
+    tree.File("other/32x32/apps/b.png", MakePng(32, 32));
+    tree.File("plain/c.png", MakePng(32, 32));
+    tree.File("data/icons/loose/d.png", MakePng(32, 32));
+    const std::pair<const char*, std::string> links[] = {
+        {"usr", "/usr"}, {"proc", "/proc"}, {"cwd", "/proc/self/cwd"}, {"dev", "/dev/"},
+        {"plain", "../../plain"}, {"via", "usr/share/.."}, {"other", "../../other/32x32/apps"},
+        {"icons", tree / "data/icons/loose"},
+    };
+    for (const auto& link : links)
+        tree.Link(std::string("t/32x32/") + link.first, link.second);
+    const char* dataHome = getenv("XDG_DATA_HOME");
+    std::string savedDataHome = dataHome ? dataHome : "";
+    setenv("XDG_DATA_HOME", (tree / "data").c_str(), 1);
+    CheckRun run = Check({tree / "t"});
+    if (dataHome)
+        setenv("XDG_DATA_HOME", savedDataHome.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    const std::string t = tree / "t/32x32/";
+    std::string real = tree.Root;
+    char* resolved = realpath(tree.Root.c_str(), nullptr);
+    if (resolved)
+        real = std::string(resolved) + "/";
+    free(resolved);
+    EXPECT_EQ(run.Out, "link-outside\t" + t + "cwd\t/proc\n"
+                       "link-outside\t" + t + "dev\t/dev\n"
+                       "unlisted-folder\t" + t + "icons\t" + tree.Root + "t/index.theme\n"
+                       "unlisted-folder\t" + t + "other\t" + tree.Root + "t/index.theme\n"
+                       "link-outside\t" + t + "plain\t" + real + "plain\n"
+                       "link-outside\t" + t + "proc\t/proc\n"
+                       "link-outside\t" + t + "usr\t/usr\n"
+                       "link-outside\t" + t + "via\t/usr\n");
+    EXPECT_EQ(run.Status, 1);
+}

@@ -139,7 +139,7 @@ TEST(CheckCommand, ExitStatusesAndMessages)
         {"a baseline", {"--check", "--baseline=dirty.txt", "dirty"}, 0,
          "glimmerbox: 1 PNG file, 0 problems; 1 in the baseline\n", false},
         {"a missing baseline", {"--check", "--baseline=missing.txt", "dirty"}, 2,
-         "glimmerbox: cannot read the baseline missing.txt: No such file or directory\n", false},
+         "glimmerbox: cannot use the baseline missing.txt: No such file or directory\n", false},
         {"wrong option", {"--check", "--no-such-option", "clean"}, 2,
          "glimmerbox: Unknown option --no-such-option\n"
          "Run 'glimmerbox --help' to see a full list of available command line options.\n",

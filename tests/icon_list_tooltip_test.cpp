@@ -29,9 +29,8 @@ TEST(IconListTooltipText, NamesEachProblemInWords)
          "Picture is 40 \u00D7 40 in a folder of 14 \u00D7 14 to 18 \u00D7 18, through the link to ../../48x48/a.png"},
         {FindingKind::NotPng, "a link saved as a text file: ../../16x16/apps/a.png",
          "Not a PNG file but a link saved as a text file: ../../16x16/apps/a.png"},
-        {FindingKind::BadName, "\" \" is not printable ASCII, so gtk-update-icon-cache writes no cache for the whole theme",
-         "Name that icon lookup and its cache cannot take: \" \" is not printable ASCII, so gtk-update-icon-cache "
-         "writes no cache for the whole theme"},
+        {FindingKind::BadName, "a space: gtk-update-icon-cache refuses it and writes no cache for the whole theme",
+         "Name that icon lookup and its cache cannot take: a space: gtk-update-icon-cache refuses it and writes no cache for the whole theme"},
         {FindingKind::SizeMismatch, "24x22, not square, expected 20x20 to 24x24", "Picture is 24 \u00D7 22, not square"},
         {FindingKind::StaleCache, "/t is newer than the cache, so lookup ignores the cache",
          "Icon cache out of date: /t is newer than the cache, so lookup ignores the cache"},
@@ -164,8 +163,8 @@ TEST_F(IconListTooltipTest, RowsOfAThemeSayWhatLookupMakesOfThem)
               "Shown at its size by GTK 3 and Qt only: GTK 2 and GTK 4 show \u2026/apps/b.png instead");
     EXPECT_EQ(TooltipOfRow(1 - places, 5000),
               "Shown at its size by GTK 2 and GTK 4 only: GTK 3 and Qt show \u2026/places/b.png instead");
-    EXPECT_EQ(TooltipOfRow(2, 5000), "Name that icon lookup and its cache cannot take: \" \" is not printable ASCII, "
-                                     "so gtk-update-icon-cache writes no cache for the whole theme");
+    EXPECT_EQ(TooltipOfRow(2, 5000), "Name that icon lookup and its cache cannot take: a space: "
+                                     "gtk-update-icon-cache refuses it and writes no cache for the whole theme");
     EXPECT_EQ(TooltipOfRow(3, 5000), "PNG picture in a folder that index.theme declares Scalable");
 }
 

@@ -81,16 +81,17 @@ GITHUB_CODES = {"%25": "%", "%0D": "\r", "%0A": "\n", "%3A": ":", "%2C": ","}
 
 
 def github_unescaped(text, codes):
-    expect(re.fullmatch(r"(?:[^%]|%(?:" + "|".join(c[1:] for c in codes) + "))*", text),
+    expect(re.fullmatch(r"(?:[^%]|%(?:" + "|".join(c[1:] for c in codes) + "))*", text, re.S),
            "a %% that is no escape in %r" % text)
     return re.sub("|".join(codes), lambda m: GITHUB_CODES[m.group(0)], text)
 
 
 def github_findings(data, context):
-    text = data.decode("utf-8")
+    # file= holds the path's own bytes, which need not be UTF-8
+    text = data.decode("utf-8", "surrogateescape")
     expect("\r" not in text, "a CR in a workflow command")
     findings = []
-    command = re.compile(r"::(error|warning) file=([^,:]*),title=([^,:]*)::(.*)")
+    command = re.compile(r"::(error|warning) file=([^,:]*),title=([^,:]*)::(.*)", re.S)
     for line in text.split("\n")[:-1]:
         match = command.fullmatch(line)
         expect(match, "not a workflow command: %r" % line)
@@ -100,7 +101,9 @@ def github_findings(data, context):
         kind = github_unescaped(title, properties)
         wanted = "warning" if kind in context["warnings"] else "error"
         expect(level == wanted, "%s for %s, where %s is wanted" % (level, kind, wanted))
-        findings.append((kind, github_unescaped(path, properties), github_unescaped(message, data_codes)))
+        message.encode("utf-8")
+        findings.append((kind, github_unescaped(path, properties).encode("utf-8", "surrogateescape"),
+                         github_unescaped(message, data_codes)))
     return findings
 
 
@@ -188,6 +191,11 @@ def main():
         if format_name == "sarif":
             # the location is the file itself, the detail as the text writes it
             expected = [(kind, unescaped(path), detail) for kind, path, detail in expected]
+        if format_name == "github":
+            # file= is the file itself; the message begins with the path as the text writes
+            # it where that reads otherwise
+            expected = [(kind, unescaped(path), detail if unescaped(path) == path.encode("utf-8")
+                         else path + ": " + detail) for kind, path, detail in expected]
         expect(len(got) == len(expected), "%d findings, where the text has %d" % (len(got), len(expected)))
         for number, (one, other) in enumerate(zip(got, expected), 1):
             expect(one == other, "finding %d is %r, where the text has %r" % (number, one, other))

@@ -2,6 +2,8 @@
 // folder; what the sizes window reads of those files.
 #include "list/core/size_columns.h"
 #include "list/core/pixel_cache.h"
+#include "list/core/size_column_order.h"
+#include "list/core/size_index_work.h"
 #include "scan/core/size_index.h"
 #include "temp_tree.h"
 
@@ -87,6 +89,63 @@ TEST(SizeIndex, IndexesAtMostTheFirstColumns)
     EXPECT_EQ(index.SizeCount, many.size());
     EXPECT_EQ(index.Sizes.back().Name, many[MaxSizeColumns - 1]);
     EXPECT_EQ(ChooseSizeFile(index.Sizes[0], "", "a.png").Place, SizePlace::SamePlace);
+}
+
+// Of many size folders the columns are the theme's own sizes in the order of their side,
+// not the first by name (10000x10000, 1000x1000, ...): those index.theme lists, then those
+// whose name names a size, then the rest.
+TEST(SizeIndex, TheColumnsAreTheThemesOwnSizesInSizeOrder)
+{
+    TempTree tree;
+    tree.File("index.theme", "[Icon Theme]\nName=t\nDirectories=256x256/apps,scalable/apps,16x16/apps,22x22/apps,"
+                             "actions\nScaledDirectories=16x16@2x/apps\n"
+                             "[256x256/apps]\nSize=256\n[scalable/apps]\nSize=16\nType=Scalable\n"
+                             "[16x16/apps]\nSize=16\n[22x22/apps]\nSize=22\n[actions]\nSize=8\n"
+                             "[16x16@2x/apps]\nSize=16\nScale=2\n");
+    std::vector<std::string> folders{"actions", "icons", "scalable"};
+    for (int side = 1; side <= 100; ++side)
+        folders.push_back(std::to_string(side * 100) + "x" + std::to_string(side * 100));
+    for (const char* own : {"16x16", "16x16@2x", "22x22", "256x256"})
+        folders.push_back(own);
+    std::sort(folders.begin(), folders.end());
+    std::vector<std::string> ordered = OrderSizeColumns(tree.Root, folders);
+    ASSERT_EQ(ordered.size(), folders.size());
+    const std::vector<std::string> first{"actions", "16x16", "22x22", "16x16@2x", "256x256", "scalable",
+                                         "100x100", "200x200"};
+    EXPECT_EQ(std::vector<std::string>(ordered.begin(), ordered.begin() + 8), first);
+    EXPECT_EQ(ordered[MaxSizeColumns - 1], "5800x5800");
+    EXPECT_EQ(ordered.back(), "icons");
+    // without an index.theme, the names alone
+    TempTree bare;
+    std::vector<std::string> some{"1000x1000", "32", "48x48@2", "48x48", "apps"};
+    EXPECT_EQ(OrderSizeColumns(bare.Root, some), (std::vector<std::string>{"32", "48x48", "48x48@2", "1000x1000", "apps"}));
+}
+
+// The index built on a worker is the one built here, of the folders in the window's order,
+// and says so once done.
+TEST(SizeIndex, BuiltOnAWorkerInTheWindowsOrder)
+{
+    TempTree tree;
+    MakeTheme(tree);
+    auto work = std::make_shared<SizeIndexWork>();
+    work->BaseFolder = tree.Root;
+    work->SizeFolders = {"48x48", "apps-extra", "22x22", "16x16"};
+    tree.Folder("apps-extra");
+    std::atomic<int> calls{0};
+    StartSizeIndexWork(work, [&](SizeIndexWork& done) {
+        EXPECT_EQ(&done, work.get());
+        ++calls;
+    });
+    ASSERT_TRUE(WaitForSizeIndexWork(*work, std::chrono::seconds(60)));
+    while (calls.load() == 0)
+        std::this_thread::yield();
+    const SizeIndex& index = work->Index;
+    ASSERT_EQ(index.Sizes.size(), 4u);
+    EXPECT_EQ(index.SizeCount, 4u);
+    EXPECT_EQ(index.Sizes[0].Name, "16x16");
+    EXPECT_EQ(index.Sizes[3].Name, "apps-extra");
+    EXPECT_EQ(ChooseSizeFile(index.Sizes[2], "apps/", "kate.png").Place, SizePlace::Missing);
+    EXPECT_EQ(ChooseSizeFile(index.Sizes[0], "apps/", "kate.png").Place, SizePlace::SamePlace);
 }
 
 TEST(SizeColumns, PicturesSizesLinksAndFindings)

@@ -24,7 +24,7 @@ std::string LabelText(GtkWidget* label)
 
 bool SizesWindowShown()
 {
-    return SizesUi.Window && gtk_widget_get_mapped(SizesUi.Window) && EventQueue.empty();
+    return SizesUi.Window && gtk_widget_get_mapped(SizesUi.Window) && EventQueue.empty() && !SizesIndexPending();
 }
 
 bool SizesWindowGone()
@@ -239,13 +239,15 @@ TEST(SizesWindowHostile, ManySizeFoldersALargePictureAndAFifo)
     ASSERT_EQ(SizesUi.Columns.size(), MaxSizeColumns);
     EXPECT_NE(LabelText(SizesUi.Header).find("the first 64 of " + std::to_string(HostileSizeFolders + 3) + " size folders"),
               std::string::npos);
-    EXPECT_EQ(LabelText(SizesUi.Columns[0].Title), "0big");
-    EXPECT_EQ(LabelText(SizesUi.Columns[0].SizeText).rfind("4096 \u00d7 4096", 0), 0u);
-    EXPECT_EQ(LabelText(SizesUi.Columns[1].SizeText), "no picture");
-    EXPECT_EQ(LabelText(SizesUi.Columns[2].SizeText), "32 \u00d7 32");
+    // the one folder named as a size first, then the others in the drop-down's order
+    EXPECT_EQ(LabelText(SizesUi.Columns[0].Title), "32x32");
+    EXPECT_EQ(LabelText(SizesUi.Columns[0].SizeText), "32 \u00d7 32");
+    EXPECT_EQ(LabelText(SizesUi.Columns[1].Title), "0big");
+    EXPECT_EQ(LabelText(SizesUi.Columns[1].SizeText).rfind("4096 \u00d7 4096", 0), 0u);
+    EXPECT_EQ(LabelText(SizesUi.Columns[2].SizeText), "no picture");
     EXPECT_LE(SizesPictureBytesHeld(), PicturePixelBudget);
     ASSERT_TRUE(PumpUntil([] { return !SizesFindingsPending(); }, 10000));
-    EXPECT_NE(LabelText(SizesUi.Columns[1].FindingsText).find("Not a file but a fifo"), std::string::npos);
+    EXPECT_NE(LabelText(SizesUi.Columns[2].FindingsText).find("Not a file but a fifo"), std::string::npos);
     // the window draws what it holds and still answers
     PumpFor(300);
     FocusWidget(SizesUi.Window);

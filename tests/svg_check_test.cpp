@@ -359,8 +359,7 @@ TEST(SvgCheck, ReportsEveryKindOfSvgFileAndNothingElse)
     CheckRun run = Check({theme});
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out,
-              "bad-name\t" + apps + "Bad Name.svg\t\" \" is not printable ASCII, so gtk-update-icon-cache writes no "
-              "cache for the whole theme\n"
+              "bad-name\t" + apps + "Bad Name.svg\ta space: gtk-update-icon-cache refuses it and writes no cache for the whole theme\n"
               "bad-name\t" + apps + "Upper.SVGZ\tupper-case extension .SVGZ, which lookup never asks for\n"
               "too-large\t" + apps + "bomb.svgz\tinflates to more than 8388608 bytes\n"
               "damaged\t" + apps + "broken.svg\tXML parse error: Error domain 1 code 77 on line 1 column 93 of "

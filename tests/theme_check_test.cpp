@@ -543,6 +543,34 @@ TEST(ThemeCheck, EveryFormatHoldsTheFindingsOfTheText)
     ExpectEveryFormatHoldsTheText({names.Theme, kinds.Theme + "/32x32/apps/"});
 }
 
+// A workflow command's file= is the file's own path, in GitHub's escaping of its own
+// characters only, so that GitHub finds the file; the message reads as the text line, and
+// begins with the path's escaped form where the bytes read otherwise.
+TEST(ThemeCheck, GithubFileIsTheFilesOwnPath)
+{
+    struct Case { const char* name; const char* file; const char* readable; };
+    const Case cases[] = {
+        {"back\\slash.png", "back\\slash.png", "back\\\\slash.png"},
+        {"a%b:c,d.png", "a%25b%3Ac%2Cd.png", nullptr},
+        {"cr\rlf\n.png", "cr%0Dlf%0A.png", "cr\\rlf\\n.png"},
+        {"tab\t.png", "tab\t.png", "tab\\t.png"},
+        {"caf\xc3\xa9.png", "caf\xc3\xa9.png", nullptr},
+        {"latin\xe9.png", "latin\xe9.png", "latin\\xE9.png"},
+    };
+    for (const Case& c : cases) {
+        TempTree theme;
+        theme.File(std::string("t/") + c.name, "not a picture");
+        CheckOptions options;
+        options.Format = "github";
+        options.Ignore = {"bad-name"};
+        CheckRun run = Check({theme / "t"}, options);
+        std::string message = c.readable ? EscapeBytes(theme / "t/") + c.readable + ": " : "";
+        EXPECT_EQ(run.Out, "::error file=" + GithubProperty(theme / "t/") + c.file + ",title=not-png::" + message +
+                               "no PNG signature\n")
+            << c.name;
+    }
+}
+
 // A baseline holds an earlier text report: its findings are left out of the lines and the
 // status, and counted; a line it holds that no longer is found changes nothing.
 TEST(ThemeCheck, ABaselineLeavesOutWhatItHolds)
@@ -596,27 +624,57 @@ TEST(ThemeCheck, ABaselineLeavesOutWhatItHolds)
     }
 }
 
-// A baseline that cannot be read stops the audit before it checks anything, as a wrong
-// argument does.
-TEST(ThemeCheck, ABaselineThatCannotBeReadIsStatusTwo)
+// A baseline that cannot be taken stops the audit before it checks anything, as a wrong
+// argument does: only a regular file of text is read (a link to one followed), at most
+// 16 MiB, and a fifo is never waited on; a report in another format says so.
+TEST(ThemeCheck, ABaselineThatCannotBeTakenIsStatusTwo)
 {
     KindsTree kinds;
-    const std::string missing = kinds.Tree / "no-such-baseline";
-    struct Case { std::string baseline; const char* message; };
+    TempTree files;
+    files.Link("zero", "/dev/zero");
+    files.Fifo("fifo");
+    files.Link("fifo-link", "fifo");
+    files.Folder("folder");
+    files.File("nul", std::string("not-png\ta\0b\tc\n", 13));
+    files.File("large");
+    ASSERT_EQ(truncate((files / "large").c_str(), off_t(17) << 20), 0);
+    for (const char* format : {"json", "sarif"}) {
+        CheckOptions options;
+        options.Format = format;
+        files.File(format, Check({kinds.Theme}, options).Out);
+    }
+    const std::string notText = ", not a text report (make the baseline with --format=text)";
+    struct Case { std::string baseline; std::string message; };
     const Case cases[] = {
-        {missing, "No such file or directory"},
-        {kinds.Tree.Root, "Is a directory"},
+        {kinds.Tree / "no-such-baseline", "No such file or directory"},
         {"", "No such file or directory"},
+        {kinds.Tree.Root, "a folder, not a regular file"},
+        {files / "folder", "a folder, not a regular file"},
+        {files / "zero", "a character device, not a regular file"},
+        {files / "fifo", "a fifo, not a regular file"},
+        {files / "fifo-link", "a fifo, not a regular file"},
+        {files / "large", "17825792 bytes, more than the 16 MiB a baseline may hold"},
+        {files / "nul", "not text: it holds a NUL byte"},
+        {files / "json", "a JSON report" + notText},
+        {files / "sarif", "a SARIF log" + notText},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.baseline);
         CheckOptions options;
         options.HasBaseline = true;
         options.Baseline = c.baseline;
         CheckRun run = Check({kinds.Theme}, options);
         EXPECT_EQ(run.Status, 2);
         EXPECT_EQ(run.Out, "");
-        EXPECT_EQ(run.Err, "glimmerbox: cannot read the baseline " + EscapeBytes(c.baseline) + ": " + c.message + "\n");
+        EXPECT_EQ(run.Err, "glimmerbox: cannot use the baseline " + EscapeBytes(c.baseline) + ": " + c.message + "\n");
     }
+    // a link to a regular file is followed
+    files.File("text", Check({kinds.Theme}).Out);
+    files.Link("text-link", "text");
+    CheckOptions options;
+    options.HasBaseline = true;
+    options.Baseline = files / "text-link";
+    EXPECT_EQ(Check({kinds.Theme}, options).Status, 0);
 }
 
 } // namespace

@@ -105,11 +105,11 @@ TEST(ThemeLookupRules, NamesLookupCannotTake)
         {"edit-copy.png", ""},
         {"org.gnome.Foo+bar@2x_1.png", ""},
         {"a,b;c(d)~e!f#g=h[i]$'&.png", ""},
-        {"My Icon (copy).png", "\" \" is not printable ASCII, so gtk-update-icon-cache writes no cache for the whole theme"},
-        {"caf\xc3\xa9 \x7f.png", "\"\xc3\xa9\", \" \" and \"\x7f\" are not printable ASCII, so gtk-update-icon-cache "
-                                "writes no cache for the whole theme"},
-        {"latin\xe9.PNG", "\"\xe9\" is not printable ASCII, so gtk-update-icon-cache writes no cache for the whole "
-                          "theme; upper-case extension .PNG, which lookup never asks for"},
+        {"My Icon (copy).png", "a space: gtk-update-icon-cache refuses it and writes no cache for the whole theme"},
+        {"caf\xc3\xa9 \x7f.png", "a space and bytes outside printable ASCII (\"\xc3\xa9\" and \"\x7f\"): "
+                                "gtk-update-icon-cache refuses them and writes no cache for the whole theme"},
+        {"latin\xe9.PNG", "a byte outside printable ASCII (\"\xe9\"): gtk-update-icon-cache refuses it and writes no "
+                          "cache for the whole theme; upper-case extension .PNG, which lookup never asks for"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(BadNameReason(c.name), c.reason) << c.name;
@@ -138,20 +138,31 @@ bool CacheToolWritesCache(const std::string& theme)
 }
 
 // bad-name says the cache tool writes no cache exactly for the names with which the real
-// tool writes none: every byte in a name, and an extension it passes over.
+// tool writes none, every byte in a name, and an extension it passes over; and it names
+// what the tool refuses: the space, or the byte outside printable ASCII.
 TEST(ThemeLookupRules, NamesTheCacheToolRejects)
 {
-    std::vector<std::string> names{"ICON.PNG", "edit-copy.png", "caf\xc3\xa9.png"};
-    for (int byte = 1; byte < 256; ++byte)
+    const std::string refused = ": gtk-update-icon-cache refuses it and writes no cache for the whole theme";
+    struct Case { std::string name; std::string reason; };
+    std::vector<Case> cases{{"ICON.PNG", "upper-case extension .PNG, which lookup never asks for"},
+                            {"edit-copy.png", ""},
+                            {"caf\xc3\xa9.png", "a byte outside printable ASCII (\"\xc3\xa9\")" + refused}};
+    for (int byte = 1; byte < 256; ++byte) {
+        std::string character(1, static_cast<char>(byte));
+        std::string reason = byte == ' '                 ? "a space" + refused
+                             : byte > ' ' && byte < 0x7f ? ""
+                                                         : "a byte outside printable ASCII (\"" + character + "\")" + refused;
         if (byte != '/')
-            names.push_back("a" + std::string(1, static_cast<char>(byte)) + "b.png");
-    for (const std::string& name : names) {
+            cases.push_back({"a" + character + "b.png", reason});
+    }
+    for (const Case& c : cases) {
         TempTree tree;
         tree.File("theme/index.theme", IndexInheriting(""));
         tree.File("theme/16x16/apps/ok.png", MakePng(16, 16));
-        tree.File("theme/16x16/apps/" + name, MakePng(16, 16));
-        bool noCacheSaid = BadNameReason(name).find("gtk-update-icon-cache writes no cache") != std::string::npos;
-        EXPECT_EQ(CacheToolWritesCache(tree / "theme"), !noCacheSaid) << name;
+        tree.File("theme/16x16/apps/" + c.name, MakePng(16, 16));
+        EXPECT_EQ(BadNameReason(c.name), c.reason) << c.name;
+        bool noCacheSaid = c.reason.find("writes no cache") != std::string::npos;
+        EXPECT_EQ(CacheToolWritesCache(tree / "theme"), !noCacheSaid) << c.name;
     }
 }
 
@@ -284,8 +295,7 @@ TEST(ThemeLookup, ReportsEveryKindOfTheThemeAndNothingElse)
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out,
         "unlisted-folder\t" + theme + "16x16/animations\t" + index + "\n"
-        "bad-name\t" + theme + "16x16/apps/My Icon (copy).png\t\" \" is not printable ASCII, so "
-            "gtk-update-icon-cache writes no cache for the whole theme\n"
+        "bad-name\t" + theme + "16x16/apps/My Icon (copy).png\ta space: gtk-update-icon-cache refuses it and writes no cache for the whole theme\n"
         "clash\t" + theme + "16x16/apps/a.png\t" + Places16 + "\n"
         "size-mismatch\t" + theme + "16x16/apps/chain.png\t22x22, expected 16x16, through the link to "
             "../../22x22/apps/big.png\n"

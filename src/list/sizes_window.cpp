@@ -7,6 +7,7 @@
 #include "app/widgets/picture_pixbuf.h"
 #include "app/widgets/widget_text.h"
 #include "list/core/size_columns.h"
+#include "list/core/size_index_work.h"
 #include "list/icon_list_tooltip.h"
 #include "list/icon_rows.h"
 #include "list/icon_store.h"
@@ -35,6 +36,14 @@ struct SizesContent {
     std::unique_ptr<SizeFindingsRun> Findings;   // null once the findings are shown
 };
 SizesContent Shown;
+
+// The build of App.SizeNames under way; null when none is.
+std::shared_ptr<SizeIndexWork> IndexWork;
+unsigned LastIndexGeneration = 0;
+// A build that ends within part of a frame is waited for, so that an ordinary theme's
+// columns come with the window; a longer one shows the window first, with a waiting text,
+// and the rest of the frame is left for drawing it.
+constexpr std::chrono::microseconds IndexWaitWithinFrame{8000};
 
 std::string Words(const std::string& programText)
 {
@@ -191,12 +200,62 @@ void DropColumns()
     Shown.PopupColumn = -1;
 }
 
+void FillSizesWindow();
+
+gboolean OnSizeIndexBuilt(gpointer generation)
+{
+    if (!IndexWork || IndexWork->Generation != GPOINTER_TO_UINT(generation) || !IndexWork->Done.load())
+        return FALSE;
+    App.SizeNames = std::move(IndexWork->Index);
+    IndexWork.reset();
+    if (SizesUi.Window)
+        FillSizesWindow();
+    return FALSE;
+}
+
+// Runs on the index's worker: only GLib's thread-safe wake-up of the GUI thread's loop.
+void WakeForSizeIndex(SizeIndexWork& work)
+{
+    g_idle_add(OnSizeIndexBuilt, GUINT_TO_POINTER(work.Generation));
+}
+
+// Whether App.SizeNames answers for the base folder and links, within a frame; else its
+// build goes on, and the window is filled when it ends.
+bool SizeIndexReady(bool links)
+{
+    if (SizeIndexAnswers(App.SizeNames, App.BaseFolder, links))
+        return true;
+    if (!IndexWork || IndexWork->BaseFolder != App.BaseFolder || IndexWork->Links != links) {
+        IndexWork = std::make_shared<SizeIndexWork>();
+        IndexWork->BaseFolder = App.BaseFolder;
+        IndexWork->SizeFolders = App.SizeFolders;
+        IndexWork->Links = links;
+        IndexWork->Generation = ++LastIndexGeneration;
+        StartSizeIndexWork(IndexWork, WakeForSizeIndex);
+    }
+    if (!WaitForSizeIndexWork(*IndexWork, IndexWaitWithinFrame))
+        return false;
+    App.SizeNames = std::move(IndexWork->Index);
+    IndexWork.reset();
+    return true;
+}
+
+void ShowIndexWaiting()
+{
+    std::string title = Words("Sizes of ") + ShownText(Shown.Name);
+    gtk_window_set_title(GTK_WINDOW(SizesUi.Window), title.c_str());
+    std::string text = Words("Reading the size folders of ") + ShownText(App.BaseFolder) + Words(" ...");
+    gtk_label_set_text(GTK_LABEL(SizesUi.Header), text.c_str());
+    gtk_widget_show_all(SizesUi.Window);
+}
+
 void FillSizesWindow()
 {
     DropColumns();
-    bool links = LinksWanted();
-    if (!SizeIndexAnswers(App.SizeNames, App.BaseFolder, links))
-        BuildSizeIndex(App.BaseFolder, App.SizeFolders, links, 0, App.SizeNames);
+    if (!SizeIndexReady(LinksWanted())) {
+        ShowIndexWaiting();
+        return;
+    }
     ReadSizeColumns(App.SizeNames, Shown.Subfolder, Shown.Name, PicturePixelBudget, 0, Shown.Columns);
     Shown.Findings = std::make_unique<SizeFindingsRun>(SizeFindingsSources(Shown.Columns),
                                                        [] { g_idle_add(OnSizesFindingsFound, nullptr); });
@@ -241,6 +300,7 @@ void CloseSizesWindow()
 void RenewSizesWindow()
 {
     App.SizeNames = SizeIndex();
+    IndexWork.reset();
     if (SizesUi.Window)
         FillSizesWindow();
 }
@@ -269,6 +329,11 @@ bool CopySizesPath()
 bool SizesFindingsPending()
 {
     return Shown.Findings != nullptr;
+}
+
+bool SizesIndexPending()
+{
+    return IndexWork != nullptr;
 }
 
 size_t SizesPictureBytesHeld()

@@ -36,5 +36,8 @@ void ShowSizesPopup(int column);
 bool CopySizesPath();
 // True while the audit's findings of the columns are still being looked for.
 bool SizesFindingsPending();
+// True while the index of the size folders' names is built; the window shows its columns
+// once it is.
+bool SizesIndexPending();
 // The bytes of the pixels the window holds.
 size_t SizesPictureBytesHeld();

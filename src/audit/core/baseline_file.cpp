@@ -2,27 +2,105 @@
 // CI job fails on new findings only.
 #include "audit/core/baseline_file.h"
 
+#include "png/core/read_up_to.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-bool ReadBaselineFile(const std::string& path, BaselineLines& lines)
+namespace {
+
+const char* KindOfNonFile(mode_t mode)
 {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    std::string text;
-    char buffer[65536];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    bool failed = ferror(file) != 0;
-    int error = errno;
-    fclose(file);
-    if (failed) {
-        errno = error;
-        return false;
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a fifo";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a file";
+}
+
+std::string NotAFile(mode_t mode)
+{
+    return std::string(KindOfNonFile(mode)) + ", not a regular file";
+}
+
+std::string TooLarge(unsigned long long size)
+{
+    return std::to_string(size) + " bytes, more than the " + std::to_string(BaselineByteLimit >> 20) +
+           " MiB a baseline may hold";
+}
+
+// A report of another format: a text report's lines begin with a kind's name, never with '{'.
+std::string OtherFormat(const std::string& text)
+{
+    size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || text[first] != '{')
+        return "";
+    // a SARIF log names its schema near its start; a JSON report's first line is a finding
+    std::string head = text.substr(first, 4096);
+    bool sarif = head.find("\"$schema\"") != std::string::npos && head.find("sarif") != std::string::npos;
+    return sarif ? "a SARIF log, not a text report (make the baseline with --format=text)"
+                 : "a JSON report, not a text report (make the baseline with --format=text)";
+}
+
+// The file's bytes: stat before open, so that a device is never opened, and fstat after,
+// since the name may change between; a fifo put there meanwhile is opened without waiting.
+std::string ReadWhole(const std::string& path, std::string& text)
+{
+    struct stat named;
+    if (stat(path.c_str(), &named) != 0)
+        return strerror(errno);
+    if (!S_ISREG(named.st_mode))
+        return NotAFile(named.st_mode);
+    if (static_cast<unsigned long long>(named.st_size) > BaselineByteLimit)
+        return TooLarge(named.st_size);
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return strerror(errno);
+    struct stat opened;
+    std::string fault;
+    if (fstat(fd, &opened) != 0)
+        fault = strerror(errno);
+    else if (!S_ISREG(opened.st_mode))
+        fault = NotAFile(opened.st_mode);
+    else if (static_cast<unsigned long long>(opened.st_size) > BaselineByteLimit)
+        fault = TooLarge(opened.st_size);
+    if (fault.empty()) {
+        // one byte past the limit tells a file that grew since fstat
+        text.resize(BaselineByteLimit + 1);
+        ssize_t got = ReadUpTo(fd, &text[0], text.size());
+        if (got < 0)
+            fault = strerror(errno);
+        else if (static_cast<size_t>(got) > BaselineByteLimit)
+            fault = TooLarge(got);
+        text.resize(got < 0 ? 0 : got);
     }
+    close(fd);
+    return fault;
+}
+
+} // namespace
+
+std::string ReadBaselineFile(const std::string& path, BaselineLines& lines)
+{
+    std::string text;
+    std::string fault = ReadWhole(path, text);
+    if (!fault.empty())
+        return fault;
+    if (text.find('\0') != std::string::npos)
+        return "not text: it holds a NUL byte";
+    fault = OtherFormat(text);
+    if (!fault.empty())
+        return fault;
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
@@ -34,7 +112,7 @@ bool ReadBaselineFile(const std::string& path, BaselineLines& lines)
         lines.insert(text.substr(start, length));
         start = end + 1;
     }
-    return true;
+    return "";
 }
 
 size_t DropBaselined(CheckFindings& findings, const BaselineLines& lines)

@@ -31,11 +31,19 @@ size_t CharacterLength(const std::string& name, size_t at)
     return length;
 }
 
+// What the cache tool refuses in the name: "a space", "a byte outside printable ASCII
+// ("é")", or both, each character shown once.
 std::string OutsideCharacters(const std::string& name)
 {
+    bool space = false;
     std::vector<std::string> shown;
     for (size_t at = 0; at < name.size();) {
         if (IsNameByte(static_cast<unsigned char>(name[at]))) {
+            ++at;
+            continue;
+        }
+        if (name[at] == ' ') {
+            space = true;
             ++at;
             continue;
         }
@@ -48,13 +56,19 @@ std::string OutsideCharacters(const std::string& name)
             shown.push_back(character);
         at += length;
     }
-    if (shown.empty())
+    if (!space && shown.empty())
         return std::string();
-    std::string text;
-    for (size_t i = 0; i < shown.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == shown.size() ? " and " : ", ") + shown[i];
-    return text + (shown.size() == 1 ? " is" : " are") +
-           " not printable ASCII, so gtk-update-icon-cache writes no cache for the whole theme";
+    std::string text = space ? "a space" : "";
+    if (!shown.empty()) {
+        text += std::string(space ? " and " : "") + (shown.size() == 1 ? "a byte" : "bytes") +
+                " outside printable ASCII (";
+        for (size_t i = 0; i < shown.size(); ++i)
+            text += (i == 0 ? "" : i + 1 == shown.size() ? " and " : ", ") + shown[i];
+        text += ")";
+    }
+    bool one = shown.size() + (space ? 1 : 0) == 1;
+    return text + ": gtk-update-icon-cache refuses " + (one ? "it" : "them") +
+           " and writes no cache for the whole theme";
 }
 
 void AddReason(std::string& reasons, const std::string& reason)

@@ -2,6 +2,7 @@
 #include "audit/core/linked_folders.h"
 
 #include "audit/core/folder_place.h"
+#include "audit/core/outside_links.h"
 #include "scan/core/paths.h"
 
 #include <algorithm>
@@ -37,6 +38,8 @@ struct Expansion {
     std::vector<Reach> Stack;     // the last is taken first
     std::vector<Reach> Waiting;   // their folders are to be listed first
     std::vector<LinkedFolder> Found;
+    CheckFindings* Outside;       // the links not followed out of the walk
+    std::unordered_set<std::string> Refused;
 };
 
 void Expand(Expansion& expansion, const FolderListings& listings)
@@ -61,9 +64,25 @@ void Expand(Expansion& expansion, const FolderListings& listings)
     }
 }
 
+// A waiting reach leads out of the walk: it is taken up only where another theme's or an
+// icon folder's folders lie; elsewhere its link is a finding, once.
+bool MayLeaveWalk(Expansion& expansion, const Reach& reach)
+{
+    std::string target;
+    if (MayFollowFolderLink(reach.Path, target))
+        return true;
+    std::string link = reach.Path.substr(0, reach.Path.size() - 1);
+    if (expansion.Refused.insert(link).second)
+        expansion.Outside->push_back(CheckFinding{link, FindingKind::LinkOutside, target});
+    return false;
+}
+
 // Lists the folders the waiting reaches lead to, and takes up those that now have a listing.
 void ListWaiting(Expansion& expansion, FolderListings& listings)
 {
+    expansion.Waiting.erase(std::remove_if(expansion.Waiting.begin(), expansion.Waiting.end(),
+                                           [&](const Reach& reach) { return !MayLeaveWalk(expansion, reach); }),
+                            expansion.Waiting.end());
     std::vector<std::string> paths;
     for (const Reach& reach : expansion.Waiting)
         paths.push_back(reach.Path);
@@ -92,9 +111,10 @@ std::vector<FileIdentity> FoldersHolding(const AuditTheme& theme)
 } // namespace
 
 std::vector<LinkedFolder> FindLinkedFolders(const ThemeLayout& layout, const WalkedFolders& walked,
-                                            const FolderLinks& links, FolderListings& listings)
+                                            const FolderLinks& links, FolderListings& listings, CheckFindings& outside)
 {
     Expansion expansion;
+    expansion.Outside = &outside;
     if (links.empty())
         return expansion.Found;
     // the walk lists a folder before the folders below it: each takes its parent's theme,

@@ -1,5 +1,6 @@
 // The folders a theme holds through links to folders, as the theme reaches them.
 #pragma once
+#include "audit/core/check_findings.h"
 #include "audit/core/folder_listings.h"
 #include "audit/core/theme_layout.h"
 
@@ -19,9 +20,10 @@ struct LinkedFolder {
 // folders are walked and whose listings are in listings) as the theme of each link reaches
 // it: each folder once for each theme, none that the theme holds in the walk itself, so
 // loops of links end. The folders that listings lack (outside the walk) are listed here
-// once each, with the folders below them.
+// once each, with the folders below them, but only where MayFollowFolderLink lets the way
+// out of the walk go on: elsewhere the link is a link-outside finding in outside, once.
 std::vector<LinkedFolder> FindLinkedFolders(const ThemeLayout& layout, const WalkedFolders& walked,
-                                            const FolderLinks& links, FolderListings& listings);
+                                            const FolderLinks& links, FolderListings& listings, CheckFindings& outside);
 
 // What a walk reaches through links, for the findings of the themes that reach it.
 struct LinkedReach {

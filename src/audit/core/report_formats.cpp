@@ -58,10 +58,15 @@ std::string JsonLine(const CheckFinding& finding)
            JsonString(EscapeBytes(finding.Path)) + ", \"detail\": " + JsonString(EscapeBytes(finding.Detail)) + "}";
 }
 
+// file= names the file itself, for GitHub to find it in the checkout; where its bytes
+// read otherwise than they are (a control character, a byte that is not UTF-8), the message
+// begins with the path's escaped form.
 std::string GithubLine(const CheckFinding& finding)
 {
-    return std::string("::") + LevelOf(finding.Kind) + " file=" + GithubProperty(EscapeBytes(finding.Path)) +
-           ",title=" + GithubProperty(FindingKindName(finding.Kind)) + "::" + GithubData(EscapeBytes(finding.Detail));
+    std::string readable = EscapeBytes(finding.Path);
+    std::string message = (readable == finding.Path ? "" : readable + ": ") + EscapeBytes(finding.Detail);
+    return std::string("::") + LevelOf(finding.Kind) + " file=" + GithubProperty(finding.Path) +
+           ",title=" + GithubProperty(FindingKindName(finding.Kind)) + "::" + GithubData(message);
 }
 
 bool WriteLines(const CheckFindings& findings, ReportFormat format, FILE* out)

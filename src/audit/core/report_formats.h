@@ -22,9 +22,11 @@ struct ReportRun {
 };
 
 // Writes the findings, in their order, in format to out; false when out cannot be written.
-// Every format writes paths and details as the text lines do (EscapeBytes), a SARIF
-// location's URI excepted: the path's own bytes below the parent of the folder it lies
-// in, percent-encoded.
+// Every format writes paths and details as the text lines do (EscapeBytes), but for two:
+// a SARIF location's URI, the path's own bytes below the parent of the folder it lies
+// in, percent-encoded; and a workflow command's file=, the path's own bytes as
+// GithubProperty escapes them (its message then begins with the escaped path where that
+// differs).
 bool WriteReport(const CheckFindings& findings, ReportFormat format, const ReportRun& run, FILE* out);
 
 // The pieces of the formats.

@@ -138,7 +138,7 @@ void AddThemeFindings(const ThemeWalk& walk, const ThemeLayout& layout, HeldFold
     LinkedReach linked;
     if (!walk.Links.empty()) {
         AddWalkedFolders(walk.IconFiles, walk.Folders, walk.Links, true, listings);
-        linked.Folders = FindLinkedFolders(layout, walk.Folders, walk.Links, listings);
+        linked.Folders = FindLinkedFolders(layout, walk.Folders, walk.Links, listings, found);
         linked.Listings = &listings;
         for (const WalkedFolder& folder : walk.Folders)
             linked.Walked.insert(folder.Path);
@@ -271,9 +271,10 @@ bool ArgumentsHold(const std::vector<std::string>& folders, const CheckOptions& 
                 EscapeBytes(options.Format).c_str(), ReportFormatNames().c_str());
         return false;
     }
-    if (options.HasBaseline && !ReadBaselineFile(options.Baseline, choice.Baseline)) {
-        fprintf(err, "glimmerbox: cannot read the baseline %s: %s\n", EscapeBytes(options.Baseline).c_str(),
-                strerror(errno));
+    std::string fault = options.HasBaseline ? ReadBaselineFile(options.Baseline, choice.Baseline) : "";
+    if (!fault.empty()) {
+        fprintf(err, "glimmerbox: cannot use the baseline %s: %s\n", EscapeBytes(options.Baseline).c_str(),
+                fault.c_str());
         return false;
     }
     if (!ReadIgnoredKinds(options.Ignore, choice.Ignored, unknown)) {
