@@ -1,6 +1,7 @@
 // Tests of the theme audit's view of a theme as icon lookup reads it: index.theme, the
 // cache, the parents, names, shadowed icons, unreadable files and folders.
 #include "audit/core/icon_name_rule.h"
+#include "scan/core/stand_ins.h"
 #include "audit/core/index_rules.h"
 #include "audit/core/link_text_file.h"
 #include "audit/core/row_findings.h"
@@ -106,7 +107,8 @@ TEST(ThemeLookupRules, NamesLookupCannotTake)
         {"org.gnome.Foo+bar@2x_1.png", ""},
         {"a,b;c(d)~e!f#g=h[i]$'&.png", ""},
         {"My Icon (copy).png", "a space: gtk-update-icon-cache refuses it and writes no cache for the whole theme"},
-        {"caf\xc3\xa9 \x7f.png", "a space and bytes outside printable ASCII (\"\xc3\xa9\" and \"\x7f\"): "
+        // a control character is quoted as its visible symbol, so the reason stays one line
+        {"caf\xc3\xa9 \x7f.png", "a space and bytes outside printable ASCII (\"\xc3\xa9\" and \"\u2421\"): "
                                 "gtk-update-icon-cache refuses them and writes no cache for the whole theme"},
         {"latin\xe9.PNG", "a byte outside printable ASCII (\"\xe9\"): gtk-update-icon-cache refuses it and writes no "
                           "cache for the whole theme; upper-case extension .PNG, which lookup never asks for"},
@@ -151,7 +153,7 @@ TEST(ThemeLookupRules, NamesTheCacheToolRejects)
         std::string character(1, static_cast<char>(byte));
         std::string reason = byte == ' '                 ? "a space" + refused
                              : byte > ' ' && byte < 0x7f ? ""
-                                                         : "a byte outside printable ASCII (\"" + character + "\")" + refused;
+                                                         : "a byte outside printable ASCII (\"" + OneLineText(character) + "\")" + refused;
         if (byte != '/')
             cases.push_back({"a" + character + "b.png", reason});
     }
