@@ -1,0 +1,119 @@
+// The standard icon names that a theme and every theme lookup searches after it lack.
+#include "audit/core/missing_names.h"
+
+#include "audit/core/icon_naming_table.h"
+#include "audit/core/theme_names.h"
+
+#include <cstdlib>
+#include <map>
+#include <unordered_set>
+
+namespace {
+
+// Whether the theme at folder is one that applications search in for icons.
+bool TakesIcons(const ThemeNames& names)
+{
+    return names.ReadError == 0 && !names.Rules.Rejected && names.Rules.HasDirectories;
+}
+
+// The standard names each theme of a search holds, each theme listed once.
+struct HeldNames {
+    const std::unordered_set<std::string>& Wanted;
+    std::map<std::string, std::unordered_set<std::string>> ByFolder;
+
+    const std::unordered_set<std::string>& Of(const std::string& folder)
+    {
+        auto known = ByFolder.find(folder);
+        if (known != ByFolder.end())
+            return known->second;
+        ThemeNames names;
+        names.Wanted = &Wanted;
+        std::unordered_set<std::string>& held = ByFolder[folder];
+        if (ReadThemeNamesIndex(folder, names) && TakesIcons(names)) {
+            ListThemeNames(names);
+            for (const auto& name : names.Holders)
+                held.insert(name.first);
+        }
+        return held;
+    }
+};
+
+std::string SearchedText(const std::vector<std::string>& folders)
+{
+    std::string text;
+    for (const std::string& folder : folders)
+        text += (text.empty() ? "" : ", ") + ThemeNameOfFolder(folder);
+    return text;
+}
+
+} // namespace
+
+std::vector<std::string> SearchedThemeFolders(const std::string& folder, const std::vector<std::string>& inherits,
+                                              ParentGraph& graph)
+{
+    // naming hicolor last among the parents finds it once, where lookup falls back to it
+    std::vector<std::string> withFallback = inherits;
+    withFallback.push_back("hicolor");
+    MissingParents(folder, withFallback, graph);
+    char* real = realpath(folder.c_str(), nullptr);
+    auto known = real ? graph.ByFolder.find(std::string(real) + (std::string(real) == "/" ? "" : "/")) : graph.ByFolder.end();
+    free(real);
+    size_t root = known == graph.ByFolder.end() ? graph.Themes.size() : known->second;
+    std::vector<std::string> order;
+    std::vector<bool> seen(graph.Themes.size(), false);
+    std::vector<size_t> pending;
+    if (root < graph.Themes.size())
+        pending.push_back(root);
+    while (!pending.empty()) {
+        size_t theme = pending.back();
+        pending.pop_back();
+        if (seen[theme])
+            continue;
+        seen[theme] = true;
+        order.push_back(graph.Themes[theme].Folder);
+        const std::vector<size_t>& parents = graph.Themes[theme].Parents;
+        for (auto parent = parents.rbegin(); parent != parents.rend(); ++parent)
+            if (!seen[*parent])
+                pending.push_back(*parent);
+    }
+    auto hicolor = graph.FoundByName.find("hicolor");
+    if (hicolor != graph.FoundByName.end() && hicolor->second < graph.Themes.size() && !seen[hicolor->second])
+        order.push_back(graph.Themes[hicolor->second].Folder);
+    return order;
+}
+
+void FindMissingNames(const ThemeLayout& layout, CheckFindings& findings)
+{
+    size_t count = 0;
+    const StandardIconName* standard = StandardIconNames(count);
+    std::unordered_set<std::string> wanted;
+    for (size_t i = 0; i < count; ++i)
+        wanted.insert(standard[i].Name);
+    HeldNames held{wanted, {}};
+    std::map<std::vector<std::string>, ParentGraph> graphs;
+    for (const AuditTheme& theme : layout.Themes) {
+        if (!theme.Inside || ThemeNameOfFolder(theme.Folder) == "hicolor")
+            continue;
+        ThemeNames own;
+        if (!ReadThemeNamesIndex(theme.Folder, own) || !TakesIcons(own) || own.Hidden)
+            continue;
+        std::vector<std::string> folders = IconFolders(theme.Folder);
+        ParentGraph& graph = graphs[folders];
+        if (graph.Folders.empty())
+            graph.Folders = folders;
+        std::vector<std::string> searched = SearchedThemeFolders(theme.Folder, own.Rules.Inherits, graph);
+        std::vector<const std::unordered_set<std::string>*> sets;
+        for (const std::string& folder : searched)
+            sets.push_back(&held.Of(folder));
+        std::string searchedText = SearchedText(searched);
+        for (size_t i = 0; i < count; ++i) {
+            bool found = false;
+            for (const auto* set : sets)
+                found = found || set->count(standard[i].Name) > 0;
+            if (!found)
+                findings.push_back(CheckFinding{theme.Folder + "index.theme", FindingKind::MissingName,
+                                                std::string(standard[i].Name) + ": " + standard[i].Context +
+                                                    "; searched " + searchedText});
+        }
+    }
+}
