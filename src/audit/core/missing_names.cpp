@@ -38,6 +38,47 @@ struct HeldNames {
     }
 };
 
+// The themes GTK 3 searches before hicolor whatever the theme, after the theme's own parents.
+const char* const Gtk3Fallbacks[] = {"Adwaita", "gnome"};
+
+// What a toolkit shows for a name that the searched themes lack: GTK 3 searches Adwaita and
+// gnome before hicolor, and Qt 5 takes, theme by theme, the name cut back at its last dashes
+// ("system" for "system-reboot") before it moves on to the next theme.
+struct StandIns {
+    std::vector<std::pair<std::string, const std::unordered_set<std::string>*>> Gtk3Only;   // by theme name
+    std::vector<const std::unordered_set<std::string>*> Searched;
+
+    std::string Text(const std::string& name) const
+    {
+        std::string text;
+        for (const auto& theme : Gtk3Only)
+            if (theme.second->count(name)) {
+                text += "; GTK 3 shows " + theme.first + "'s";
+                break;
+            }
+        for (const auto* held : Searched)
+            for (size_t dash = name.rfind('-'); dash != std::string::npos && dash > 0;
+                 dash = name.rfind('-', dash - 1)) {
+                if (held->count(name.substr(0, dash)))
+                    return text + "; Qt 5 shows " + name.substr(0, dash) + " instead";
+            }
+        return text;
+    }
+};
+
+// The standard names and every name they are cut back to at a dash.
+std::unordered_set<std::string> WantedNames(const StandardIconName* standard, size_t count)
+{
+    std::unordered_set<std::string> wanted;
+    for (size_t i = 0; i < count; ++i) {
+        std::string name = standard[i].Name;
+        wanted.insert(name);
+        for (size_t dash = name.rfind('-'); dash != std::string::npos && dash > 0; dash = name.rfind('-', dash - 1))
+            wanted.insert(name.substr(0, dash));
+    }
+    return wanted;
+}
+
 std::string SearchedText(const std::vector<std::string>& folders)
 {
     std::string text;
@@ -86,9 +127,7 @@ void FindMissingNames(const ThemeLayout& layout, CheckFindings& findings)
 {
     size_t count = 0;
     const StandardIconName* standard = StandardIconNames(count);
-    std::unordered_set<std::string> wanted;
-    for (size_t i = 0; i < count; ++i)
-        wanted.insert(standard[i].Name);
+    std::unordered_set<std::string> wanted = WantedNames(standard, count);
     HeldNames held{wanted, {}};
     std::map<std::vector<std::string>, ParentGraph> graphs;
     for (const AuditTheme& theme : layout.Themes) {
@@ -102,18 +141,26 @@ void FindMissingNames(const ThemeLayout& layout, CheckFindings& findings)
         if (graph.Folders.empty())
             graph.Folders = folders;
         std::vector<std::string> searched = SearchedThemeFolders(theme.Folder, own.Rules.Inherits, graph);
-        std::vector<const std::unordered_set<std::string>*> sets;
+        StandIns standIns;
         for (const std::string& folder : searched)
-            sets.push_back(&held.Of(folder));
+            standIns.Searched.push_back(&held.Of(folder));
+        for (const char* fallback : Gtk3Fallbacks) {
+            std::string found = FindThemeFolder(fallback, folders);
+            bool searchedBefore = false;
+            for (const std::string& folder : searched)
+                searchedBefore = searchedBefore || ThemeNameOfFolder(folder) == fallback;
+            if (!found.empty() && !searchedBefore)
+                standIns.Gtk3Only.emplace_back(fallback, &held.Of(found));
+        }
         std::string searchedText = SearchedText(searched);
         for (size_t i = 0; i < count; ++i) {
             bool found = false;
-            for (const auto* set : sets)
+            for (const auto* set : standIns.Searched)
                 found = found || set->count(standard[i].Name) > 0;
             if (!found)
                 findings.push_back(CheckFinding{theme.Folder + "index.theme", FindingKind::MissingName,
                                                 std::string(standard[i].Name) + ": " + standard[i].Context +
-                                                    "; searched " + searchedText});
+                                                    "; searched " + searchedText + standIns.Text(standard[i].Name)});
         }
     }
 }
