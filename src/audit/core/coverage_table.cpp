@@ -32,7 +32,7 @@ void AddColumns(const ThemeNames& names, ThemeCoverage& coverage, std::vector<si
         auto column = std::find_if(columns.begin(), columns.end(),
                                    [&](const CoverageColumn& c) { return c.Label == label; });
         if (column == columns.end())
-            column = columns.insert(columns.end(), CoverageColumn{label, &folder, {}, 0});
+            column = columns.insert(columns.end(), CoverageColumn{label, folder, {}, 0});
         column->Folders.push_back(i);
         contextOf[i] = context.first->second;
         columnOf[i] = static_cast<size_t>(column - columns.begin());
@@ -84,6 +84,10 @@ ThemeCoverage CoverageOf(const ThemeNames& names)
     std::sort(sorted.begin(), sorted.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
     for (const std::string* name : sorted) {
         const std::vector<NameHolder>& holders = names.Holders.at(*name);
+        // GTK's own NAME.symbolic.png pictures stand for the name in GTK 3 and GTK 4 only
+        if (std::any_of(holders.begin(), holders.end(),
+                        [](const NameHolder& holder) { return holder.Format == IconFormat::Symbolic; }))
+            continue;
         // the columns of each context that hold the name
         std::map<size_t, std::vector<bool>> held;
         for (const NameHolder& holder : holders) {
@@ -99,7 +103,7 @@ ThemeCoverage CoverageOf(const ThemeNames& names)
             PartialName partial{*name, {}};
             bool scalable = false;
             for (size_t c = 0; c < context.Columns.size(); ++c) {
-                const ListedFolder& first = *context.Columns[c].First;
+                const ListedFolder& first = context.Columns[c].First;
                 context.Columns[c].NameCount += entry.second[c];
                 scalable = scalable || (entry.second[c] && IsScalable(first));
                 if (!entry.second[c] && !IsScalable(first))
@@ -109,7 +113,7 @@ ThemeCoverage CoverageOf(const ThemeNames& names)
             if (scalable || partial.Missing.empty())
                 continue;
             for (MissingPlace& place : partial.Missing) {
-                const ListedFolder& first = *context.Columns[place.Column].First;
+                const ListedFolder& first = context.Columns[place.Column].First;
                 place.Shown = ShownAt(names, holders, first.Size, first.Scale);
             }
             context.Partial.push_back(std::move(partial));

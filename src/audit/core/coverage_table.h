@@ -9,7 +9,7 @@
 // The folders of one context that serve one Size and Scale (or one Scalable folder's range).
 struct CoverageColumn {
     std::string Label;            // "16", "16@2", "scalable"
-    const ListedFolder* First;    // the first folder of the column in Directories
+    ListedFolder First;           // the first folder of the column in Directories
     std::vector<size_t> Folders;  // indexes in the theme's Rules.Folders
     size_t NameCount = 0;         // the names any of them holds
 };
@@ -44,7 +44,8 @@ struct ThemeCoverage {
     std::vector<ContextCoverage> Contexts;   // in the order of their first folder
 };
 
-// The coverage of a theme whose names are known (SortNameHolders done).
+// The coverage of a theme whose names are known (SortNameHolders done); a name with a
+// NAME.symbolic.png picture, which only GTK 3 and GTK 4 take for it, is left out.
 ThemeCoverage CoverageOf(const ThemeNames& names);
 // The file and size each toolkit returns for name at size × scale among the theme's folders
 // that hold it, grouped by file in the toolkits' order (Qt 6 looks up as Qt 5 does).

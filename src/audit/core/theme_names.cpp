@@ -16,9 +16,10 @@ bool HasSuffix(const std::string& text, const char* suffix, size_t length)
     return text.size() > length && text.compare(text.size() - length, length, suffix) == 0;
 }
 
+// a symbolic picture first, so that its name is known to stand apart
 int FormatRank(IconFormat format)
 {
-    return format == IconFormat::Symbolic ? 3 : static_cast<int>(format);
+    return format == IconFormat::Symbolic ? -1 : static_cast<int>(format);
 }
 
 } // namespace

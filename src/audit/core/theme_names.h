@@ -37,7 +37,7 @@ void OfferNameFile(ThemeNames& names, size_t folder, const std::string& fileName
 // Lists every usable listed folder of the theme and offers its files; folders given in
 // skip (by index) are left to the caller.
 void ListThemeNames(ThemeNames& names, const std::vector<bool>& skip = {});
-// Each folder once with its best file, in listed order.
+// Each folder once with its best file (NAME.symbolic.png before all), in listed order.
 void SortNameHolders(ThemeNames& names);
 // "16", "16@2", "scalable" (for a Scalable folder, with "@N" beyond scale 1).
 std::string SizeLabel(const ListedFolder& folder);
