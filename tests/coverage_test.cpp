@@ -235,3 +235,101 @@ TEST(Coverage, ShownInsteadIsWhatGtk3AndQt5ReturnOnTheInstalledThemes)
 }
 
 } // namespace
+
+namespace {
+
+struct CompareRun {
+    int Status;
+    std::string Out, Err;
+};
+
+CompareRun Compare(const std::vector<std::string>& folders, const CompareOptions& options)
+{
+    FILE* out = tmpfile();
+    FILE* err = tmpfile();
+    CompareRun run;
+    run.Status = RunThemeCompare(folders, options, out, err);
+    run.Out = ReadBack(out);
+    run.Err = ReadBack(err);
+    return run;
+}
+
+// Two releases of a theme: a name removed, a size removed, a name moved to the parent theme,
+// a name turned into a link to another file, one added.
+struct Releases {
+    TempTree Tree;
+    std::string Old, New;
+    Releases()
+    {
+        const std::string index = "Directories=16/actions,32/actions\n[16/actions]\nSize=16\nType=Fixed\n"
+                                  "Context=Actions\n[32/actions]\nSize=32\nType=Fixed\nContext=Actions\n";
+        Tree.File("icons/parent/index.theme", "[Icon Theme]\nName=parent\n" + index);
+        Tree.File("icons/old/index.theme", "[Icon Theme]\nName=old\nInherits=parent\n" + index);
+        Tree.File("icons/new/index.theme", "[Icon Theme]\nName=new\nInherits=parent\n" + index);
+        for (const char* file : {"old/16/actions/glimmer-gone.png", "old/32/actions/glimmer-gone.svg",
+                                 "old/16/actions/glimmer-shrunk.png", "old/32/actions/glimmer-shrunk.png",
+                                 "old/16/actions/glimmer-moved.png", "old/16/actions/glimmer-linked.png",
+                                 "old/16/actions/glimmer-kept.png", "old/32/actions/glimmer-kept.png",
+                                 "new/16/actions/glimmer-shrunk.png", "new/16/actions/glimmer-kept.png",
+                                 "new/32/actions/glimmer-kept.png", "new/16/actions/glimmer-fresh.png",
+                                 "parent/16/actions/glimmer-moved.png"})
+            Tree.File(std::string("icons/") + file, MakePng(16, 16));
+        Tree.Link("icons/new/16/actions/glimmer-linked.png", "glimmer-kept.png");
+        Old = Tree / "icons/old";
+        New = Tree / "icons/new";
+    }
+};
+
+TEST(Compare, TellsTheNamesAndSizesAReleaseRemovedAndWithAddedThoseItAdded)
+{
+    Releases releases;
+    const std::string removed = "removed-name\t" + releases.Old + "/16/actions/glimmer-gone.png\tActions; sizes 16, 32\n"
+                                "removed-size\t" + releases.Old + "/32/actions/glimmer-shrunk.png\tActions; removed 32; "
+                                "the new tree has 16\n";
+    const std::string added = "added-name\t" + releases.New + "/16/actions/glimmer-fresh.png\tActions; sizes 16\n";
+    CompareOptions options;
+    CompareRun run = Compare({releases.Old, releases.New}, options);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, removed);
+    EXPECT_EQ(run.Err, "glimmerbox: 2 problems: 1 removed-name, 1 removed-size\n");
+    options.Added = true;
+    run = Compare({releases.Old, releases.New}, options);
+    EXPECT_EQ(run.Out, added + removed);
+    options.Ignore = {"removed-name,added-name"};
+    run = Compare({releases.Old, releases.New}, options);
+    EXPECT_EQ(run.Status, 1);
+    EXPECT_EQ(run.Out, "removed-size\t" + releases.Old + "/32/actions/glimmer-shrunk.png\tActions; removed 32; "
+                       "the new tree has 16\n");
+    EXPECT_EQ(run.Err, "glimmerbox: 1 problem: 1 removed-size; 2 ignored\n");
+    options.Format = "github";
+    run = Compare({releases.Old, releases.New}, options);
+    EXPECT_EQ(run.Out.rfind("::warning file=", 0), 0u) << run.Out;
+}
+
+TEST(Compare, ExitStatuses)
+{
+    Releases releases;
+    struct Case {
+        const char* name;
+        std::vector<std::string> folders;
+        std::string format;
+        int status;
+    };
+    const Case cases[] = {
+        {"a theme beside itself", {releases.Old, releases.Old}, "text", 0},
+        {"one folder", {releases.Old}, "text", 2},
+        {"three folders", {releases.Old, releases.New, releases.New}, "text", 2},
+        {"no index.theme", {releases.Old, releases.Tree / "icons"}, "text", 2},
+        {"unknown format", {releases.Old, releases.New}, "yaml", 2},
+    };
+    for (const Case& c : cases) {
+        CompareOptions options;
+        options.Format = c.format;
+        CompareRun run = Compare(c.folders, options);
+        EXPECT_EQ(run.Status, c.status) << c.name;
+        EXPECT_EQ(run.Out, "") << c.name;
+        EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << c.name << ": " << run.Err;
+    }
+}
+
+} // namespace

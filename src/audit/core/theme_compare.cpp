@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <unordered_set>
 
 namespace {
@@ -113,6 +114,18 @@ void AddRemovedSizes(const ThemeNames& oldNames, const ThemeNames& newNames, Che
     }
 }
 
+// "3 problems: 1 removed-name, 2 removed-size; 4 ignored", kinds by name.
+std::string CompareSummary(const CheckFindings& findings, size_t ignoredCount)
+{
+    std::map<std::string, size_t> counts;
+    for (const CheckFinding& finding : findings)
+        ++counts[FindingKindName(finding.Kind)];
+    std::string text = std::to_string(findings.size()) + (findings.size() == 1 ? " problem" : " problems");
+    for (const auto& kind : counts)
+        text += (kind.first == counts.begin()->first ? ": " : ", ") + std::to_string(kind.second) + " " + kind.first;
+    return ignoredCount ? text + "; " + std::to_string(ignoredCount) + " ignored" : text;
+}
+
 } // namespace
 
 bool CompareThemes(const std::string& oldFolder, const std::string& newFolder, bool added, CheckFindings& findings)
@@ -159,7 +172,6 @@ int RunThemeCompare(const std::vector<std::string>& folders, const CompareOption
         fprintf(err, "glimmerbox: cannot write the findings: %s\n", strerror(errno));
         return ThemeCheckFailureStatus;
     }
-    fprintf(err, "glimmerbox: %zu problems%s\n", findings.size(),
-            ignoredCount ? ("; " + std::to_string(ignoredCount) + " ignored").c_str() : "");
+    fprintf(err, "glimmerbox: %s\n", CompareSummary(findings, ignoredCount).c_str());
     return findings.empty() ? 0 : 1;
 }
