@@ -210,7 +210,7 @@ struct HeldByTheme {
         if (ReadThemeNamesIndex(folder, names))
             ListThemeNames(names);
         for (const auto& name : names.Holders)
-            held.insert(name.first);
+            held.insert(std::string(name.first));
         return held;
     }
 };

@@ -65,7 +65,8 @@ std::vector<ShownInstead> ShownAt(const ThemeNames& names, const std::vector<Nam
         }
         const NameHolder& holder = holders[returned[t]];
         const ListedFolder& folder = names.Rules.Folders[holder.Folder];
-        shown.push_back(ShownInstead{{toolkit}, names.Folder + folder.Name + "/" + holder.FileName, SizeLabel(folder)});
+        shown.push_back(
+            ShownInstead{{toolkit}, names.Folder + folder.Name + "/" + std::string(holder.FileName), SizeLabel(folder)});
     }
     return shown;
 }
@@ -78,12 +79,12 @@ ThemeCoverage CoverageOf(const ThemeNames& names)
         coverage.FolderNames.push_back(folder.Name);
     std::vector<size_t> contextOf, columnOf;
     AddColumns(names, coverage, contextOf, columnOf);
-    std::vector<const std::string*> sorted;
+    std::vector<const std::pair<const std::string_view, std::vector<NameHolder>>*> sorted;
     for (const auto& entry : names.Holders)
-        sorted.push_back(&entry.first);
-    std::sort(sorted.begin(), sorted.end(), [](const std::string* a, const std::string* b) { return *a < *b; });
-    for (const std::string* name : sorted) {
-        const std::vector<NameHolder>& holders = names.Holders.at(*name);
+        sorted.push_back(&entry);
+    std::sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    for (const auto* entry : sorted) {
+        const std::vector<NameHolder>& holders = entry->second;
         // GTK's own NAME.symbolic.png pictures stand for the name in GTK 3 and GTK 4 only
         if (std::any_of(holders.begin(), holders.end(),
                         [](const NameHolder& holder) { return holder.Format == IconFormat::Symbolic; }))
@@ -98,15 +99,15 @@ ThemeCoverage CoverageOf(const ThemeNames& names)
             columns.resize(coverage.Contexts[context].Columns.size(), false);
             columns[columnOf[holder.Folder]] = true;
         }
-        for (auto& entry : held) {
-            ContextCoverage& context = coverage.Contexts[entry.first];
-            PartialName partial{*name, {}};
+        for (auto& columns : held) {
+            ContextCoverage& context = coverage.Contexts[columns.first];
+            PartialName partial{std::string(entry->first), {}};
             bool scalable = false;
             for (size_t c = 0; c < context.Columns.size(); ++c) {
                 const ListedFolder& first = context.Columns[c].First;
-                context.Columns[c].NameCount += entry.second[c];
-                scalable = scalable || (entry.second[c] && IsScalable(first));
-                if (!entry.second[c] && !IsScalable(first))
+                context.Columns[c].NameCount += columns.second[c];
+                scalable = scalable || (columns.second[c] && IsScalable(first));
+                if (!columns.second[c] && !IsScalable(first))
                     partial.Missing.push_back(MissingPlace{c, {}});
             }
             // held at no fixed size at all (only in a Scalable folder) is not partial either

@@ -32,7 +32,7 @@ struct HeldNames {
         if (ReadThemeNamesIndex(folder, names) && TakesIcons(names)) {
             ListThemeNames(names);
             for (const auto& name : names.Holders)
-                held.insert(name.first);
+                held.insert(std::string(name.first));
         }
         return held;
     }

@@ -42,7 +42,7 @@ std::unordered_set<std::string> InheritedNames(const ThemeNames& theme)
             continue;
         ListThemeNames(parent);
         for (const auto& name : parent.Holders)
-            inherited.insert(name.first);
+            inherited.insert(std::string(name.first));
     }
     return inherited;
 }
@@ -75,7 +75,7 @@ std::string ContextOf(const ThemeNames& names, const std::vector<NameHolder>& ho
 
 std::string PathOf(const ThemeNames& names, const NameHolder& holder)
 {
-    return names.Folder + names.Rules.Folders[holder.Folder].Name + "/" + holder.FileName;
+    return names.Folder + names.Rules.Folders[holder.Folder].Name + "/" + std::string(holder.FileName);
 }
 
 // A finding for each name of from that to and the themes searched after it lack.
@@ -83,7 +83,7 @@ void AddLackedNames(const ThemeNames& from, const ThemeNames& to, const std::uno
                     FindingKind kind, CheckFindings& findings)
 {
     for (const auto& entry : from.Holders) {
-        if (entry.second.empty() || to.Holders.count(entry.first) || inherited.count(entry.first))
+        if (entry.second.empty() || to.Holders.count(entry.first) || inherited.count(std::string(entry.first)))
             continue;
         findings.push_back(CheckFinding{PathOf(from, entry.second.front()), kind,
                                         ContextOf(from, entry.second) + "; sizes " +

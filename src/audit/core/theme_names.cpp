@@ -48,8 +48,8 @@ void OfferNameFile(ThemeNames& names, size_t folder, const std::string& fileName
 {
     const size_t symbolicLength = sizeof SymbolicSuffix - 1;
     if (HasSuffix(fileName, SymbolicSuffix, symbolicLength)) {
-        std::string name = fileName.substr(0, fileName.size() - symbolicLength);
-        if (!names.Wanted || names.Wanted->count(name))
+        std::string_view name = std::string_view(fileName).substr(0, fileName.size() - symbolicLength);
+        if (!names.Wanted || names.Wanted->count(std::string(name)))
             names.Holders[name].push_back(NameHolder{folder, IconFormat::Symbolic, fileName});
         return;
     }
@@ -60,7 +60,7 @@ void OfferNameFile(ThemeNames& names, size_t folder, const std::string& fileName
     IconFormat format = last == 'g' && fileName[fileName.size() - 3] == 'p' ? IconFormat::Png
                         : last == 'g'                                       ? IconFormat::Svg
                                                                             : IconFormat::Xpm;
-    names.Holders[std::string(name)].push_back(NameHolder{folder, format, fileName});
+    names.Holders[name].push_back(NameHolder{folder, format, fileName});
 }
 
 void ListThemeNames(ThemeNames& names, const std::vector<bool>& skip)
@@ -70,8 +70,10 @@ void ListThemeNames(ThemeNames& names, const std::vector<bool>& skip)
             continue;
         DIR* folder = opendir((names.Folder + names.Rules.Folders[i].Name).c_str());
         while (dirent* entry = folder ? readdir(folder) : nullptr)
-            if (entry->d_name[0] != '.')
-                OfferNameFile(names, i, entry->d_name);
+            if (entry->d_name[0] != '.' && !IconNameOf(entry->d_name).empty()) {
+                names.OwnFileNames.emplace_back(entry->d_name);
+                OfferNameFile(names, i, names.OwnFileNames.back());
+            }
         if (folder)
             closedir(folder);
     }

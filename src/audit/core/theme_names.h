@@ -3,7 +3,9 @@
 #include "audit/core/index_rules.h"
 #include "audit/core/toolkit_lookup.h"
 
+#include <deque>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -12,7 +14,7 @@
 struct NameHolder {
     size_t Folder;          // index in ThemeNames::Rules.Folders
     IconFormat Format;
-    std::string FileName;
+    std::string_view FileName;   // into a name that outlives the ThemeNames (OfferNameFile)
 };
 
 struct ThemeNames {
@@ -24,15 +26,17 @@ struct ThemeNames {
     bool Hidden = false;                 // Hidden=true: kept from theme choosers
     // when given, only these names are kept (the standard names, for missing-name)
     const std::unordered_set<std::string>* Wanted = nullptr;
-    // by name, each folder once, in listed order (after SortNameHolders)
-    std::unordered_map<std::string, std::vector<NameHolder>> Holders;
+    // by name (a view into its file's name), each folder once, in listed order (after
+    // SortNameHolders)
+    std::unordered_map<std::string_view, std::vector<NameHolder>> Holders;
+    std::deque<std::string> OwnFileNames;   // the names ListThemeNames read, which Holders view
 };
 
 // Reads the theme's index.theme at folder (ending with '/'): rules, order, contexts, Hidden.
 // False, with ReadError set, when it cannot be read.
 bool ReadThemeNamesIndex(const std::string& folder, ThemeNames& names);
 // Counts one file of a listed folder, when lookup takes it as an icon (.png, .svg, .xpm, and
-// NAME.symbolic.png as NAME).
+// NAME.symbolic.png as NAME); fileName stays in place as long as names is used.
 void OfferNameFile(ThemeNames& names, size_t folder, const std::string& fileName);
 // Lists every usable listed folder of the theme and offers its files; folders given in
 // skip (by index) are left to the caller.
