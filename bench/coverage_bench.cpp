@@ -94,6 +94,8 @@ int main(int argc, char** argv)
     int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
     std::printf("coverage_bench on %s, %u cores, %d rounds\n", folder.c_str(), std::thread::hardware_concurrency(),
                 rounds);
+    // the programs are started while the bench is small: a child's peak counts its fork's pages
+    double checkPeak = PeakMiB({"--check", folder}), coveragePeak = PeakMiB({"--coverage", folder});
     TimeWalkAndIndexes(folder);   // the folders in the page cache for both
     std::vector<double> walks, coverages;
     for (int i = 0; i < rounds; ++i) {
@@ -103,7 +105,6 @@ int main(int argc, char** argv)
     double walk = Median(walks), coverage = Median(coverages);
     std::printf("walk and index reading of --check: %.3f s\n--coverage: %.3f s\nratio: %.2f (bound 1.2)\n", walk,
                 coverage, coverage / walk);
-    double checkPeak = PeakMiB({"--check", folder}), coveragePeak = PeakMiB({"--coverage", folder});
     std::printf("peak memory: --check %.0f MiB, --coverage %.0f MiB, ratio %.2f\n", checkPeak, coveragePeak,
                 coveragePeak / checkPeak);
     return 0;

@@ -3,6 +3,7 @@
 
 #include "audit/core/path_escape.h"
 #include "audit/core/report_formats.h"
+#include "scan/core/work_pool.h"
 
 #include <algorithm>
 #include <string>
@@ -109,24 +110,41 @@ std::string JsonOfContext(const ThemeCoverage& theme, const ContextCoverage& con
     return json + "]}";
 }
 
+// Each theme's text made on a worker of its own, then written in order.
+bool WriteThemeTexts(const std::vector<ThemeCoverage>& themes, std::string (*textOf)(const ThemeCoverage&), FILE* out)
+{
+    std::vector<std::string> texts(themes.size());
+    RunOnWorkers(themes.size(), 0, [&](size_t t) { texts[t] = textOf(themes[t]); });
+    bool written = true;
+    for (const std::string& text : texts)
+        written = fwrite(text.data(), 1, text.size(), out) == text.size() && written;
+    return written;
+}
+
+std::string TextOfTheme(const ThemeCoverage& theme)
+{
+    std::string text = EscapeBytes(theme.Folder) + "\n";
+    for (const ContextCoverage& context : theme.Contexts)
+        text += ContextText(context, theme.Folder);
+    return text;
+}
+
+std::string JsonOfTheme(const ThemeCoverage& theme)
+{
+    std::string text;
+    for (const ContextCoverage& context : theme.Contexts)
+        text += JsonOfContext(theme, context, theme.FolderNames) + "\n";
+    return text;
+}
+
 } // namespace
 
 bool WriteCoverageText(const std::vector<ThemeCoverage>& themes, FILE* out)
 {
-    bool written = true;
-    for (const ThemeCoverage& theme : themes) {
-        written = fprintf(out, "%s\n", EscapeBytes(theme.Folder).c_str()) >= 0 && written;
-        for (const ContextCoverage& context : theme.Contexts)
-            written = fputs(ContextText(context, theme.Folder).c_str(), out) >= 0 && written;
-    }
-    return written;
+    return WriteThemeTexts(themes, TextOfTheme, out);
 }
 
 bool WriteCoverageJson(const std::vector<ThemeCoverage>& themes, FILE* out)
 {
-    bool written = true;
-    for (const ThemeCoverage& theme : themes)
-        for (const ContextCoverage& context : theme.Contexts)
-            written = fprintf(out, "%s\n", JsonOfContext(theme, context, theme.FolderNames).c_str()) >= 0 && written;
-    return written;
+    return WriteThemeTexts(themes, JsonOfTheme, out);
 }

@@ -89,16 +89,18 @@ ThemeCoverage CoverageOf(const ThemeNames& names)
         if (std::any_of(holders.begin(), holders.end(),
                         [](const NameHolder& holder) { return holder.Format == IconFormat::Symbolic; }))
             continue;
-        // the columns of each context that hold the name
-        std::map<size_t, std::vector<bool>> held;
+        // the columns of each context that hold the name, by context
+        std::vector<std::pair<size_t, std::vector<bool>>> held;
         for (const NameHolder& holder : holders) {
             size_t context = contextOf[holder.Folder];
             if (context == SIZE_MAX)
                 continue;
-            std::vector<bool>& columns = held[context];
-            columns.resize(coverage.Contexts[context].Columns.size(), false);
-            columns[columnOf[holder.Folder]] = true;
+            auto columns = std::find_if(held.begin(), held.end(), [&](const auto& c) { return c.first == context; });
+            if (columns == held.end())
+                columns = held.insert(held.end(), {context, std::vector<bool>(coverage.Contexts[context].Columns.size())});
+            columns->second[columnOf[holder.Folder]] = true;
         }
+        std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto& columns : held) {
             ContextCoverage& context = coverage.Contexts[columns.first];
             PartialName partial{std::string(entry->first), {}};
