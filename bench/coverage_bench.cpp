@@ -3,6 +3,7 @@
 // memory of both commands run as programs.
 #include "audit/core/audit_root.h"
 #include "audit/core/coverage_command.h"
+#include "audit/core/missing_names.h"
 #include "audit/core/theme_layout.h"
 #include "audit_timing.h"
 
@@ -19,8 +20,8 @@
 namespace {
 
 // What --check does before it reads any file's contents: the walk with its options, and the
-// themes' index files.
-double TimeWalkAndIndexes(const std::string& folder)
+// themes' index files; with missing, also the time of the missing-name search on those themes.
+double TimeWalkAndIndexes(const std::string& folder, double* missing = nullptr)
 {
     double start = Now();
     AuditRoot root(folder);
@@ -41,7 +42,14 @@ double TimeWalkAndIndexes(const std::string& folder)
     ThemeLayout layout;
     FindThemes(root.Start, root.Absolute, themeFolders, layout, root.Fd);
     PlaceFolders(entries, layout);
-    return Now() - start;
+    double walked = Now() - start;
+    if (missing) {
+        CheckFindings findings;
+        double searched = Now();
+        FindMissingNames(layout, findings);
+        *missing = Now() - searched;
+    }
+    return walked;
 }
 
 double TimeCoverage(const std::string& folder)
@@ -102,9 +110,12 @@ int main(int argc, char** argv)
         walks.push_back(TimeWalkAndIndexes(folder));
         coverages.push_back(TimeCoverage(folder));
     }
-    double walk = Median(walks), coverage = Median(coverages);
+    double walk = Median(walks), coverage = Median(coverages), missing = 0;
+    TimeWalkAndIndexes(folder, &missing);
     std::printf("walk and index reading of --check: %.3f s\n--coverage: %.3f s\nratio: %.2f (bound 1.2)\n", walk,
                 coverage, coverage / walk);
+    std::printf("missing-name search of --check on those themes: %.3f s, %.2f of the walk\n", missing,
+                missing / walk);
     std::printf("peak memory: --check %.0f MiB, --coverage %.0f MiB, ratio %.2f\n", checkPeak, coveragePeak,
                 coveragePeak / checkPeak);
     return 0;

@@ -97,12 +97,3 @@ std::string SizeLabel(const ListedFolder& folder)
     std::string label = folder.Type == FolderType::Scalable ? "scalable" : std::to_string(folder.Size);
     return folder.Scale == 1 ? label : label + "@" + std::to_string(folder.Scale);
 }
-
-std::string ThemeNameOfFolder(const std::string& folder)
-{
-    std::string path = folder;
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}

@@ -45,5 +45,3 @@ void ListThemeNames(ThemeNames& names, const std::vector<bool>& skip = {});
 void SortNameHolders(ThemeNames& names);
 // "16", "16@2", "scalable" (for a Scalable folder, with "@N" beyond scale 1).
 std::string SizeLabel(const ListedFolder& folder);
-// The folder's name without the trailing '/', as a theme's name.
-std::string ThemeNameOfFolder(const std::string& folder);

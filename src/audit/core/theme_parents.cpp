@@ -218,6 +218,11 @@ std::string FindThemeFolder(const std::string& name, const std::vector<std::stri
     return FindTheme(name, folders);
 }
 
+std::string ThemeNameOfFolder(const std::string& folder)
+{
+    return ThemeNameOf(folder);
+}
+
 std::vector<std::string> IconFolders(const std::string& themeFolder)
 {
     std::vector<std::string> folders{ParentFolderOf(themeFolder)};
