@@ -3,6 +3,7 @@
 
 #include "audit/core/icon_naming_table.h"
 #include "audit/core/theme_names.h"
+#include "scan/core/work_pool.h"
 
 #include <cstdlib>
 #include <map>
@@ -16,26 +17,25 @@ bool TakesIcons(const ThemeNames& names)
     return names.ReadError == 0 && !names.Rules.Rejected && names.Rules.HasDirectories;
 }
 
-// The standard names each theme of a search holds, each theme listed once.
-struct HeldNames {
-    const std::unordered_set<std::string>& Wanted;
-    std::map<std::string, std::unordered_set<std::string>> ByFolder;
-
-    const std::unordered_set<std::string>& Of(const std::string& folder)
-    {
-        auto known = ByFolder.find(folder);
-        if (known != ByFolder.end())
-            return known->second;
-        ThemeNames names;
-        names.Wanted = &Wanted;
-        std::unordered_set<std::string>& held = ByFolder[folder];
-        if (ReadThemeNamesIndex(folder, names) && TakesIcons(names)) {
-            ListThemeNames(names);
-            for (const auto& name : names.Holders)
-                held.insert(std::string(name.first));
-        }
-        return held;
+// The standard names (and those they are cut back to) that the theme at folder holds.
+std::unordered_set<std::string> HeldNamesOf(const std::string& folder, const std::unordered_set<std::string>& wanted)
+{
+    ThemeNames names;
+    names.Wanted = &wanted;
+    std::unordered_set<std::string> held;
+    if (ReadThemeNamesIndex(folder, names) && TakesIcons(names)) {
+        ListThemeNames(names);
+        for (const auto& name : names.Holders)
+            held.insert(std::string(name.first));
     }
+    return held;
+}
+
+// A theme to judge: the themes lookup searches for it, and those GTK 3 searches beyond them.
+struct JudgedTheme {
+    std::string Folder;
+    std::vector<std::string> Searched;
+    std::vector<std::pair<std::string, std::string>> Gtk3Only;   // theme name, folder
 };
 
 // The themes GTK 3 searches before hicolor whatever the theme, after the theme's own parents.
@@ -123,12 +123,11 @@ std::vector<std::string> SearchedThemeFolders(const std::string& folder, const s
     return order;
 }
 
-void FindMissingNames(const ThemeLayout& layout, CheckFindings& findings)
+namespace {
+
+std::vector<JudgedTheme> JudgedThemes(const ThemeLayout& layout)
 {
-    size_t count = 0;
-    const StandardIconName* standard = StandardIconNames(count);
-    std::unordered_set<std::string> wanted = WantedNames(standard, count);
-    HeldNames held{wanted, {}};
+    std::vector<JudgedTheme> judged;
     std::map<std::vector<std::string>, ParentGraph> graphs;
     for (const AuditTheme& theme : layout.Themes) {
         if (!theme.Inside || ThemeNameOfFolder(theme.Folder) == "hicolor")
@@ -140,19 +139,48 @@ void FindMissingNames(const ThemeLayout& layout, CheckFindings& findings)
         ParentGraph& graph = graphs[folders];
         if (graph.Folders.empty())
             graph.Folders = folders;
-        std::vector<std::string> searched = SearchedThemeFolders(theme.Folder, own.Rules.Inherits, graph);
-        StandIns standIns;
-        for (const std::string& folder : searched)
-            standIns.Searched.push_back(&held.Of(folder));
+        JudgedTheme next{theme.Folder, SearchedThemeFolders(theme.Folder, own.Rules.Inherits, graph), {}};
         for (const char* fallback : Gtk3Fallbacks) {
             std::string found = FindThemeFolder(fallback, folders);
             bool searchedBefore = false;
-            for (const std::string& folder : searched)
+            for (const std::string& folder : next.Searched)
                 searchedBefore = searchedBefore || ThemeNameOfFolder(folder) == fallback;
             if (!found.empty() && !searchedBefore)
-                standIns.Gtk3Only.emplace_back(fallback, &held.Of(found));
+                next.Gtk3Only.emplace_back(fallback, found);
         }
-        std::string searchedText = SearchedText(searched);
+        judged.push_back(std::move(next));
+    }
+    return judged;
+}
+
+} // namespace
+
+void FindMissingNames(const ThemeLayout& layout, CheckFindings& findings)
+{
+    size_t count = 0;
+    const StandardIconName* standard = StandardIconNames(count);
+    std::unordered_set<std::string> wanted = WantedNames(standard, count);
+    std::vector<JudgedTheme> judged = JudgedThemes(layout);
+    // every theme searched is listed once, the themes side by side
+    std::map<std::string, size_t> index;
+    std::vector<std::string> folders;
+    for (const JudgedTheme& theme : judged) {
+        for (const std::string& folder : theme.Searched)
+            if (index.emplace(folder, folders.size()).second)
+                folders.push_back(folder);
+        for (const auto& fallback : theme.Gtk3Only)
+            if (index.emplace(fallback.second, folders.size()).second)
+                folders.push_back(fallback.second);
+    }
+    std::vector<std::unordered_set<std::string>> held(folders.size());
+    RunOnWorkers(folders.size(), 0, [&](size_t i) { held[i] = HeldNamesOf(folders[i], wanted); });
+    for (const JudgedTheme& theme : judged) {
+        StandIns standIns;
+        for (const std::string& folder : theme.Searched)
+            standIns.Searched.push_back(&held[index[folder]]);
+        for (const auto& fallback : theme.Gtk3Only)
+            standIns.Gtk3Only.emplace_back(fallback.first, &held[index[fallback.second]]);
+        std::string searchedText = SearchedText(theme.Searched);
         for (size_t i = 0; i < count; ++i) {
             bool found = false;
             for (const auto* set : standIns.Searched)
