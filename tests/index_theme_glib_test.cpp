@@ -139,7 +139,8 @@ TEST(IndexThemeAsGLib, ALargeFileIsReadWholeOrSaysWhereItWasCut)
         ASSERT_TRUE(CheckThemeFolder(tree / "theme", 2, findings));
         std::vector<std::string> details;
         for (const CheckFinding& finding : findings)
-            details.push_back(finding.Detail);
+            if (finding.Kind != FindingKind::MissingName)
+                details.push_back(finding.Detail);
         EXPECT_EQ(details, c.cut.empty() ? std::vector<std::string>() : std::vector<std::string>{c.cut});
     }
 }

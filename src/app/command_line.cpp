@@ -28,8 +28,21 @@ const char CommandsDescription[] =
     "  file each returns).\n"
     "  index.theme is read as GLib reads it for GTK: each line it rejects is an index-error\n"
     "  \"line N: ...\", and GTK then drops the whole theme (Qt passes over the line).\n"
+    "  missing-name (advisory): a name of the Icon Naming Specification that neither the\n"
+    "  theme nor the themes searched after it (its Inherits, then hicolor) hold.\n"
     "  Exit status: 0 when no problem was found, 1 when one was, 2 when a FOLDER cannot\n"
-    "  be read, the arguments are wrong or the report cannot be written.\n";
+    "  be read, the arguments are wrong or the report cannot be written.\n"
+    "glimmerbox --coverage FOLDER…\n"
+    "  for each theme at or below FOLDER and each Context, the size folders (in the order of\n"
+    "  Directories) with the count of names each holds; then each name held at some fixed\n"
+    "  sizes and not at others, with no Scalable file, with the sizes where it is missing and\n"
+    "  the file and size each toolkit scales there instead. --format=json writes one JSON\n"
+    "  object per line for each context. Exit status 0, 2 when a FOLDER cannot be read.\n"
+    "glimmerbox --compare OLD NEW\n"
+    "  two trees of one theme: removed-name, a name OLD holds that neither NEW nor the themes\n"
+    "  searched after it hold (detail: its context and OLD's sizes); removed-size (advisory),\n"
+    "  the sizes of a name that NEW no longer has; with --added, added-name (advisory), the\n"
+    "  names NEW adds. Lines, --format, --ignore and exit status as for --check.\n";
 
 // GTK's options form the main group, so that --help lists them beside the program's own;
 // the display is opened later, once it is known that the program needs one.
@@ -50,19 +63,26 @@ GOptionContext* NewOptionContext(CommandLine& options, OptionValues& values)
         {"check", 0, 0, G_OPTION_ARG_NONE, &options.Check,
          "Check the PNG and SVG files and icon themes below each FOLDER… and print one line per problem; opens no window",
          nullptr},
+        {"coverage", 0, 0, G_OPTION_ARG_NONE, &options.Coverage,
+         "Print what each theme at or below each FOLDER… holds at each size of each context; opens no window",
+         nullptr},
+        {"compare", 0, 0, G_OPTION_ARG_NONE, &options.Compare,
+         "Print the names and sizes that the theme at NEW lacks and the one at OLD holds; opens no window",
+         nullptr},
+        {"added", 0, 0, G_OPTION_ARG_NONE, &options.Added, "With --compare: the names NEW adds too", nullptr},
         {"ignore", 0, 0, G_OPTION_ARG_STRING_ARRAY, &values.Ignore,
-         "With --check: leave the problems of these kinds out of the report and the exit status",
+         "With --check or --compare: leave the problems of these kinds out of the report and the exit status",
          "KIND[,KIND…]"},
         {"format", 0, 0, G_OPTION_ARG_STRING, &values.Format,
-         "With --check: write the problems as text lines (the default), JSON lines, GitHub workflow commands "
-         "or one SARIF log",
+         "With --check or --compare: write the problems as text lines (the default), JSON lines, GitHub "
+         "workflow commands or one SARIF log; with --coverage: text or json",
          "text|json|github|sarif"},
         {"baseline", 0, 0, G_OPTION_ARG_FILENAME, &values.Baseline,
          "With --check: leave the problems that FILE, an earlier report, holds out of the report and the exit "
          "status",
          "FILE"},
         {G_OPTION_REMAINING, 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &values.Folders, nullptr,
-         "[FOLDER] [--check FOLDER…]"},
+         "[FOLDER] [--check FOLDER…] [--coverage FOLDER…] [--compare OLD NEW]"},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
     };
     GOptionContext* context = g_option_context_new(nullptr);

@@ -6,6 +6,9 @@
 struct CommandLine {
     int ShowVersion = 0; // GLib sets it as a gboolean
     int Check = 0;       // --check: the theme audit, no window
+    int Coverage = 0;    // --coverage: what each theme holds at each size, no window
+    int Compare = 0;     // --compare OLD NEW: what a release removed, no window
+    int Added = 0;       // --added, for --compare: the names added too
     std::vector<std::string> Folders; // the arguments that are not options, exact bytes
     std::vector<std::string> Ignore;  // each --ignore=KIND[,KIND...], for --check
     std::string Format = "text";      // --format=FORMAT, for --check

@@ -4,6 +4,8 @@
 #include "app/event_loop.h"
 #include "app/start_up.h"
 #include "audit/core/check_command.h"
+#include "audit/core/coverage_command.h"
+#include "audit/core/theme_compare.h"
 #include "audit/core/theme_check.h"
 #include "program_version.h"
 
@@ -21,6 +23,12 @@ int main(int argc, char** argv)
     if (options.ShowVersion) {
         PrintVersion();
         return 0;
+    }
+    if (options.Coverage)
+        return RunThemeCoverage(options.Folders, options.Format, stdout, stderr);
+    if (options.Compare) {
+        CompareOptions compare{options.Ignore, options.Format, options.Added != 0, ProgramVersion, ProgramWebsite};
+        return RunThemeCompare(options.Folders, compare, stdout, stderr);
     }
     if (options.Check) {
         CheckOptions report{options.Ignore, options.Format, options.HasBaseline, options.Baseline, ProgramVersion,

@@ -167,6 +167,11 @@ std::string KindText(FindingKind kind, const std::string& detail, const std::str
     case FindingKind::EmbeddedRaster:
     case FindingKind::ExternalReference:
         break;   // found in SVG files only, which the list does not hold
+    case FindingKind::MissingName:
+    case FindingKind::RemovedName:
+    case FindingKind::RemovedSize:
+    case FindingKind::AddedName:
+        break;   // about a theme's index.theme, or found by --compare only
     }
     return "";
 }

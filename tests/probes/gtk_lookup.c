@@ -1,6 +1,7 @@
 /* Asks GTK 2, 3 or 4 which file its icon lookup returns: glimmer_gtkN_lookup FOLDER THEME SCALE
    reads lines "SIZE NAME" and prints one line each, the file's path or an empty line. FOLDER is
-   the only folder searched for themes. */
+   the only folder searched for themes. With "has" for SCALE, each line is "yes" or empty, as
+   gtk_icon_theme_has_icon answers for NAME. */
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -62,7 +63,8 @@ int main(int argc, char** argv)
     gtk_icon_theme_set_search_path(theme, (const gchar**)path, 1);
     gtk_icon_theme_set_custom_theme(theme, argv[2]);
 #endif
-    int scale = atoi(argv[3]);
+    int has = strcmp(argv[3], "has") == 0;
+    int scale = has ? 1 : atoi(argv[3]);
     char line[8192];
     while (fgets(line, sizeof line, stdin)) {
         line[strcspn(line, "\n")] = '\0';
@@ -70,7 +72,8 @@ int main(int argc, char** argv)
         if (!name)
             continue;
         *name++ = '\0';
-        char* file = ReturnedFile(theme, name, atoi(line), scale);
+        char* file = has ? g_strdup(gtk_icon_theme_has_icon(theme, name) ? "yes" : "")
+                         : ReturnedFile(theme, name, atoi(line), scale);
         printf("%s\n", file);
         fflush(stdout);
         g_free(file);

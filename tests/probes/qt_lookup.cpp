@@ -1,7 +1,8 @@
 // Asks Qt 5 or Qt 6 which file it draws for a themed icon: glimmer_qtN_lookup FOLDER THEME SCALE
 // reads lines "SIZE NAME" and prints one line each, the path of the picture file Qt opens to
 // draw the icon at SIZE × SCALE, or an empty line. FOLDER is the only folder searched for themes.
-// QIcon does not say which file it chose, so the probe watches the files it opens.
+// QIcon does not say which file it chose, so the probe watches the files it opens. With "has"
+// for SCALE, each line is "yes" or empty, as QIcon::hasThemeIcon answers for NAME.
 #include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
@@ -91,7 +92,8 @@ int main(int argc, char** argv)
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    int scale = std::atoi(argv[3]);
+    bool has = std::strcmp(argv[3], "has") == 0;
+    int scale = has ? 1 : std::atoi(argv[3]);
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     // Qt 5 draws icons at the screen's scale only with high-DPI pixmaps on
     qputenv("QT_SCALE_FACTOR", QByteArray::number(scale));
@@ -112,6 +114,11 @@ int main(int argc, char** argv)
         QPixmapCache::clear();
         QIcon::setThemeName(QString());
         QIcon::setThemeName(theme);
+        if (has) {
+            std::cout << (QIcon::hasThemeIcon(QString::fromLocal8Bit(line.substr(space + 1).c_str())) ? "yes" : "")
+                      << std::endl;
+            continue;
+        }
         QIcon icon = QIcon::fromTheme(QString::fromLocal8Bit(line.substr(space + 1).c_str()));
         Opened.clear();
         Watching = true;

@@ -97,6 +97,24 @@ constexpr FindingKindText KindTexts[] = {
      "address, which is not there where the icon is installed or drawn. The detail names the element and the "
      "target.",
      false},
+    {FindingKind::MissingName, "missing-name", "A name of the Icon Naming Specification that the theme and its parents lack",
+     "Neither the theme nor the themes lookup searches after it (its Inherits, then hicolor) hold the name, "
+     "so an application asking for it gets no icon. The detail is the name's context in the specification "
+     "and the themes searched.",
+     true},
+    {FindingKind::RemovedName, "removed-name", "A name the old tree holds that the new one and its parents lack",
+     "The old release or variant holds the name and the new one holds it nowhere, nor do the themes it "
+     "inherits from, so an application asking for it gets no icon. The detail is the context and the sizes "
+     "the old tree had.",
+     false},
+    {FindingKind::RemovedSize, "removed-size", "A size of a name that the old tree holds and the new one does not",
+     "The new tree still holds the name, but not at these sizes, where the toolkits scale another picture "
+     "of it. The detail is the context, the sizes removed and those the new tree has.",
+     true},
+    {FindingKind::AddedName, "added-name", "A name the new tree holds that the old one and its parents lack",
+     "Asked for with --added: the new release or variant holds a name the old one did not. The detail is "
+     "the context and the sizes the new tree has.",
+     true},
     {FindingKind::Unreadable, "unreadable", "A file or folder the audit cannot open or list",
      "The audit could not open or list the file or folder, so it was not checked. The detail is the "
      "system's reason.",

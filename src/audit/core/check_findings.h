@@ -24,6 +24,10 @@ enum class FindingKind {
     NotSvg,
     EmbeddedRaster,
     ExternalReference,
+    MissingName,
+    RemovedName,
+    RemovedSize,
+    AddedName,
     Unreadable,
 };
 constexpr int FindingKindCount = static_cast<int>(FindingKind::Unreadable) + 1;

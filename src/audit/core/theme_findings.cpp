@@ -4,6 +4,7 @@
 #include "audit/core/theme_findings.h"
 
 #include "audit/core/icon_name_rule.h"
+#include "audit/core/missing_names.h"
 #include "audit/core/shadowing.h"
 #include "audit/core/theme_parents.h"
 #include "scan/core/file_identity.h"
@@ -192,6 +193,7 @@ void FindThemeFindings(const ThemeLayout& layout, const IconEntries& iconFiles, 
         AddIndexFindings(theme, graphs, findings);
         AddStaleCache(theme, findings);
     }
+    FindMissingNames(layout, findings);
     AddUnlistedFolders(layout, iconFiles, findings);
     AddRasterInScalable(layout, iconFiles, findings);
     if (linked) {

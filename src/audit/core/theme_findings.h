@@ -9,7 +9,7 @@
 #include <vector>
 
 // The findings about the themes themselves: index-error and unreadable for index.theme,
-// inherits-missing, stale-cache, for the themes whose files lie inside the audited
+// inherits-missing, stale-cache, missing-name, for the themes whose files lie inside the audited
 // folder; unlisted-folder for every folder of iconFiles (the .png, .svg and .xpm files
 // of the walk) that a theme's Directories leaves out; raster-in-scalable once for each
 // Scalable folder with PNG files, with their count. With linked, the same for the folders

@@ -214,6 +214,16 @@ std::string ThemeNameOf(const std::string& folder)
 
 } // namespace
 
+std::string FindThemeFolder(const std::string& name, const std::vector<std::string>& folders)
+{
+    return FindTheme(name, folders);
+}
+
+std::string ThemeNameOfFolder(const std::string& folder)
+{
+    return ThemeNameOf(folder);
+}
+
 std::vector<std::string> IconFolders(const std::string& themeFolder)
 {
     std::vector<std::string> folders{ParentFolderOf(themeFolder)};

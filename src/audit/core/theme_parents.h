@@ -10,6 +10,11 @@
 // /usr/share/pixmaps; each ends with '/'.
 std::vector<std::string> IconFolders(const std::string& themeFolder);
 
+// The folder of the first theme named name in folders (ending with '/'), "" when none holds one.
+std::string FindThemeFolder(const std::string& name, const std::vector<std::string>& folders);
+// The theme's name: its folder's last name, without the trailing '/'.
+std::string ThemeNameOfFolder(const std::string& folder);
+
 // One theme of a parent graph, with the parents its index.theme names that lookup finds.
 struct ParentTheme {
     std::string Folder;                   // where it was first found, ending with '/'

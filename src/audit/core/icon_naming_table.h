@@ -1,0 +1,14 @@
+// The standard icon names that applications ask themes for, with their contexts.
+#pragma once
+#include <cstddef>
+
+// The version of the Icon Naming Specification the table follows.
+constexpr const char* IconNamingVersion = "0.8.90";
+
+struct StandardIconName {
+    const char* Name;      // "document-open"
+    const char* Context;   // as the specification names it: "Actions", "Applications", "MimeTypes", ...
+};
+
+// The names, grouped by context in the specification's order; count receives how many.
+const StandardIconName* StandardIconNames(size_t& count);
