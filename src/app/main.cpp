@@ -4,23 +4,34 @@
 #include "app/event_loop.h"
 #include "app/start_up.h"
 #include "audit/core/check_command.h"
+#include "audit/core/lookup_command.h"
 #include "audit/core/theme_check.h"
 #include "program_version.h"
 
 #include <clocale>
+#include <cstdio>
 #include <glib.h>
 #include <string>
 
 int main(int argc, char** argv)
 {
     setlocale(LC_ALL, "");
-    bool check = AsksForThemeCheck(argc, argv);
+    bool check = AsksForThemeCheck(argc, argv) || AsksForIconLookup(argc, argv);
     CommandLine options;
     if (!ParseCommandLine(&argc, &argv, options))
         return check ? ThemeCheckFailureStatus : 1;
     if (options.ShowVersion) {
         PrintVersion();
         return 0;
+    }
+    if (options.Lookup) {
+        if (options.Check) {
+            fprintf(stderr, "glimmerbox: --lookup and --check are two commands; give one of them\n");
+            return ThemeCheckFailureStatus;
+        }
+        LookupOptions lookup{options.LookupName, options.Folders, options.Sizes, options.Scales, options.SearchPath,
+                             options.Format};
+        return RunIconLookup(lookup, stdout, stderr);
     }
     if (options.Check) {
         CheckOptions report{options.Ignore, options.Format, options.HasBaseline, options.Baseline, ProgramVersion,
