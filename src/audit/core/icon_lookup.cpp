@@ -202,6 +202,16 @@ ReturnedIcon LooseFile(const IconSearch& search, Toolkit toolkit, const std::str
     return returned;
 }
 
+// Qt's less specific name: a-b of a-b-c; false when there is none.
+bool Shorten(std::string& name)
+{
+    size_t dash = name.rfind('-');
+    if (dash == std::string::npos || dash == 0)
+        return false;
+    name.resize(dash);
+    return true;
+}
+
 // The folders of a theme that hold the name, as a toolkit meets them: each folder once
 // with its first file the toolkit takes, in listed order; a folder found in several search
 // folders is met in their order by GTK 2, last first by the others.
@@ -235,14 +245,20 @@ bool ReturnedFromThemes(IconSearch& search, Toolkit toolkit, const std::string& 
 {
     for (size_t themeIndex : ThemeChain(search, toolkit, themeName)) {
         const SearchedTheme& theme = search.Themes[themeIndex];
-        const std::vector<IconSearch::Held>& held = HeldOf(search, themeIndex, iconName);
-        std::vector<Candidate> candidates;
-        std::vector<size_t> heldOf = CandidatesOf(toolkit, held, candidates);
-        size_t winner = ReturnedCandidate(toolkit, theme.Rules.Folders, theme.Order, candidates, size, scale);
-        if (winner != NoCandidate) {
-            const IconSearch::Held& file = held[heldOf[winner]];
-            returned = ReturnedOf(theme.Rules.Folders[file.Folder], file, size, scale);
-            return true;
+        // Qt takes a less specific name from a theme (a-b, then a, for a-b-c) before it
+        // looks at the theme's parents
+        for (std::string name = iconName;;) {
+            const std::vector<IconSearch::Held>& held = HeldOf(search, themeIndex, name);
+            std::vector<Candidate> candidates;
+            std::vector<size_t> heldOf = CandidatesOf(toolkit, held, candidates);
+            size_t winner = ReturnedCandidate(toolkit, theme.Rules.Folders, theme.Order, candidates, size, scale);
+            if (winner != NoCandidate) {
+                const IconSearch::Held& file = held[heldOf[winner]];
+                returned = ReturnedOf(theme.Rules.Folders[file.Folder], file, size, scale);
+                return true;
+            }
+            if ((toolkit != Toolkit::Qt5 && toolkit != Toolkit::Qt6) || !Shorten(name))
+                break;
         }
     }
     return false;
@@ -286,17 +302,8 @@ ReturnedIcon ReturnedIconFile(IconSearch& search, Toolkit toolkit, const std::st
     }
     if (iconName.empty() || iconName.find('/') != std::string::npos)
         return none;
-    bool qt = toolkit == Toolkit::Qt5 || toolkit == Toolkit::Qt6;
-    // Qt takes a less specific name where the theme and its parents have none: a-b-c, a-b, a
-    std::string name = iconName;
-    for (;;) {
-        ReturnedIcon returned;
-        if (ReturnedFromThemes(search, toolkit, themeName, name, size, scale, returned))
-            return returned;
-        size_t dash = name.rfind('-');
-        if (!qt || dash == std::string::npos || dash == 0)
-            break;
-        name.resize(dash);
-    }
+    ReturnedIcon returned;
+    if (ReturnedFromThemes(search, toolkit, themeName, iconName, size, scale, returned))
+        return returned;
     return LooseFile(search, toolkit, iconName, size, scale);
 }

@@ -39,7 +39,7 @@ struct IconSearch {
 
 // A search of the folders of searchPath (each given with or without a trailing '/').
 IconSearch NewIconSearch(const std::vector<std::string>& searchPath);
-// The folders themes are found in when none are named: $XDG_DATA_HOME/icons, ~/.icons, each
+// The folders themes are found in when none are named: ~/.icons, $XDG_DATA_HOME/icons, each
 // $XDG_DATA_DIRS/icons, /usr/share/pixmaps.
 std::vector<std::string> DefaultSearchPath();
 
@@ -53,7 +53,10 @@ struct ReturnedIcon {
 
 // The file toolkit returns for iconName from the theme named themeName, as its default
 // lookup does (gtk_icon_theme_lookup_icon without flags in GTK 2 and 3, and without fallback
-// names in GTK 4; QIcon::fromTheme in Qt), for a picture of size × scale.
+// names in GTK 4; QIcon::fromTheme in Qt), for a picture of size × scale. Qt alone takes a
+// less specific name (a-b, then a, for a-b-c or a-b-symbolic) from each theme before its
+// parents; GTK 3 and GTK 4 alone take NAME.symbolic.png before NAME.png; GTK 2 and GTK 3 alone
+// take a file lying loose in a search folder when no theme has the name.
 ReturnedIcon ReturnedIconFile(IconSearch& search, Toolkit toolkit, const std::string& themeName,
                               const std::string& iconName, long long size, long long scale);
 // The themes toolkit looks a name up in, in its order, starting with themeName: each one
