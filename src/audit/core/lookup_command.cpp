@@ -43,11 +43,6 @@ bool ReadNumbers(const std::vector<std::string>& texts, long long limit, const c
     return true;
 }
 
-std::string WithSlash(const std::string& folder)
-{
-    return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
-}
-
 // FOLDER as the theme's name and the folder it lies in: "a/b/Theme/" is Theme in "a/b/".
 void SplitThemeFolder(const std::string& folder, std::string& parent, std::string& name)
 {
@@ -171,10 +166,17 @@ int RunIconLookup(const LookupOptions& options, FILE* out, FILE* err)
     }
     std::string parent, themeName;
     SplitThemeFolder(folder, parent, themeName);
+    // FOLDER's own parent comes first, so that its theme is the one read; where the search
+    // path names that folder again, under any spelling, it is not searched twice
     std::vector<std::string> searchPath{parent};
-    for (const std::string& dir : options.SearchPath.empty() ? DefaultSearchPath() : options.SearchPath)
-        if (WithSlash(dir) != parent)
+    struct stat parentStatus;
+    bool parentKnown = stat(parent.c_str(), &parentStatus) == 0;
+    for (const std::string& dir : options.SearchPath.empty() ? DefaultSearchPath() : options.SearchPath) {
+        struct stat dirStatus;
+        if (!(parentKnown && stat(dir.c_str(), &dirStatus) == 0 && dirStatus.st_dev == parentStatus.st_dev &&
+              dirStatus.st_ino == parentStatus.st_ino))
             searchPath.push_back(dir);
+    }
     IconSearch search = NewIconSearch(searchPath);
     std::vector<Cell> cells;
     bool found = false;
