@@ -62,6 +62,7 @@ check "--help on --lookup" 0 $'  --lookup=NAME .*--size=N .*--scale=N .*--search
 check "--lookup"          0 $'^x from .*/T/: the file each toolkit returns.*\nsize  scale  GTK 2 .*\n24    1      16x16/apps/x.png \\(scaled from 16\\)  16x16/apps/x.png \\(scaled from 16\\)' '^$' -- "$program" --lookup x --size=24 --scale=1 --search-path="$themes" "$themes/T"
 check "--lookup json"     0 $'^\\{"size": 16, "scale": 2, "toolkit": "GTK 2", "file": null, "scaled_from": null\\}\n\\{"size": 16, "scale": 2, "toolkit": "GTK 3", "file": ".*/T/16x16/apps/x.png", "scaled_from": 16\\}' '^$' -- "$program" --lookup=x --size=16 --scale=2 --format=json --search-path="$themes" "$themes/T"
 check "--lookup not found" 1 '^y: no toolkit finds this icon in .*/T/, its parents or hicolor$' '^$' -- "$program" --lookup y --search-path="$themes" "$themes/T"
+check "--lookup no theme" 1 '^x: no toolkit finds this icon in .*/T/16x16/, its parents or hicolor$' '^glimmerbox: .*/T/16x16/index.theme is missing, or lists no folders that lookup takes: the toolkits look in hicolor alone$' -- "$program" --lookup x --search-path="$themes" "$themes/T/16x16"
 check "--lookup no FOLDER" 2 '^$' '^glimmerbox: --lookup takes one NAME and one FOLDER, the theme.s folder$' -- "$program" --lookup x
 check "--lookup missing FOLDER" 2 '^$' '^glimmerbox: cannot read folder /no/such/folder: No such file or directory$' -- "$program" --lookup x /no/such/folder
 check "--lookup bad size" 2 '^$' '^glimmerbox: --size=0 is not a whole number from 1 to 4096$' -- "$program" --lookup x --size=0 "$themes/T"

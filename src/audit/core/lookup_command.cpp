@@ -189,6 +189,11 @@ int RunIconLookup(const LookupOptions& options, FILE* out, FILE* err)
                 found = found || !cells.back().Returned.Path.empty();
             }
     std::string themeFolder = parent + themeName + "/";
+    auto theme = search.ThemeByName.find(themeName);
+    if (theme == search.ThemeByName.end() || !search.Themes[theme->second].Found)
+        fprintf(err, "%s: %sindex.theme is missing, or lists no folders that lookup takes: the toolkits look in "
+                     "hicolor alone\n",
+                Program, EscapeBytes(themeFolder).c_str());
     if (options.Format == "json")
         WriteJson(cells, out);
     else if (found)
