@@ -283,13 +283,17 @@ std::vector<std::string> DefaultSearchPath()
     return folders;
 }
 
-std::vector<size_t> ThemeChain(IconSearch& search, Toolkit toolkit, const std::string& themeName)
+const std::vector<size_t>& ThemeChain(IconSearch& search, Toolkit toolkit, const std::string& themeName)
 {
+    auto key = std::make_pair(toolkit == Toolkit::Qt5 || toolkit == Toolkit::Qt6, themeName);
+    auto known = search.Chains.find(key);
+    if (known != search.Chains.end())
+        return known->second;
     std::vector<size_t> chain;
     std::unordered_set<std::string> visited;
     AddThemes(search, toolkit, themeName, chain, visited);
     AddThemes(search, toolkit, "hicolor", chain, visited);
-    return chain;
+    return search.Chains[key] = std::move(chain);
 }
 
 ReturnedIcon ReturnedIconFile(IconSearch& search, Toolkit toolkit, const std::string& themeName,

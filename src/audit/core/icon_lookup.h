@@ -35,6 +35,8 @@ struct IconSearch {
         std::string Path;
     };
     std::map<std::pair<size_t, std::string>, std::vector<Held>> HeldByName;
+    // the chains of themes by the theme's name, for GTK (false) and for Qt (true)
+    std::map<std::pair<bool, std::string>, std::vector<size_t>> Chains;
 };
 
 // A search of the folders of searchPath (each given with or without a trailing '/').
@@ -61,4 +63,4 @@ ReturnedIcon ReturnedIconFile(IconSearch& search, Toolkit toolkit, const std::st
                               const std::string& iconName, long long size, long long scale);
 // The themes toolkit looks a name up in, in its order, starting with themeName: each one
 // found once (the indexes of search.Themes).
-std::vector<size_t> ThemeChain(IconSearch& search, Toolkit toolkit, const std::string& themeName);
+const std::vector<size_t>& ThemeChain(IconSearch& search, Toolkit toolkit, const std::string& themeName);
