@@ -103,6 +103,10 @@ std::vector<std::string> AskProbe(const char* program, const Asked& asked, long 
     return answers;
 }
 
+// Names per run of a probe: Qt reads the theme again for each line, so the runs side by side
+// keep a theme of many names and parents within a bounded time.
+constexpr size_t NamesPerRun = 40;
+
 // Every toolkit there is, the probes side by side; GTK 2 has no answer above scale 1.
 Cells AskToolkits(const Asked& asked)
 {
@@ -111,19 +115,24 @@ Cells AskToolkits(const Asked& asked)
     struct Job {
         const Probe* Asking;
         long long Scale;
+        Asked Part;   // some of the names
         std::vector<std::string> Files;
     };
     std::vector<Job> jobs;
     for (const Probe& probe : Probes)
         for (long long scale : asked.Scales)
-            if (*probe.Program)
-                jobs.push_back(Job{&probe, scale, {}});
-    RunOnWorkers(jobs.size(), static_cast<unsigned>(jobs.size()),
-                 [&](size_t j) { jobs[j].Files = AskProbe(jobs[j].Asking->Program, asked, jobs[j].Scale); });
+            for (size_t first = 0; *probe.Program && first < asked.Names.size(); first += NamesPerRun) {
+                Asked part = asked;
+                part.Names.assign(asked.Names.begin() + first,
+                                  asked.Names.begin() + std::min(first + NamesPerRun, asked.Names.size()));
+                jobs.push_back(Job{&probe, scale, part, {}});
+            }
+    RunOnWorkers(jobs.size(), 0,
+                 [&](size_t j) { jobs[j].Files = AskProbe(jobs[j].Asking->Program, jobs[j].Part, jobs[j].Scale); });
     for (const Job& job : jobs) {
         size_t at = 0;
-        for (const std::string& name : asked.Names)
-            for (long long size : asked.Sizes)
+        for (const std::string& name : job.Part.Names)
+            for (long long size : job.Part.Sizes)
                 cells[CellKey{static_cast<int>(job.Asking->Of), job.Scale, size, name}] = job.Files[at++];
     }
     return cells;
@@ -149,7 +158,7 @@ std::string CellName(const CellKey& key)
            std::to_string(std::get<2>(key)) + " scale " + std::to_string(std::get<1>(key));
 }
 
-// Each differing cell, the first few of them named.
+// Each differing cell counted, the first of each toolkit and name named.
 size_t ExpectSameCells(const Cells& toolkits, const Cells& ours, const std::string& what)
 {
     size_t differ = 0;
@@ -160,7 +169,8 @@ size_t ExpectSameCells(const Cells& toolkits, const Cells& ours, const std::stri
         if (mine == cell.second)
             continue;
         // the first difference of each toolkit and name
-        if (++differ <= 10 || (getenv("LOOKUP_ALL") && firstOf.insert({std::get<0>(cell.first), std::get<3>(cell.first)}).second))
+        ++differ;
+        if (firstOf.insert({std::get<0>(cell.first), std::get<3>(cell.first)}).second)
             ADD_FAILURE() << what << ": " << CellName(cell.first) << ": the toolkit returns \"" << cell.second
                           << "\", the lookup \"" << mine << "\"";
     }
