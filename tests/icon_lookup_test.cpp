@@ -5,6 +5,7 @@
 #include "audit/core/icon_lookup.h"
 #include "audit/core/lookup_command.h"
 #include "gui_fixture.h"
+#include "probe_run.h"
 #include "sanitizer_build.h"
 #include "scan/core/work_pool.h"
 #include "temp_tree.h"
@@ -17,7 +18,6 @@
 #include <dirent.h>
 #include <map>
 #include <set>
-#include <sstream>
 #include <sys/stat.h>
 #include <tuple>
 
@@ -78,26 +78,12 @@ void AskGtk2(const Asked& asked, Cells& cells)
 // A probe's answers at one scale, one line per name and size.
 std::vector<std::string> AskProbe(const char* program, const Asked& asked, long long scale)
 {
-    TempTree input;
     std::string lines;
     for (const std::string& name : asked.Names)
         for (long long size : asked.Sizes)
             lines += std::to_string(size) + " " + name + "\n";
-    input.File("requests", lines);
-    std::string path = Joined(asked.SearchPath), scaleText = std::to_string(scale), inputPath = input / "requests";
-    const gchar* argv[] = {"/bin/sh", "-c", "exec \"$0\" \"$1\" \"$2\" \"$3\" < \"$4\"", program, path.c_str(),
-                           asked.Theme.c_str(), scaleText.c_str(), inputPath.c_str(), nullptr};
-    gchar* out = nullptr;
-    gint status = 0;
-    bool ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_STDERR_TO_DEV_NULL, nullptr,
-                            nullptr, &out, nullptr, &status, nullptr);
-    EXPECT_TRUE(ran && status == 0) << program;
     std::vector<std::string> answers;
-    std::istringstream stream(out ? out : "");
-    std::string line;
-    while (std::getline(stream, line))
-        answers.push_back(line);
-    g_free(out);
+    EXPECT_TRUE(RunLookupProbe(program, Joined(asked.SearchPath), asked.Theme, scale, lines, answers)) << program;
     EXPECT_EQ(answers.size(), asked.Names.size() * asked.Sizes.size()) << program;
     answers.resize(asked.Names.size() * asked.Sizes.size());
     return answers;
