@@ -75,7 +75,7 @@ GOptionContext* NewOptionContext(CommandLine& options, OptionValues& values)
          "KIND[,KIND…]"},
         {"format", 0, 0, G_OPTION_ARG_STRING, &values.Format,
          "With --check: write the problems as text lines (the default), JSON lines, GitHub workflow commands "
-         "or one SARIF log",
+         "or one SARIF log; with --lookup: the table (text) or one JSON object per cell",
          "text|json|github|sarif"},
         {"baseline", 0, 0, G_OPTION_ARG_FILENAME, &values.Baseline,
          "With --check: leave the problems that FILE, an earlier report, holds out of the report and the exit "
