@@ -180,7 +180,7 @@ std::string Fixed(const std::string& folder, int size, const std::string& more =
 const char Svg[] = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"/>\n";
 
 // Two search folders. Child inherits Parent and Other; Parent's and Other's parent is
-// hicolor alone, which Qt meets before Other. hicolor's index lies in the first folder, its
+// hicolor alone, which Qt meets before Other; Other has a folder that Directories leaves out. hicolor's index lies in the first folder, its
 // second folder of that name in the other one.
 void BuildFixtureThemes(TempTree& tree)
 {
@@ -207,7 +207,15 @@ void BuildFixtureThemes(TempTree& tree)
     tree.File("one/Parent/index.theme", "[Icon Theme]\nName=Parent\nDirectories=48x48/apps\n" + Fixed("48x48/apps", 48));
     tree.File("one/Parent/48x48/apps/parent.png", MakePng(48, 48));
     tree.File("one/Parent/48x48/apps/faenza.png", MakePng(48, 48));
-    tree.File("one/Other/index.theme", "[Icon Theme]\nName=Other\nDirectories=24x24/apps\n" + Fixed("24x24/apps", 24));
+    tree.File("one/Other/index.theme", "[Icon Theme]\nName=Other\nDirectories=24x24/apps\n" + Fixed("24x24/apps", 24) +
+                                           Fixed("unlisted", 24));
+    tree.File("one/Other/unlisted/unlisted.png", MakePng(24, 24));
+    // GTK drops these two, parents and all; Qt takes them
+    tree.File("one/Rejected/index.theme",
+              "[Icon Theme]\nName=Rejected\nnot a key\nInherits=Parent\nDirectories=16\n" + Fixed("16", 16));
+    tree.File("one/Rejected/16/rejected.png", MakePng(16, 16));
+    tree.File("one/NoDirectories/index.theme", "[Icon Theme]\nName=NoDirectories\nInherits=Parent\n" + Fixed("16", 16));
+    tree.File("one/NoDirectories/16/rejected.png", MakePng(16, 16));
     tree.File("one/Other/24x24/apps/other.png", MakePng(24, 24));
     tree.File("one/hicolor/index.theme",
               "[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps,scalable/apps\n" + Fixed("16x16/apps", 16) +
@@ -227,7 +235,7 @@ void BuildFixtureThemes(TempTree& tree)
 
 const std::vector<std::string> FixtureNames = {
     "faenza", "scaled", "only22", "threshold", "parent", "other", "hi", "both", "second", "loose", "loose2",
-    "xpm", "dangling", "x-symbolic", "y-symbolic", "z-symbolic", "a-b-c", "a-b-symbolic", "q-r-symbolic", "bothsvg", "missing"};
+    "xpm", "dangling", "x-symbolic", "y-symbolic", "z-symbolic", "a-b-c", "a-b-symbolic", "q-r-symbolic", "bothsvg", "unlisted", "rejected", "missing"};
 
 TEST(IconLookup, FixtureThemesAgreeWithEveryToolkit)
 {
@@ -237,7 +245,8 @@ TEST(IconLookup, FixtureThemesAgreeWithEveryToolkit)
     Asked asked{{tree / "one", tree / "two"}, "Child", FixtureNames, {}, {1, 2, 3}};
     for (long long size = 1; size <= 600; size += size < 64 ? 1 : 7)
         asked.Sizes.push_back(size);
-    for (const char* theme : {"Child", "Other"}) {   // Other inherits nothing, and still has hicolor
+    // Other inherits nothing, and still has hicolor
+    for (const char* theme : {"Child", "Other", "Rejected", "NoDirectories"}) {
         asked.Theme = theme;
         Cells toolkits = AskToolkits(asked);
         ExpectSameCells(toolkits, LookUp(asked, toolkits), theme);

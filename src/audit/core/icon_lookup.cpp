@@ -40,6 +40,25 @@ bool IsThemeName(const std::string& name)
     return !name.empty() && name.find('/') == std::string::npos && name != "." && name != "..";
 }
 
+// An index as Qt reads it: the lines GLib rejects passed over, every group with a Size a
+// folder, as if Directories listed them all.
+ThemeIndex QtIndexOf(ThemeIndex index)
+{
+    index.LineErrors.clear();
+    std::string folders;
+    for (const auto& group : index.Groups) {
+        if (group.first == "Icon Theme" || !group.second.count("Size"))
+            continue;
+        folders += folders.empty() ? "" : ",";
+        for (char c : group.first)
+            folders += c == ',' ? std::string("\\,") : c == '\\' ? std::string("\\\\") : std::string(1, c);
+    }
+    IndexGroup& main = index.Groups["Icon Theme"];
+    main["Directories"] = folders;
+    main.erase("ScaledDirectories");
+    return index;
+}
+
 void ReadSearchedTheme(const std::vector<std::string>& searchPath, SearchedTheme& theme)
 {
     if (!IsThemeName(theme.Name))
@@ -55,23 +74,27 @@ void ReadSearchedTheme(const std::vector<std::string>& searchPath, SearchedTheme
             continue;
         read = true;
         ThemeIndex index = ReadThemeIndex(std::move(text));
+        if (theme.ForQt)
+            index = QtIndexOf(std::move(index));
         theme.Rules = ReadThemeRules(index);
         theme.Order = LookupOrderOf(index, theme.Rules.Folders);
         // GTK drops a theme whose index GLib rejects, and one that lists no folders
-        theme.Found = !theme.Rules.Rejected && theme.Rules.HasDirectories;
+        theme.Found = theme.ForQt || (!theme.Rules.Rejected && theme.Rules.HasDirectories);
     }
 }
 
-size_t ThemeNamed(IconSearch& search, const std::string& name)
+size_t ThemeNamed(IconSearch& search, const std::string& name, bool forQt)
 {
-    auto known = search.ThemeByName.find(name);
+    auto key = std::make_pair(forQt, name);
+    auto known = search.ThemeByName.find(key);
     if (known != search.ThemeByName.end())
         return known->second;
     SearchedTheme theme;
     theme.Name = name;
+    theme.ForQt = forQt;
     ReadSearchedTheme(search.SearchPath, theme);
     search.Themes.push_back(std::move(theme));
-    return search.ThemeByName[name] = search.Themes.size() - 1;
+    return search.ThemeByName[key] = search.Themes.size() - 1;
 }
 
 // GTK, in each theme: the theme, then each parent's own order; hicolor after all of them.
@@ -82,12 +105,12 @@ void AddThemes(IconSearch& search, Toolkit toolkit, const std::string& name, std
 {
     if (!visited.insert(name).second)
         return;
-    size_t theme = ThemeNamed(search, name);
+    bool qt = toolkit == Toolkit::Qt5 || toolkit == Toolkit::Qt6;
+    size_t theme = ThemeNamed(search, name, qt);
     if (!search.Themes[theme].Found)
         return;
     chain.push_back(theme);
     std::vector<std::string> parents = search.Themes[theme].Rules.Inherits;
-    bool qt = toolkit == Toolkit::Qt5 || toolkit == Toolkit::Qt6;
     if (qt && name != "hicolor")
         parents.push_back("hicolor");
     for (const std::string& parent : parents)

@@ -12,8 +12,12 @@
 
 // A theme as lookup finds it by name: its index.theme read from the first search folder
 // whose folder of that name holds one, its listed folders looked for in every such folder.
+// GTK and Qt read it apart: GTK drops a theme whose index GLib rejects or that has no
+// Directories; Qt passes over a line it cannot read and takes every group with a Size as
+// a folder, whatever Directories lists.
 struct SearchedTheme {
     std::string Name;
+    bool ForQt = false;              // read as Qt reads it
     bool Found = false;              // some search folder holds NAME/index.theme, and lookup takes it
     std::vector<std::string> Bases;  // each search folder's NAME/ that is a folder, in search order
     ThemeRules Rules;
@@ -25,7 +29,7 @@ struct SearchedTheme {
 struct IconSearch {
     std::vector<std::string> SearchPath;   // the folders themes are found in, each ending with '/'
     std::vector<SearchedTheme> Themes;
-    std::unordered_map<std::string, size_t> ThemeByName;
+    std::map<std::pair<bool, std::string>, size_t> ThemeByName;   // by ForQt and name
     // what a theme holds of a name: the files of its folders that lookup may take
     struct Held {
         size_t Folder;     // in the theme's Rules.Folders
@@ -35,7 +39,7 @@ struct IconSearch {
         std::string Path;
     };
     std::map<std::pair<size_t, std::string>, std::vector<Held>> HeldByName;
-    // the chains of themes by the theme's name, for GTK (false) and for Qt (true)
+    // the chains of themes by ForQt and the theme's name
     std::map<std::pair<bool, std::string>, std::vector<size_t>> Chains;
 };
 

@@ -189,10 +189,15 @@ int RunIconLookup(const LookupOptions& options, FILE* out, FILE* err)
                 found = found || !cells.back().Returned.Path.empty();
             }
     std::string themeFolder = parent + themeName + "/";
-    auto theme = search.ThemeByName.find(themeName);
-    if (theme == search.ThemeByName.end() || !search.Themes[theme->second].Found)
-        fprintf(err, "%s: %sindex.theme is missing, or lists no folders that lookup takes: the toolkits look in "
-                     "hicolor alone\n",
+    auto gtk = search.ThemeByName.find({false, themeName}), qt = search.ThemeByName.find({true, themeName});
+    bool gtkFound = gtk != search.ThemeByName.end() && search.Themes[gtk->second].Found;
+    bool qtFound = qt != search.ThemeByName.end() && search.Themes[qt->second].Found;
+    if (!qtFound)
+        fprintf(err, "%s: %sindex.theme is missing: the toolkits look in hicolor alone\n", Program,
+                EscapeBytes(themeFolder).c_str());
+    else if (!gtkFound)
+        fprintf(err, "%s: GTK drops %sindex.theme (a line GLib rejects, or no Directories): GTK 2, GTK 3 and GTK 4 "
+                     "look in hicolor alone\n",
                 Program, EscapeBytes(themeFolder).c_str());
     if (options.Format == "json")
         WriteJson(cells, out);
