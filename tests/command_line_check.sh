@@ -52,5 +52,24 @@ check "FOLDER a file"     2 '^$' "^glimmerbox: cannot read folder $program: Not 
 check "two FOLDERs"       2 '^$' '^glimmerbox: the window shows one FOLDER; --check takes more$' -- "$program" / /
 check "readable FOLDER"   1 '^$' '^glimmerbox: cannot open display: DISPLAY is not set' -- "$program" /
 
+# --lookup NAME FOLDER: its table, its statuses and its wrong arguments
+themes=$(mktemp -d)
+trap 'rm -f "$out" "$err"; rm -rf "$themes"' EXIT
+mkdir -p "$themes/T/16x16/apps"
+printf '[Icon Theme]\nName=T\nDirectories=16x16/apps\n[16x16/apps]\nSize=16\nType=Fixed\n' >"$themes/T/index.theme"
+: >"$themes/T/16x16/apps/x.png"
+check "--help on --lookup" 0 $'  --lookup=NAME .*--size=N .*--scale=N .*--search-path=DIR .*glimmerbox --lookup NAME FOLDER\n' '^$' -- "$program" --help
+check "--lookup"          0 $'^x from .*/T/: the file each toolkit returns.*\nsize  scale  GTK 2 .*\n24    1      16x16/apps/x.png \\(scaled from 16\\)  16x16/apps/x.png \\(scaled from 16\\)' '^$' -- "$program" --lookup x --size=24 --scale=1 --search-path="$themes" "$themes/T"
+check "--lookup json"     0 $'^\\{"size": 16, "scale": 2, "toolkit": "GTK 2", "file": null, "scaled_from": null\\}\n\\{"size": 16, "scale": 2, "toolkit": "GTK 3", "file": ".*/T/16x16/apps/x.png", "scaled_from": 16\\}' '^$' -- "$program" --lookup=x --size=16 --scale=2 --format=json --search-path="$themes" "$themes/T"
+check "--lookup not found" 1 '^y: no toolkit finds this icon in .*/T/, its parents or hicolor$' '^$' -- "$program" --lookup y --search-path="$themes" "$themes/T"
+check "--lookup no theme" 1 '^x: no toolkit finds this icon in .*/T/16x16/, its parents or hicolor$' '^glimmerbox: .*/T/16x16/index.theme is missing: the toolkits look in hicolor alone$' -- "$program" --lookup x --search-path="$themes" "$themes/T/16x16"
+check "--lookup no FOLDER" 2 '^$' '^glimmerbox: --lookup takes one NAME and one FOLDER, the theme.s folder$' -- "$program" --lookup x
+check "--lookup missing FOLDER" 2 '^$' '^glimmerbox: cannot read folder /no/such/folder: No such file or directory$' -- "$program" --lookup x /no/such/folder
+check "--lookup bad size" 2 '^$' '^glimmerbox: --size=0 is not a whole number from 1 to 4096$' -- "$program" --lookup x --size=0 "$themes/T"
+check "--lookup bad scale" 2 '^$' '^glimmerbox: --scale=2x is not a whole number from 1 to 16$' -- "$program" --lookup x --scale=2x "$themes/T"
+check "--lookup bad format" 2 '^$' '^glimmerbox: --lookup writes --format=text or json, not sarif$' -- "$program" --lookup x --format=sarif "$themes/T"
+check "--lookup and --check" 2 '^$' '^glimmerbox: --lookup and --check are two commands; give one of them$' -- "$program" --lookup x --check "$themes/T"
+check "unknown beside --lookup" 2 '^$' "^glimmerbox: Unknown option --no-such-option$to_help" -- "$program" --lookup x --no-such-option "$themes/T"
+
 [ "$failures" -eq 0 ] || exit 1
 echo "command line check passed"

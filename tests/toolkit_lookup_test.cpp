@@ -6,6 +6,7 @@
 #include "audit/core/shadowing.h"
 #include "check_run.h"
 #include "gui_fixture.h"
+#include "probe_run.h"
 #include "sanitizer_build.h"
 #include "scan/core/work_pool.h"
 #include "temp_tree.h"
@@ -70,25 +71,11 @@ std::vector<std::string> AskGtk2(const std::string& searchFolder, const std::str
 std::vector<std::string> AskProbe(const char* program, const std::string& searchFolder, const std::string& theme,
                                   long long scale, const std::vector<Request>& requests)
 {
-    TempTree input;
     std::string lines;
     for (const Request& request : requests)
         lines += std::to_string(request.Size) + " " + request.Name + "\n";
-    input.File("requests", lines);
-    std::string scaleText = std::to_string(scale), inputPath = input / "requests";
-    const gchar* argv[] = {"/bin/sh", "-c", "exec \"$0\" \"$1\" \"$2\" \"$3\" < \"$4\"", program,
-                           searchFolder.c_str(), theme.c_str(), scaleText.c_str(), inputPath.c_str(), nullptr};
-    gchar* out = nullptr;
-    gint status = 0;
-    bool ran = g_spawn_sync(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_STDERR_TO_DEV_NULL, nullptr,
-                            nullptr, &out, nullptr, &status, nullptr);
-    EXPECT_TRUE(ran && status == 0) << program;
     std::vector<std::string> answers;
-    std::istringstream stream(out ? out : "");
-    std::string line;
-    while (std::getline(stream, line))
-        answers.push_back(line);
-    g_free(out);
+    EXPECT_TRUE(RunLookupProbe(program, searchFolder, theme, scale, lines, answers)) << program;
     EXPECT_EQ(answers.size(), requests.size()) << program;
     answers.resize(requests.size());
     return answers;

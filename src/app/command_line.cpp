@@ -42,7 +42,16 @@ const char CommandsDescription[] =
     "  two trees of one theme: removed-name, a name OLD holds that neither NEW nor the themes\n"
     "  searched after it hold (detail: its context and OLD's sizes); removed-size (advisory),\n"
     "  the sizes of a name that NEW no longer has; with --added, added-name (advisory), the\n"
-    "  names NEW adds. Lines, --format, --ignore and exit status as for --check.\n";
+    "  names NEW adds. Lines, --format, --ignore and exit status as for --check.\n"
+    "glimmerbox --lookup NAME FOLDER\n"
+    "  prints the file GTK 2, GTK 3, GTK 4, Qt 5 and Qt 6 each return for the icon NAME from\n"
+    "  the theme at FOLDER, through its parents and hicolor, one row per size (16, 22, 24,\n"
+    "  32, 48, 64, 96, 128, 256, 512, or each --size=N) and scale (1 and 2, or each --scale=N),\n"
+    "  \"(scaled from N)\" where the picture's N pixels are drawn at another size. Themes are\n"
+    "  found beside FOLDER, then in ~/.icons, $XDG_DATA_HOME/icons, $XDG_DATA_DIRS/icons and\n"
+    "  /usr/share/pixmaps, or in each --search-path=DIR instead. --format=json writes one\n"
+    "  object per size, scale and toolkit. Exit status: 0 when some toolkit finds NAME, 1 when\n"
+    "  none does, 2 when the arguments are wrong or FOLDER cannot be read.\n";
 
 // GTK's options form the main group, so that --help lists them beside the program's own;
 // the display is opened later, once it is known that the program needs one.
@@ -52,7 +61,18 @@ struct OptionValues {
     gchar** Ignore = nullptr;
     gchar* Format = nullptr;
     gchar* Baseline = nullptr;
+    gchar* Lookup = nullptr;
+    gchar** Sizes = nullptr;
+    gchar** Scales = nullptr;
+    gchar** SearchPath = nullptr;
 };
+
+void TakeStrings(gchar** strings, std::vector<std::string>& into)
+{
+    for (gchar** text = strings; text && *text; ++text)
+        into.push_back(*text);
+    g_strfreev(strings);
+}
 
 GOptionContext* NewOptionContext(CommandLine& options, OptionValues& values)
 {
@@ -75,14 +95,25 @@ GOptionContext* NewOptionContext(CommandLine& options, OptionValues& values)
          "KIND[,KIND…]"},
         {"format", 0, 0, G_OPTION_ARG_STRING, &values.Format,
          "With --check or --compare: write the problems as text lines (the default), JSON lines, GitHub "
-         "workflow commands or one SARIF log; with --coverage: text or json",
+         "workflow commands or one SARIF log; with --coverage: text or json; with --lookup: the table "
+         "(text) or one JSON object per cell",
          "text|json|github|sarif"},
         {"baseline", 0, 0, G_OPTION_ARG_FILENAME, &values.Baseline,
          "With --check: leave the problems that FILE, an earlier report, holds out of the report and the exit "
          "status",
          "FILE"},
+        {"lookup", 0, 0, G_OPTION_ARG_FILENAME, &values.Lookup,
+         "Print the file each toolkit returns for the icon NAME from the theme at FOLDER, at each size and "
+         "scale; opens no window",
+         "NAME"},
+        {"size", 0, 0, G_OPTION_ARG_STRING_ARRAY, &values.Sizes,
+         "With --lookup: ask for this size (repeatable) in place of 16 to 512", "N"},
+        {"scale", 0, 0, G_OPTION_ARG_STRING_ARRAY, &values.Scales,
+         "With --lookup: ask at this scale (repeatable) in place of 1 and 2", "N"},
+        {"search-path", 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &values.SearchPath,
+         "With --lookup: find themes in DIR (repeatable) in place of the toolkits' own folders", "DIR"},
         {G_OPTION_REMAINING, 0, 0, G_OPTION_ARG_FILENAME_ARRAY, &values.Folders, nullptr,
-         "[FOLDER] [--check FOLDER…] [--coverage FOLDER…] [--compare OLD NEW]"},
+         "[FOLDER] [--check FOLDER…] [--coverage FOLDER…] [--compare OLD NEW] [--lookup NAME FOLDER]"},
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
     };
     GOptionContext* context = g_option_context_new(nullptr);
@@ -120,6 +151,13 @@ bool ParseCommandLine(int* argc, char*** argv, CommandLine& options)
     if (values.Baseline)
         options.Baseline = values.Baseline;
     g_free(values.Baseline);
+    options.Lookup = values.Lookup != nullptr;
+    if (values.Lookup)
+        options.LookupName = values.Lookup;
+    g_free(values.Lookup);
+    TakeStrings(values.Sizes, options.Sizes);
+    TakeStrings(values.Scales, options.Scales);
+    TakeStrings(values.SearchPath, options.SearchPath);
     g_option_context_free(context);
     return parsed;
 }

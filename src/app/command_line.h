@@ -14,6 +14,11 @@ struct CommandLine {
     std::string Format = "text";      // --format=FORMAT, for --check
     bool HasBaseline = false;         // --baseline=FILE given, for --check
     std::string Baseline;             // its FILE, exact bytes
+    bool Lookup = false;              // --lookup=NAME: what each toolkit shows for one icon name
+    std::string LookupName;           // its NAME, exact bytes
+    std::vector<std::string> Sizes;       // each --size=N, for --lookup
+    std::vector<std::string> Scales;      // each --scale=N, for --lookup
+    std::vector<std::string> SearchPath;  // each --search-path=DIR, for --lookup, exact bytes
 };
 
 // Parses and removes the options GLib and GTK know; --help prints the list and ends the

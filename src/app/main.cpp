@@ -5,18 +5,20 @@
 #include "app/start_up.h"
 #include "audit/core/check_command.h"
 #include "audit/core/coverage_command.h"
+#include "audit/core/lookup_command.h"
 #include "audit/core/theme_compare.h"
 #include "audit/core/theme_check.h"
 #include "program_version.h"
 
 #include <clocale>
+#include <cstdio>
 #include <glib.h>
 #include <string>
 
 int main(int argc, char** argv)
 {
     setlocale(LC_ALL, "");
-    bool check = AsksForThemeCheck(argc, argv);
+    bool check = AsksForThemeCheck(argc, argv) || AsksForIconLookup(argc, argv);
     CommandLine options;
     if (!ParseCommandLine(&argc, &argv, options))
         return check ? ThemeCheckFailureStatus : 1;
@@ -29,6 +31,15 @@ int main(int argc, char** argv)
     if (options.Compare) {
         CompareOptions compare{options.Ignore, options.Format, options.Added != 0, ProgramVersion, ProgramWebsite};
         return RunThemeCompare(options.Folders, compare, stdout, stderr);
+    }
+    if (options.Lookup) {
+        if (options.Check) {
+            fprintf(stderr, "glimmerbox: --lookup and --check are two commands; give one of them\n");
+            return ThemeCheckFailureStatus;
+        }
+        LookupOptions lookup{options.LookupName, options.Folders, options.Sizes, options.Scales, options.SearchPath,
+                             options.Format};
+        return RunIconLookup(lookup, stdout, stderr);
     }
     if (options.Check) {
         CheckOptions report{options.Ignore, options.Format, options.HasBaseline, options.Baseline, ProgramVersion,

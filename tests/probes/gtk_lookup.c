@@ -1,7 +1,7 @@
 /* Asks GTK 2, 3 or 4 which file its icon lookup returns: glimmer_gtkN_lookup FOLDER THEME SCALE
    reads lines "SIZE NAME" and prints one line each, the file's path or an empty line. FOLDER is
-   the only folder searched for themes. With "has" for SCALE, each line is "yes" or empty, as
-   gtk_icon_theme_has_icon answers for NAME. */
+   the search path, its folders joined by ':', in the order they are searched for themes. With
+   "has" for SCALE, each line is "yes" or empty, as gtk_icon_theme_has_icon answers for NAME. */
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -54,15 +54,15 @@ int main(int argc, char** argv)
     }
 #endif
     GtkIconTheme* theme = gtk_icon_theme_new();
+    gchar** path = g_strsplit(argv[1], ":", -1);
 #if GTK_MAJOR_VERSION >= 4
-    const char* path[] = {argv[1], NULL};
-    gtk_icon_theme_set_search_path(theme, path);
+    gtk_icon_theme_set_search_path(theme, (const char* const*)path);
     gtk_icon_theme_set_theme_name(theme, argv[2]);
 #else
-    const char* path[] = {argv[1]};
-    gtk_icon_theme_set_search_path(theme, (const gchar**)path, 1);
+    gtk_icon_theme_set_search_path(theme, (const gchar**)path, (gint)g_strv_length(path));
     gtk_icon_theme_set_custom_theme(theme, argv[2]);
 #endif
+    g_strfreev(path);
     int has = strcmp(argv[3], "has") == 0;
     int scale = has ? 1 : atoi(argv[3]);
     char line[8192];

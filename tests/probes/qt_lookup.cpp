@@ -1,6 +1,7 @@
 // Asks Qt 5 or Qt 6 which file it draws for a themed icon: glimmer_qtN_lookup FOLDER THEME SCALE
 // reads lines "SIZE NAME" and prints one line each, the path of the picture file Qt opens to
-// draw the icon at SIZE × SCALE, or an empty line. FOLDER is the only folder searched for themes.
+// draw the icon at SIZE × SCALE, or an empty line. FOLDER is the search path, its folders joined
+// by ':', in the order they are searched for themes.
 // QIcon does not say which file it chose, so the probe watches the files it opens. With "has"
 // for SCALE, each line is "yes" or empty, as QIcon::hasThemeIcon answers for NAME.
 #include <QGuiApplication>
@@ -101,7 +102,7 @@ int main(int argc, char** argv)
 #endif
     int fakeArgc = 1;
     QGuiApplication app(fakeArgc, argv);
-    QIcon::setThemeSearchPaths(QStringList{QString::fromLocal8Bit(argv[1])});
+    QIcon::setThemeSearchPaths(QString::fromLocal8Bit(argv[1]).split(QLatin1Char(':'), Qt::SkipEmptyParts));
     QString theme = QString::fromLocal8Bit(argv[2]);
     std::string line;
     while (std::getline(std::cin, line)) {

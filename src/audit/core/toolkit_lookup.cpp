@@ -185,7 +185,7 @@ std::vector<size_t> QtMet(const LookupOrder& order, const std::vector<Candidate>
     for (size_t i = 0; i < candidates.size(); ++i)
         if (candidates[i].Format != IconFormat::Xpm && candidates[i].Exists)
             met.push_back(i);
-    std::sort(met.begin(), met.end(), [&](size_t a, size_t b) {
+    std::stable_sort(met.begin(), met.end(), [&](size_t a, size_t b) {
         const Candidate &x = candidates[a], &y = candidates[b];
         if (x.Format != y.Format)
             return x.Format == IconFormat::Png;
