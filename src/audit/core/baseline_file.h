@@ -12,5 +12,6 @@ using BaselineLines = std::unordered_set<std::string>;
 // Reads the lines of the file at path; a line may end in CR LF, as a checkout may leave it.
 // False, with errno set, when the file cannot be read.
 bool ReadBaselineFile(const std::string& path, BaselineLines& lines);
-// Takes out the findings whose line the baseline holds; returns how many.
+// Takes out the findings whose line the baseline holds, and each clash whose kind, path and
+// folders a clash line of the baseline names (whatever its sizes and icons); returns how many.
 size_t DropBaselined(CheckFindings& findings, const BaselineLines& lines);
