@@ -303,13 +303,15 @@ void FindClashes(const ThemeJudging& judging, NameWork& work, uint32_t place, co
     }
 }
 
-ClashName ClashNameOf(const NameWork& work, std::string_view name, const IconEntries& files)
+// Of the window's rows only those among the files returned take a clash: every file counts
+// as walked there.
+ClashName ClashNameOf(const NameWork& work, std::string_view name, const IconEntries& files, bool everyWalked)
 {
     ClashName clash{work.Theme, name, {}, {}, {}};
     for (const Held& held : *work.Holding) {
         clash.Files.push_back(held.File);
         clash.Folders.push_back(held.Folder);
-        clash.Walked.push_back(held.File >= files.data() && held.File < files.data() + files.size());
+        clash.Walked.push_back(everyWalked || (held.File >= files.data() && held.File < files.data() + files.size()));
     }
     return clash;
 }
@@ -488,7 +490,7 @@ void FindShadowedFiles(const ThemeLayout& layout, const IconEntries& files, bool
             instance.Name = static_cast<uint32_t>(clashNames.size());
         instances.insert(instances.end(), work.Clashes.begin(), work.Clashes.end());
         std::vector<ClashInstance>().swap(work.Clashes);
-        clashNames.push_back(ClashNameOf(work, IconNameIn(files[work.Files.front()].FileName), files));
+        clashNames.push_back(ClashNameOf(work, IconNameIn(files[work.Files.front()].FileName), files, !clashes));
         workOf.push_back(n);
     }
     DropEqualBytes(clashNames, instances);
