@@ -49,7 +49,7 @@ bool SameBytes(const Content& a, const Content& b)
 const IconEntry* ReturnedFile(const std::vector<ClashName>& names, const ClashInstance& instance, int toolkit)
 {
     uint16_t at = instance.Returned[toolkit];
-    return at == NoneReturned ? nullptr : names[instance.Name].Files[at];
+    return at == NoneReturned ? nullptr : names[instance.Name].Files[at].File;
 }
 
 // Which toolkit takes which folder: the span's folders, by name below the theme.
@@ -58,27 +58,32 @@ ReturnedSpan TakenSpan(const AuditTheme& theme, const ClashName& name, const Cla
     ReturnedSpan span{instance.FromSize, instance.ToSize, instance.Scale, instance.Scale, {}};
     for (int t = 0; t < AnsweringToolkits; ++t)
         if (instance.Returned[t] != NoneReturned)
-            span.Returned[t] = theme.Rules.Folders[name.Folders[instance.Returned[t]]].Name;
+            span.Returned[t] = theme.Rules.Folders[name.Files[instance.Returned[t]].Folder].Name;
     return span;
 }
 
-std::vector<std::string> AnswerKey(const ReturnedSpan& span)
+bool AnswerBefore(const ReturnedSpan& a, const ReturnedSpan& b)
 {
-    return std::vector<std::string>(span.Returned, span.Returned + AnsweringToolkits);
+    return std::lexicographical_compare(a.Returned, a.Returned + AnsweringToolkits, b.Returned,
+                                        b.Returned + AnsweringToolkits);
+}
+
+bool SameAnswer(const ReturnedSpan& a, const ReturnedSpan& b)
+{
+    return std::equal(a.Returned, a.Returned + AnsweringToolkits, b.Returned);
 }
 
 // The ranges of sizes of one answer at one scale, overlapping or touching, as one.
 std::vector<ReturnedSpan> JoinedSizes(std::vector<ReturnedSpan> spans)
 {
     std::sort(spans.begin(), spans.end(), [](const ReturnedSpan& a, const ReturnedSpan& b) {
-        auto keyA = AnswerKey(a), keyB = AnswerKey(b);
-        if (keyA != keyB)
-            return keyA < keyB;
+        if (!SameAnswer(a, b))
+            return AnswerBefore(a, b);
         return a.FromScale != b.FromScale ? a.FromScale < b.FromScale : a.FromSize < b.FromSize;
     });
     std::vector<ReturnedSpan> joined;
     for (const ReturnedSpan& span : spans) {
-        if (!joined.empty() && joined.back().FromScale == span.FromScale && AnswerKey(joined.back()) == AnswerKey(span) &&
+        if (!joined.empty() && joined.back().FromScale == span.FromScale && SameAnswer(joined.back(), span) &&
             span.FromSize <= joined.back().ToSize + 1) {
             joined.back().ToSize = std::max(joined.back().ToSize, span.ToSize);
             continue;
@@ -164,7 +169,7 @@ void DropEqualBytes(const std::vector<ClashName>& names, std::vector<ClashInstan
                                    [&](const ClashInstance& instance) {
                                        for (int t = 0; t < AnsweringToolkits; ++t)
                                            if (instance.Returned[t] != NoneReturned &&
-                                               names[instance.Name].Walked[instance.Returned[t]])
+                                               names[instance.Name].Files[instance.Returned[t]].Walked)
                                                return false;
                                        return true;
                                    }),
@@ -198,7 +203,7 @@ void AddClashCauses(const ThemeLayout& layout, const std::vector<ClashName>& nam
         std::vector<size_t> folders;
         for (int t = 0; t < AnsweringToolkits; ++t)
             if (instance.Returned[t] != NoneReturned)
-                folders.push_back(name.Folders[instance.Returned[t]]);
+                folders.push_back(name.Files[instance.Returned[t]].Folder);
         std::sort(folders.begin(), folders.end());
         folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
         Cause& cause = causes[{name.Theme, folders}];

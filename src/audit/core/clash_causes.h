@@ -10,12 +10,15 @@
 #include <vector>
 
 // One name of a theme, and the file of each folder that the toolkits choose among for it.
+struct ClashFile {
+    const IconEntry* File;   // which stays in place while the names are used
+    uint32_t Folder;         // the index in the theme's Folders
+    bool Walked;             // whether the audit walked it
+};
 struct ClashName {
     int Theme;
-    std::string_view Name;                 // into a file name of the walk
-    std::vector<const IconEntry*> Files;   // which stay in place while the names are used
-    std::vector<size_t> Folders;           // of each file, the index in the theme's Folders
-    std::vector<bool> Walked;              // of each file, whether the audit walked it
+    std::string_view Name;   // into a file name of the walk
+    std::vector<ClashFile> Files;
 };
 
 // One name at the requests FromSize to ToSize of one scale, where the toolkits return other

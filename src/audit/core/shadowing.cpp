@@ -41,8 +41,8 @@ struct IconKeyHash {
 // One folder's file of a name: lookup takes PNG before SVG before XPM.
 struct Held {
     size_t Folder;   // index in the theme's Rules.Folders
-    IconFormat Format;
     const IconEntry* File;
+    IconFormat Format;
     bool Exists = true;
 };
 
@@ -92,13 +92,13 @@ void Offer(int theme, size_t folder, const IconEntry& file, Holders& holders)
 {
     std::string_view symbolic = SymbolicNameOf(file.FileName);
     if (!symbolic.empty()) {
-        holders[IconKey{theme, symbolic}].push_back(Held{folder, IconFormat::Symbolic, &file, true});
+        holders[IconKey{theme, symbolic}].push_back(Held{folder, &file, IconFormat::Symbolic, true});
         return;
     }
     std::string_view name = IconNameIn(file.FileName);
     if (name.empty())
         return;
-    holders[IconKey{theme, name}].push_back(Held{folder, FormatOf(file.FileName), &file, true});
+    holders[IconKey{theme, name}].push_back(Held{folder, &file, FormatOf(file.FileName), true});
 }
 
 // Whether the walk has seen every icon file of the theme's folder: it walked all icon
@@ -307,12 +307,11 @@ void FindClashes(const ThemeJudging& judging, NameWork& work, uint32_t place, co
 // as walked there.
 ClashName ClashNameOf(const NameWork& work, std::string_view name, const IconEntries& files, bool everyWalked)
 {
-    ClashName clash{work.Theme, name, {}, {}, {}};
-    for (const Held& held : *work.Holding) {
-        clash.Files.push_back(held.File);
-        clash.Folders.push_back(held.Folder);
-        clash.Walked.push_back(everyWalked || (held.File >= files.data() && held.File < files.data() + files.size()));
-    }
+    ClashName clash{work.Theme, name, {}};
+    clash.Files.reserve(work.Holding->size());
+    for (const Held& held : *work.Holding)
+        clash.Files.push_back(ClashFile{held.File, static_cast<uint32_t>(held.Folder),
+                                        everyWalked || (held.File >= files.data() && held.File < files.data() + files.size())});
     return clash;
 }
 
@@ -475,13 +474,17 @@ void FindShadowedFiles(const ThemeLayout& layout, const IconEntries& files, bool
         FindClashes(theme, work, static_cast<uint32_t>(n), runs);
     });
     // each name's clashes are moved into one list and let go, so that they are held once
-    size_t count = 0;
-    for (const NameWork& work : names)
+    size_t count = 0, clashing = 0;
+    for (const NameWork& work : names) {
         count += work.Clashes.size();
+        clashing += !work.Clashes.empty();
+    }
     std::vector<ClashInstance> instances;
     instances.reserve(count);
     std::vector<ClashName> clashNames;
     std::vector<size_t> workOf;
+    clashNames.reserve(clashing);
+    workOf.reserve(clashing);
     for (size_t n = 0; n < names.size(); ++n) {
         NameWork& work = names[n];
         if (work.Clashes.empty())
