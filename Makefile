@@ -21,6 +21,7 @@ TEST_PACKAGES := googletest libgtest-dev xvfb xauth openbox xdotool xclip wmctrl
                  xfce4-settings dbus-daemon oxygen-icon-theme gtk-update-icon-cache \
                  libgtk-3-dev libgtk-4-dev qtbase5-dev qt6-base-dev libqt5svg5 libqt6svg6 \
                  papirus-icon-theme breeze-icon-theme moka-icon-theme tango-icon-theme gnome-icon-theme \
+                 faenza-icon-theme mate-icon-theme elementary-xfce-icon-theme lxde-icon-theme \
                  adwaita-icon-theme hicolor-icon-theme python3 appstream icon-naming-utils
 
 .PHONY: run test test-normal test-sanitized test-tsan test-fuzz fuzz fuzz-build build deps test-deps screenshots clean

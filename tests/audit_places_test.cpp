@@ -1,5 +1,6 @@
 // Tests of where the theme audit looks: files past PATH_MAX, the spelling of FOLDER, and
 // folders given inside one another.
+#include "audit/core/finding_detail.h"
 #include "audit/core/check_findings.h"
 #include "audit/core/path_escape.h"
 #include "audit/core/row_findings.h"
@@ -78,7 +79,7 @@ std::string WithoutFolder(const std::string& text, const std::string& folder)
 void AddTo(Verdict& verdict, const CheckFinding& finding, const std::string& folder)
 {
     verdict.insert(std::string(FindingKindName(finding.Kind)) + '\t' + WithoutFolder(finding.Path, folder) + '\t' +
-                   WithoutFolder(finding.Detail, folder));
+                   WithoutFolder(FindingDetail(finding), folder));
 }
 
 // The same files in two themes, near the top of one and past PATH_MAX in the other.
@@ -227,7 +228,7 @@ TEST(AuditPlaces, TheVerdictDoesNotDependOnHowTheFolderIsSpelled)
         for (size_t i = 0; i < entries.size(); ++i)
             for (const CheckFinding& finding : rows.Rows[i])
                 fromRows += std::string(FindingKindName(finding.Kind)) + '\t' + entries[i].FileName + '\t' +
-                            finding.Detail + "\n";
+                            FindingDetail(finding) + "\n";
         EXPECT_EQ(fromRows, "size-mismatch\tsmall.png\t24x24, expected 32x32\n") << spelling;
     }
     // a base folder's own name and those above it are not read: only the size folder down

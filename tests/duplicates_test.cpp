@@ -1,5 +1,6 @@
 // Tests of the duplicate search over files that vanish, change or turn unreadable between
 // their hash and their comparison.
+#include "audit/core/finding_detail.h"
 #include "audit/core/audit_root.h"
 #include "audit/core/duplicates.h"
 #include "audit/core/file_check.h"
@@ -46,7 +47,7 @@ Search SearchChangedMeanwhile(const std::string& folder, const std::function<voi
     for (const FileCheck& check : checks)
         for (const CheckFinding& finding : check.Findings)
             if (finding.Kind == FindingKind::Duplicate)
-                lines.push_back(finding.Path.substr(folder.size()) + " = " + finding.Detail.substr(folder.size()));
+                lines.push_back(finding.Path.substr(folder.size()) + " = " + FindingDetail(finding).substr(folder.size()));
     std::sort(lines.begin(), lines.end());
     for (const std::string& line : lines)
         search.Lines += line + "\n";

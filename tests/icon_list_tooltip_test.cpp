@@ -10,44 +10,82 @@
 
 namespace {
 
+CheckFinding Finding(FindingKind kind, const char* detail, const char* linkTarget = "")
+{
+    CheckFinding finding("", kind, detail);
+    finding.LinkTarget = linkTarget;
+    return finding;
+}
+
+CheckFinding Sized(FindingKind kind, int width, int height, long long low = 0, long long high = 0,
+                   bool notSquare = false, const char* linkTarget = "")
+{
+    CheckFinding finding = Finding(kind, "", linkTarget);
+    finding.Sides = PictureSides{true, false, notSquare, width, height, low, high};
+    return finding;
+}
+
+ReturnedSpan Span(long long from, long long to, long long fromScale, long long toScale,
+                  std::vector<std::string> returned)
+{
+    ReturnedSpan span{from, to, fromScale, toScale, {}};
+    for (size_t t = 0; t < returned.size(); ++t)
+        span.Returned[t] = returned[t];
+    return span;
+}
+
+CheckFinding Answered(FindingKind kind, std::vector<ReturnedSpan> spans)
+{
+    CheckFinding finding = Finding(kind, "");
+    auto answers = std::make_shared<ToolkitAnswers>();
+    answers->Spans = std::move(spans);
+    finding.Answers = answers;
+    return finding;
+}
+
 TEST(IconListTooltipText, NamesEachProblemInWords)
 {
     const std::string folder = "/t/32x32/";
-    struct Case { FindingKind kind; const char* detail; const char* text; };
+    const std::string a = "/t/32x32/a/x.png", b = "/t/32x32/b/x.png", own = "/t/32x32/apps/x.svg";
+    struct Case { CheckFinding finding; const char* text; };
     const Case cases[] = {
-        {FindingKind::DanglingLink, "../nowhere/none.png", "Dangling link: ../nowhere/none.png does not exist"},
-        {FindingKind::LinkLoop, "b.png", "Link loop: b.png never leads to a file"},
-        {FindingKind::LinkOutside, "/etc/x.png", "Link leads outside the listed folder: /etc/x.png"},
-        {FindingKind::SpecialFile, "fifo", "Not a file but a fifo"},
-        {FindingKind::NotPng, "no PNG signature", "Not a PNG file: no PNG signature"},
-        {FindingKind::Damaged, "bad CRC in IDAT", "Damaged PNG: bad CRC in IDAT"},
-        {FindingKind::TooLarge, "5000x300", "Picture is 5000 \u00D7 300, larger than 4096 \u00D7 4096"},
-        {FindingKind::SizeMismatch, "24x24, expected 32x32", "Picture is 24 \u00D7 24 in a 32 \u00D7 32 folder"},
-        {FindingKind::Duplicate, "/t/32x32/apps/edit-copy.png", "Same bytes as \u2026/apps/edit-copy.png"},
-        {FindingKind::Duplicate, "/elsewhere/a\nb.png", "Same bytes as /elsewhere/a\u240Ab.png"},
-        {FindingKind::SizeMismatch, "40x40, expected 14x14 to 18x18, through the link to ../../48x48/a.png",
+        {Finding(FindingKind::DanglingLink, "../nowhere/none.png"), "Dangling link: ../nowhere/none.png does not exist"},
+        {Finding(FindingKind::LinkLoop, "b.png"), "Link loop: b.png never leads to a file"},
+        {Finding(FindingKind::LinkOutside, "/etc/x.png"), "Link leads outside the listed folder: /etc/x.png"},
+        {Finding(FindingKind::SpecialFile, "fifo"), "Not a file but a fifo"},
+        {Finding(FindingKind::NotPng, "no PNG signature"), "Not a PNG file: no PNG signature"},
+        {Finding(FindingKind::Damaged, "bad CRC in IDAT"), "Damaged PNG: bad CRC in IDAT"},
+        {Sized(FindingKind::TooLarge, 5000, 300), "Picture is 5000 \u00D7 300, larger than 4096 \u00D7 4096"},
+        {Sized(FindingKind::SizeMismatch, 24, 24, 32, 32), "Picture is 24 \u00D7 24 in a 32 \u00D7 32 folder"},
+        {Finding(FindingKind::Duplicate, "/t/32x32/apps/edit-copy.png"), "Same bytes as \u2026/apps/edit-copy.png"},
+        {Finding(FindingKind::Duplicate, "/elsewhere/a\nb.png"), "Same bytes as /elsewhere/a\u240Ab.png"},
+        {Sized(FindingKind::SizeMismatch, 40, 40, 14, 18, false, "../../48x48/a.png"),
          "Picture is 40 \u00D7 40 in a folder of 14 \u00D7 14 to 18 \u00D7 18, through the link to ../../48x48/a.png"},
-        {FindingKind::NotPng, "a link saved as a text file: ../../16x16/apps/a.png",
+        {Finding(FindingKind::NotPng, "a link saved as a text file: ../../16x16/apps/a.png"),
          "Not a PNG file but a link saved as a text file: ../../16x16/apps/a.png"},
-        {FindingKind::BadName, "a space: gtk-update-icon-cache refuses it and writes no cache for the whole theme",
-         "Name that icon lookup and its cache cannot take: a space: gtk-update-icon-cache refuses it and writes no cache for the whole theme"},
-        {FindingKind::SizeMismatch, "24x22, not square, expected 20x20 to 24x24", "Picture is 24 \u00D7 22, not square"},
-        {FindingKind::StaleCache, "/t is newer than the cache, so lookup ignores the cache",
+        {Finding(FindingKind::BadName, "a space: gtk-update-icon-cache refuses it and writes no cache for the whole theme"),
+         "Name that icon lookup and its cache cannot take: a space: gtk-update-icon-cache refuses it and writes no "
+         "cache for the whole theme"},
+        {Sized(FindingKind::SizeMismatch, 24, 22, 20, 24, true), "Picture is 24 \u00D7 22, not square"},
+        {Finding(FindingKind::StaleCache, "/t is newer than the cache, so lookup ignores the cache"),
          "Icon cache out of date: /t is newer than the cache, so lookup ignores the cache"},
-        {FindingKind::Shadowed, "GTK 2, GTK 4: /t/32x32/a/x.png; GTK 3, Qt 5, Qt 6: /t/32x32/b/x.png",
-         "Never shown at its size: GTK 2 and GTK 4 show \u2026/a/x.png, GTK 3 and Qt show \u2026/b/x.png instead"},
-        {FindingKind::Shadowed, "GTK 2, GTK 3, GTK 4, Qt 5: /t/32x32/a/x.png; Qt 6: /t/32x32/a; b/x.png",
-         "Never shown at its size: GTK and Qt 5 show \u2026/a/x.png, Qt 6 shows \u2026/a; b/x.png instead"},
-        {FindingKind::Clash, "GTK 2, GTK 4: /t/32x32/apps/x.svg; GTK 3, Qt 5, Qt 6: /t/32x32/b/x.png",
-         "Shown at its size by GTK 2 and GTK 4 only: GTK 3 and Qt show \u2026/b/x.png instead"},
-        {FindingKind::RasterInScalable, "PNG in a Scalable folder",
+        {Answered(FindingKind::Shadowed, {Span(16, 24, 1, 3, {a, b, a, b, b})}),
+         "Never shown: GTK 2 and GTK 4 show \u2026/a/x.png, GTK 3 and Qt show \u2026/b/x.png instead at 16 to 24 "
+         "(scale 1 to 3)"},
+        {Answered(FindingKind::Shadowed, {Span(32, 32, 1, 1, {a, a, a, a, "/t/32x32/a; b/x.png"}),
+                                          Span(16, 16, 2, 2, {"", b, b, b, b})}),
+         "Never shown: GTK and Qt 5 show \u2026/a/x.png, Qt 6 shows \u2026/a; b/x.png instead at 32 (scale 1); "
+         "GTK 3, GTK 4 and Qt show \u2026/b/x.png instead at 16 (scale 2)"},
+        {Answered(FindingKind::Clash, {Span(16, 16, 1, 1, {own, b, own, b, b})}),
+         "Shown by GTK 2 and GTK 4 only: GTK 3 and Qt show \u2026/b/x.png instead at 16 (scale 1)"},
+        {Finding(FindingKind::RasterInScalable, "PNG in a Scalable folder"),
          "PNG picture in a folder that index.theme declares Scalable"},
-        {FindingKind::Unreadable, "Permission denied", "Cannot be read: Permission denied"},
-        {FindingKind::Unreadable, "Permission denied, through the link to ../b.png",
+        {Finding(FindingKind::Unreadable, "Permission denied"), "Cannot be read: Permission denied"},
+        {Finding(FindingKind::Unreadable, "Permission denied", "../b.png"),
          "Cannot be read: Permission denied, through the link to ../b.png"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(RowProblemsText({CheckFinding{"", c.kind, c.detail}}, folder, "/t/32x32/apps/x.png"), c.text);
+        EXPECT_EQ(RowProblemsText({c.finding}, folder, "/t/32x32/apps/x.png"), c.text);
     EXPECT_EQ(RowProblemsText({}, folder, "/t/32x32/apps/x.png"), "");
 }
 
@@ -160,9 +198,11 @@ TEST_F(IconListTooltipTest, RowsOfAThemeSayWhatLookupMakesOfThem)
     int places = RowText(0, IconPathColumn).find("places") != std::string::npos ? 0 : 1;
     // GTK 2 and GTK 4 take the first of equal folders, GTK 3 the last, Qt the last by name
     EXPECT_EQ(TooltipOfRow(places, 5000),
-              "Shown at its size by GTK 3 and Qt only: GTK 2 and GTK 4 show \u2026/apps/b.png instead");
+              "Shown by GTK 3 and Qt only: GTK 2 and GTK 4 show \u2026/apps/b.png instead at 32 (scale 1); shown by "
+              "GTK 3 and Qt only: GTK 4 shows \u2026/apps/b.png instead at 16 (scale 2)");
     EXPECT_EQ(TooltipOfRow(1 - places, 5000),
-              "Shown at its size by GTK 2 and GTK 4 only: GTK 3 and Qt show \u2026/places/b.png instead");
+              "Shown by GTK 2 and GTK 4 only: GTK 3 and Qt show \u2026/places/b.png instead at 32 (scale 1); shown by "
+              "GTK 4 only: GTK 3 and Qt show \u2026/places/b.png instead at 16 (scale 2)");
     EXPECT_EQ(TooltipOfRow(2, 5000), "Name that icon lookup and its cache cannot take: a space: "
                                      "gtk-update-icon-cache refuses it and writes no cache for the whole theme");
     EXPECT_EQ(TooltipOfRow(3, 5000), "PNG picture in a folder that index.theme declares Scalable");

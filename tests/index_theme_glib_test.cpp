@@ -1,5 +1,6 @@
 // Tests of index.theme as the audit reads it against GLib's own key-file parser, which GTK
 // loads it with: the fixtures of tests/data/index-themes and the installed themes' files.
+#include "audit/core/finding_detail.h"
 #include "audit/core/index_theme.h"
 #include "audit/core/theme_check.h"
 #include "index_theme_glib.h"
@@ -105,7 +106,7 @@ TEST(IndexThemeAsGLib, TheAuditTellsEveryRejectedFileAndAppliesNoneOfItsRules)
         ASSERT_TRUE(CheckThemeFolder(tree / "theme", 2, findings));
         size_t lineErrors = 0, unlisted = 0;
         for (const CheckFinding& finding : findings) {
-            lineErrors += finding.Kind == FindingKind::IndexError && finding.Detail.rfind("line ", 0) == 0;
+            lineErrors += finding.Kind == FindingKind::IndexError && FindingDetail(finding).rfind("line ", 0) == 0;
             unlisted += finding.Kind == FindingKind::UnlistedFolder;
         }
         if (GLibTakes(text)) {
@@ -140,7 +141,7 @@ TEST(IndexThemeAsGLib, ALargeFileIsReadWholeOrSaysWhereItWasCut)
         std::vector<std::string> details;
         for (const CheckFinding& finding : findings)
             if (finding.Kind != FindingKind::MissingName)
-                details.push_back(finding.Detail);
+                details.push_back(FindingDetail(finding));
         EXPECT_EQ(details, c.cut.empty() ? std::vector<std::string>() : std::vector<std::string>{c.cut});
     }
 }

@@ -1,6 +1,7 @@
 // What the audit says of index.theme set against GTK 2's own lookup in this process: each
 // file GTK drops, or whose parents it does not follow, is an index-error that says so, and
 // a file GTK reads in full gives none.
+#include "audit/core/finding_detail.h"
 #include "audit/core/theme_check.h"
 #include "temp_tree.h"
 
@@ -61,7 +62,7 @@ TEST(IndexThemeAsGtk, WhatGtkDropsTheAuditSaysItDrops)
         std::string said;
         for (const CheckFinding& finding : findings)
             if (finding.Kind == FindingKind::IndexError)
-                said += finding.Detail + "\n";
+                said += FindingDetail(finding) + "\n";
         if (*c.said)
             EXPECT_NE(said.find(c.said), std::string::npos) << c.name << ": " << said;
         else

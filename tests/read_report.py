@@ -71,9 +71,13 @@ def json_findings(data, _context):
     for line in text.split("\n")[:-1]:
         expect(line.startswith("{") and line.endswith("}"), "not one object on the line: %r" % line)
         pairs = json.loads(line, object_pairs_hook=lambda p: p)
-        expect([key for key, _ in pairs] == ["kind", "path", "detail"], "the keys of %r" % line)
-        expect(all(isinstance(value, str) for _, value in pairs), "a value that is no string: %r" % line)
-        findings.append(tuple(value for _, value in pairs))
+        keys = [key for key, _ in pairs]
+        # a clash names every file it concerns and its icons beside its detail
+        expect(keys == ["kind", "path", "detail"] or
+               (keys == ["kind", "path", "detail", "files", "icons"] and pairs[0][1] == "clash"),
+               "the keys of %r" % line)
+        expect(all(isinstance(value, str) for _, value in pairs[:3]), "a value that is no string: %r" % line)
+        findings.append(tuple(value for _, value in pairs[:3]))
     return findings
 
 
@@ -92,7 +96,13 @@ def github_findings(data, context):
     expect("\r" not in text, "a CR in a workflow command")
     findings = []
     command = re.compile(r"::(error|warning) file=([^,:]*),title=([^,:]*)::(.*)", re.S)
-    for line in text.split("\n")[:-1]:
+    lines = text.split("\n")[:-1]
+    # past the annotations GitHub shows, one notice says how many it leaves out
+    if lines and lines[-1].startswith("::notice "):
+        expect(re.fullmatch(r"::notice title=glimmerbox::\d+ of the \d+ (errors|warnings).* are not annotated.*",
+                            lines[-1]), "not the notice of the annotations left out: %r" % lines[-1])
+        lines = lines[:-1]
+    for line in lines:
         match = command.fullmatch(line)
         expect(match, "not a workflow command: %r" % line)
         level, path, title, message = match.groups()
@@ -189,9 +199,15 @@ def main():
     try:
         got = readers[format_name](data, context)
         if format_name == "sarif":
-            # the location is the file itself, the detail as the text writes it
+            # the location is the file itself; the message says the problem in words and
+            # ends with the detail as the text writes it
             expected = [(kind, unescaped(path), detail) for kind, path, detail in expected]
+            got = [(kind, path, expected_detail if message.endswith(expected_detail) else message)
+                   for (kind, path, message), (_, _, expected_detail) in zip(got, expected)]
         if format_name == "github":
+            # the errors first, then the advisory kinds, each in the order of the text
+            expected = ([finding for finding in expected if finding[0] not in context["warnings"]] +
+                        [finding for finding in expected if finding[0] in context["warnings"]])
             # file= is the file itself; the message begins with the path as the text writes
             # it where that reads otherwise
             expected = [(kind, unescaped(path), detail if unescaped(path) == path.encode("utf-8")

@@ -1,5 +1,6 @@
 // The index of names per size folder and the file it picks for an icon in each size
 // folder; what the sizes window reads of those files.
+#include "audit/core/finding_detail.h"
 #include "list/core/size_columns.h"
 #include "list/core/pixel_cache.h"
 #include "list/core/size_column_order.h"
@@ -168,7 +169,7 @@ TEST(SizeColumns, PicturesSizesLinksAndFindings)
     EXPECT_EQ(columns[1].Result.Image.Width, 20);
     ASSERT_EQ(findings[1].size(), 1u);
     EXPECT_EQ(findings[1][0].Kind, FindingKind::SizeMismatch);
-    EXPECT_EQ(findings[1][0].Detail, "20x20, expected 22x22");
+    EXPECT_EQ(FindingDetail(findings[1][0]), "20x20, expected 22x22");
     EXPECT_EQ(columns[2].Choice.Place, SizePlace::Missing);
     EXPECT_FALSE(columns[2].Result.HasPicture());
     EXPECT_TRUE(columns[3].Result.IsLink);

@@ -359,13 +359,13 @@ TEST(SvgCheck, ReportsEveryKindOfSvgFileAndNothingElse)
     CheckRun run = Check({theme});
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out,
+              "clash\t" + theme + "16x16/apps\tat 16 (scale 1): GTK 2, GTK 4, Qt 5, Qt 6 take 16x16/apps; GTK 3 takes "
+              "16x16/places | at 8 (scale 2): GTK 3 takes 16x16/places; GTK 4, Qt 5, Qt 6 take 16x16/apps; 1 icon: clean\n"
               "bad-name\t" + apps + "Bad Name.svg\ta space: gtk-update-icon-cache refuses it and writes no cache for the whole theme\n"
               "bad-name\t" + apps + "Upper.SVGZ\tupper-case extension .SVGZ, which lookup never asks for\n"
               "too-large\t" + apps + "bomb.svgz\tinflates to more than 8388608 bytes\n"
               "damaged\t" + apps + "broken.svg\tXML parse error: Error domain 1 code 77 on line 1 column 93 of "
               "data: Premature end of data in tag svg line 1\n"
-              "clash\t" + apps + "clean.svg\tGTK 2, GTK 4, Qt 5, Qt 6: " + apps + "clean.svg; GTK 3: " + theme +
-                  "16x16/places/clean.svg\n"
               "duplicate\t" + apps + "copy.svg\t" + apps + "clean.svg\n"
               "dangling-link\t" + apps + "dangling.svg\tmissing.svg\n"
               "special-file\t" + apps + "fifo.svg\tfifo\n"
@@ -379,15 +379,11 @@ TEST(SvgCheck, ReportsEveryKindOfSvgFileAndNothingElse)
               "external-reference\t" + apps + "uses.svg\t<use> links to http://example.org/a.svg#a, not opened\n"
               "link-outside\t" + apps + "zero.svg\t/dev/zero\n"
               "special-file\t" + apps + "zero.svg\tcharacter device, through the link to /dev/zero\n"
-              "clash\t" + theme + "16x16/places/clean.svg\tGTK 2, GTK 4, Qt 5, Qt 6: " + apps +
-                  "clean.svg; GTK 3: " + theme + "16x16/places/clean.svg\n"
               "size-mismatch\t" + theme + "22x22/apps/far.svg\tdrawn for 32x32, in a 20x20 to 24x24 folder\n"
-              "unlisted-folder\t" + theme + "32x32/apps\t" + theme + "index.theme\n"
-              "shadowed\t" + theme + "scalable/apps/large.svg\tGTK 2, GTK 3, GTK 4, Qt 5, Qt 6: " + apps +
-                  "large.svg\n");
-    EXPECT_EQ(run.Err, "glimmerbox: 1 PNG file, 26 SVG files, 22 problems: 2 bad-name, 2 clash, 1 damaged, "
+              "unlisted-folder\t" + theme + "32x32/apps\t" + theme + "index.theme\n");
+    EXPECT_EQ(run.Err, "glimmerbox: 1 PNG file, 26 SVG files, 20 problems: 2 bad-name, 1 clash, 1 damaged, "
                        "1 dangling-link, 2 duplicate, 2 embedded-raster, 1 external-reference, 1 link-loop, "
-                       "1 link-outside, 2 not-svg, 1 shadowed, 2 size-mismatch, 2 special-file, 1 too-large, "
+                       "1 link-outside, 2 not-svg, 2 size-mismatch, 2 special-file, 1 too-large, "
                        "1 unlisted-folder\n");
 }
 

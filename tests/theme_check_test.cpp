@@ -1,4 +1,5 @@
 // Tests of the theme audit: its rules, and its whole output over a tree of every kind.
+#include "audit/core/finding_detail.h"
 #include "audit/core/row_findings.h"
 #include "list/core/decode_pool.h"
 #include "scan/core/stand_ins.h"
@@ -455,7 +456,7 @@ std::string DuplicateLines(CheckFindings findings, const std::string& root)
     std::string lines;
     for (const CheckFinding& finding : findings)
         if (finding.Kind == FindingKind::Duplicate)
-            lines += finding.Path.substr(root.size()) + " = " + finding.Detail.substr(root.size()) + "\n";
+            lines += finding.Path.substr(root.size()) + " = " + FindingDetail(finding).substr(root.size()) + "\n";
     return lines;
 }
 

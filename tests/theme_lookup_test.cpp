@@ -289,23 +289,22 @@ TEST(ThemeLookup, ReportsEveryKindOfTheThemeAndNothingElse)
     const std::string index = theme + "index.theme";
     // 16x16/apps is listed again after 16x16/places, so GTK 3 takes it last too; Qt takes
     // the last by name; GTK 2 knows no Scale
-    const std::string Places16 = "GTK 2, GTK 3, GTK 4: " + theme + "16x16/apps/a.png; Qt 5, Qt 6: " + theme +
-                                 "16x16/places/a.png";
-    const std::string Scaled16 = "GTK 2: " + theme + "16x16/apps/a.png; GTK 3, GTK 4, Qt 5, Qt 6: " + theme +
-                                 "16x16@2/apps/a.png";
+    const std::string Places16 = "at 16 (scale 1): GTK 2, GTK 3, GTK 4 take 16x16/apps; Qt 5, Qt 6 take 16x16/places "
+                                 "| at 8 (scale 2): GTK 3, GTK 4 take 16x16/apps; Qt 5, Qt 6 take 16x16/places; 1 icon: a";
+    const std::string Scaled16 = "at 32 (scale 1): GTK 2 takes 16x16/apps; GTK 3, GTK 4, Qt 5, Qt 6 take 16x16@2/apps; "
+                                 "1 icon: a";
     CheckRun run = Check({lookup.Theme, lookup.Tree / "parent"});
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out,
         "unlisted-folder\t" + theme + "16x16/animations\t" + index + "\n"
+        "clash\t" + theme + "16x16/apps\t" + Places16 + "\n"
+        "clash\t" + theme + "16x16/apps\t" + Scaled16 + "\n"
         "bad-name\t" + theme + "16x16/apps/My Icon (copy).png\ta space: gtk-update-icon-cache refuses it and writes no cache for the whole theme\n"
-        "clash\t" + theme + "16x16/apps/a.png\t" + Places16 + "\n"
         "size-mismatch\t" + theme + "16x16/apps/chain.png\t22x22, expected 16x16, through the link to "
             "../../22x22/apps/big.png\n"
         "size-mismatch\t" + theme + "16x16/apps/link.png\t22x22, expected 16x16, through the link to "
             "../../22x22/apps/big.png\n"
         "not-png\t" + theme + "16x16/apps/text-link.png\ta link saved as a text file: ../../22x22/apps/big.png\n"
-        "clash\t" + theme + "16x16/places/a.png\t" + Places16 + "\n"
-        "clash\t" + theme + "16x16@2/apps/a.png\t" + Scaled16 + "\n"
         "size-mismatch\t" + theme + "16x16@2/apps/small.png\t8x8, expected 32x32\n"
         "size-mismatch\t" + theme + "22x22/apps/wide.png\t24x22, not square, expected 20x20 to 24x24\n"
         "unlisted-folder\t" + theme + "8x8/apps\t" + index + "\n"
@@ -319,7 +318,7 @@ TEST(ThemeLookup, ReportsEveryKindOfTheThemeAndNothingElse)
         "index-error\t" + index + "\t[24x24/apps] has no Size\n"
         "inherits-missing\t" + index + "\tmissing-parent\n"
         "raster-in-scalable\t" + theme + "scalable/apps\t1 PNG file\n");
-    EXPECT_EQ(run.Err, "glimmerbox: 14 PNG files, 2 SVG files, 19 problems: 1 bad-name, 3 clash, 5 index-error, "
+    EXPECT_EQ(run.Err, "glimmerbox: 14 PNG files, 2 SVG files, 18 problems: 1 bad-name, 2 clash, 5 index-error, "
                        "1 inherits-missing, 1 not-png, 1 raster-in-scalable, 4 size-mismatch, 1 stale-cache, "
                        "2 unlisted-folder\n");
 }
@@ -444,15 +443,15 @@ TEST(ThemeLookup, AFolderInsideAThemeIsJudgedByTheThemeAboveIt)
 {
     LookupTree lookup;
     const std::string theme = lookup.Theme + "/";
-    const std::string Places16 = "GTK 2, GTK 3, GTK 4: " + theme + "16x16/apps/a.png; Qt 5, Qt 6: " + theme +
-                                 "16x16/places/a.png";
-    const std::string Scaled16 = "GTK 2: " + theme + "16x16/apps/a.png; GTK 3, GTK 4, Qt 5, Qt 6: " + theme +
-                                 "16x16@2/apps/a.png";
+    const std::string Places16 = "at 16 (scale 1): GTK 2, GTK 3, GTK 4 take 16x16/apps; Qt 5, Qt 6 take 16x16/places "
+                                 "| at 8 (scale 2): GTK 3, GTK 4 take 16x16/apps; Qt 5, Qt 6 take 16x16/places; 1 icon: a";
+    const std::string Scaled16 = "at 32 (scale 1): GTK 2 takes 16x16/apps; GTK 3, GTK 4, Qt 5, Qt 6 take 16x16@2/apps; "
+                                 "1 icon: a";
     CheckRun run = Check({theme + "16x16/places", theme + "16x16@2/apps", theme + "8x8"});
     EXPECT_EQ(run.Status, 1);
     EXPECT_EQ(run.Out,
-        "clash\t" + theme + "16x16/places/a.png\t" + Places16 + "\n"
-        "clash\t" + theme + "16x16@2/apps/a.png\t" + Scaled16 + "\n"
+        "clash\t" + theme + "16x16/places\t" + Places16 + "\n"
+        "clash\t" + theme + "16x16@2/apps\t" + Scaled16 + "\n"
         "size-mismatch\t" + theme + "16x16@2/apps/small.png\t8x8, expected 32x32\n"
         "unlisted-folder\t" + theme + "8x8/apps\t" + theme + "index.theme\n");
 }

@@ -3,7 +3,8 @@
 // themes built here and on every installed theme.
 #include "audit/core/icon_name_rule.h"
 #include "audit/core/index_rules.h"
-#include "audit/core/shadowing.h"
+#include "audit/core/theme_check.h"
+#include "audit/core/toolkit_lookup.h"
 #include "check_run.h"
 #include "gui_fixture.h"
 #include "probe_run.h"
@@ -190,44 +191,148 @@ std::string FolderOf(const std::string& path)
     return path.substr(0, path.rfind('/') + 1);
 }
 
-// Whether two paths lie in one folder, also where one reaches it through a link.
-bool InOneFolder(const std::string& a, const std::string& b)
+
+// The file a path names, also where one reaches its folder through a link.
+std::string SameFileKey(const std::string& path)
 {
-    char* realA = realpath(FolderOf(a).c_str(), nullptr);
-    char* realB = realpath(FolderOf(b).c_str(), nullptr);
-    bool same = realA && realB ? strcmp(realA, realB) == 0 : FolderOf(a) == FolderOf(b);
-    free(realA);
-    free(realB);
-    return same;
+    char* real = realpath(FolderOf(path).c_str(), nullptr);
+    std::string key = (real ? std::string(real) + "/" : FolderOf(path)) + path.substr(path.rfind('/') + 1);
+    free(real);
+    return key;
 }
 
-// The line the toolkits' answers make for a file: shadowed when none returns it (or a file
-// of its own folder, reached through a link or not), clash when some do and others return
-// another; "" when all return it.
-std::string ExpectedLine(const std::string& path, const std::map<std::string, std::string>& answers)
+// A request of one name at one size and scale, as the audit's icons name them.
+using Asked = std::tuple<std::string, long long, long long>;   // name, size, scale
+// What each toolkit returns there, in the order of ToolkitOrder ("" for none).
+using Returned = std::vector<std::string>;
+
+Returned ReturnedOf(const std::map<std::string, std::string>& answer, long long scale)
 {
-    int own = 0, others = 0;
-    std::string detail;
-    std::set<std::string> done;
+    Returned returned;
     for (const char* toolkit : ToolkitOrder) {
-        auto answer = answers.find(toolkit);
-        if (answer == answers.end() || answer->second.empty() || done.count(toolkit))
-            continue;
-        (InOneFolder(answer->second, path) ? own : others) += 1;
-        detail += detail.empty() ? "" : "; ";
-        std::string names;
-        for (const char* other : ToolkitOrder) {
-            auto same = answers.find(other);
-            if (same != answers.end() && same->second == answer->second) {
-                names += (names.empty() ? "" : ", ") + std::string(other);
-                done.insert(other);
-            }
-        }
-        detail += names + ": " + answer->second;
+        auto found = answer.find(toolkit);
+        // GTK 2 asks for no scale: at a higher one it has no answer
+        bool none = found == answer.end() || (scale != 1 && std::string(toolkit) == "GTK 2");
+        returned.push_back(none ? "" : found->second);
     }
-    if (others == 0)
-        return "";
-    return std::string(own == 0 ? "shadowed" : "clash") + "\t" + path + "\t" + detail;
+    return returned;
+}
+
+// What the audit says of a theme: its shadowed files, and the requests of its clashes with
+// what each toolkit returns there.
+struct AuditSays {
+    std::set<std::string> Shadowed;          // SameFileKey of each
+    std::map<Asked, Returned> Clashes;
+    std::set<std::string> ClashPaths;
+};
+
+AuditSays AuditOf(const std::string& folder)
+{
+    CheckFindings findings;
+    EXPECT_TRUE(CheckThemeFolder(folder, 0, findings));
+    AuditSays says;
+    for (const CheckFinding& finding : findings) {
+        if (finding.Kind == FindingKind::Shadowed)
+            says.Shadowed.insert(SameFileKey(finding.Path));
+        if (finding.Kind != FindingKind::Clash || !finding.Answers)
+            continue;
+        says.ClashPaths.insert(finding.Path);
+        const ToolkitAnswers& answers = *finding.Answers;
+        for (const ClashIcon& icon : answers.Icons)
+            for (long long size = icon.FromSize; size <= icon.ToSize; ++size) {
+                Returned returned;
+                for (size_t file : icon.Returned)
+                    returned.push_back(file == NoFile ? "" : answers.Files[file]);
+                EXPECT_TRUE(says.Clashes.emplace(Asked{answers.Names[icon.Name], size, icon.Scale}, returned).second)
+                    << answers.Names[icon.Name] << " at " << size << " named by two clashes";
+            }
+    }
+    return says;
+}
+
+// The folder of the theme a returned file lies in.
+const ListedFolder* FolderOfFile(const ThemeRules& rules, const std::string& themeFolder, const std::string& path)
+{
+    for (const ListedFolder& folder : rules.Folders)
+        if (FolderOf(path) == themeFolder + folder.Name + "/")
+            return &folder;
+    return nullptr;
+}
+
+// Whether the toolkits' answers at one request make a clash: files of other bytes, one of
+// whose folders serves the request, one of them a file the audit walked.
+bool MakesClash(const Returned& returned, long long size, long long scale, const ThemeRules& rules,
+                const std::string& themeFolder, const std::set<std::string>& walked)
+{
+    std::map<std::string, std::string> files;   // by SameFileKey
+    for (const std::string& path : returned)
+        if (!path.empty())
+            files.emplace(SameFileKey(path), path);
+    if (files.size() < 2)
+        return false;
+    bool serves = false, walks = false;
+    std::set<std::string> contents;
+    for (const auto& file : files) {
+        const ListedFolder* folder = FolderOfFile(rules, themeFolder, file.second);
+        serves = serves || (folder && ServesForAny(*folder, size, scale));
+        walks = walks || walked.count(file.first) > 0;
+        contents.insert(ReadWhole(file.second));
+    }
+    return serves && walks && contents.size() > 1;
+}
+
+// Asks every toolkit for every icon name of the theme at every size 1 to 512 and scale 1 to
+// 3, and expects the audit of auditFolder (the theme's folder or a folder in it) to say
+// what their answers make: shadowed, a file of the audit none returns anywhere; a clash at
+// every request where they return files of other bytes, as named in its icons.
+void ExpectAuditOfEverySize(const std::string& searchFolder, const std::string& theme, const std::string& auditFolder)
+{
+    std::string themeFolder = searchFolder + "/" + theme + "/";
+    ThemeRules rules = ReadThemeRules(ReadThemeIndex(ReadWhole(themeFolder + "index.theme")));
+    std::set<std::string> names, walked;
+    for (const ListedFile& file : ListedFiles(themeFolder, false)) {
+        names.insert(file.Asked.Name);
+        // the walk follows no link to a folder
+        struct stat st;
+        std::string folder = file.Folder.substr(0, file.Folder.size() - 1);
+        if (file.Path.compare(0, auditFolder.size(), auditFolder) == 0 && lstat(folder.c_str(), &st) == 0 &&
+            S_ISDIR(st.st_mode))
+            walked.insert(SameFileKey(file.Path));
+    }
+    std::vector<Request> requests;
+    for (const std::string& name : names)
+        for (long long scale = 1; scale <= 3; ++scale)
+            for (long long size = 1; size <= 512; ++size)
+                requests.push_back(Request{size, scale, name});
+    Answers answers = AskToolkits(searchFolder, theme, requests, true);
+    std::set<std::string> returnedAnywhere;
+    std::map<Asked, Returned> clashes;
+    for (size_t i = 0; i < requests.size(); ++i) {
+        Returned returned = ReturnedOf(answers[i], requests[i].Scale);
+        // the audit judges the theme as its own folders hold it: a toolkit that goes on to
+        // a parent theme returns none of them
+        for (std::string& path : returned)
+            if (path.compare(0, themeFolder.size(), themeFolder) != 0)
+                path.clear();
+        for (const std::string& path : returned)
+            if (!path.empty())
+                returnedAnywhere.insert(SameFileKey(path));
+        if (MakesClash(returned, requests[i].Size, requests[i].Scale, rules, themeFolder, walked))
+            clashes.emplace(Asked{requests[i].Name, requests[i].Size, requests[i].Scale}, returned);
+    }
+    std::set<std::string> shadowed;
+    for (const std::string& file : walked)
+        if (!returnedAnywhere.count(file))
+            shadowed.insert(file);
+    AuditSays says = AuditOf(auditFolder);
+    EXPECT_EQ(says.Shadowed, shadowed) << theme;
+    for (auto& clash : says.Clashes)
+        for (std::string& path : clash.second)
+            path = path.empty() ? "" : SameFileKey(path);
+    for (auto& clash : clashes)
+        for (std::string& path : clash.second)
+            path = path.empty() ? "" : SameFileKey(path);
+    EXPECT_EQ(says.Clashes, clashes) << theme;
 }
 
 std::vector<std::string> ToolkitLines(const std::string& out)
@@ -254,6 +359,7 @@ struct ThemeCase {
     const char* Name;
     std::string Index;                 // after "[Icon Theme]"
     std::vector<std::string> Files;    // below the theme's folder
+    std::vector<std::pair<std::string, std::string>> Parents = {};   // files below icons/, and their bytes
 };
 
 std::vector<ThemeCase> ThemeCases()
@@ -290,6 +396,29 @@ std::vector<ThemeCase> ThemeCases()
         {"PNG, SVG and XPM", "Directories=a,b,c,d\n" + sixteen,
          {"a/x.png", "b/x.svg", "c/x.xpm", "d/y.svg", "d/y.png", "a/y.png", "b/z.xpm", "c/z.xpm", "a/w.svg",
           "c/w.svg"}},
+        {"the Faenza shape: a Scalable folder of Size 96 beside a Fixed 96 of the same name",
+         "Directories=actions/16,actions/22,actions/96,actions/scalable\n" + Fixed("actions/16", 16) +
+             Fixed("actions/22", 22) + Fixed("actions/96", 96) +
+             "[actions/scalable]\nSize=96\nType=Scalable\nMinSize=8\nMaxSize=512\n",
+         {"actions/16/add.png", "actions/22/add.png", "actions/96/add.png", "actions/scalable/add.svg",
+          "actions/22/lock.png", "actions/22/lock.xpm", "actions/scalable/lock.svg"}},
+        {"Threshold folders of overlapping ranges",
+         "Directories=t16,t20,t24\n[t16]\nSize=16\nThreshold=4\n[t20]\nSize=20\nThreshold=3\n"
+         "[t24]\nSize=24\nThreshold=6\nType=Threshold\n",
+         {"t16/x.png", "t20/x.png", "t24/x.png", "t16/y.png", "t24/y.png"}},
+        {"Scale 2 and 3",
+         "Directories=24\nScaledDirectories=24@2,24@3,48@2\n" + Fixed("24", 24) + Fixed("24@2", 24, "Scale=2\n") +
+             Fixed("24@3", 24, "Scale=3\n") + Fixed("48@2", 48, "Scale=2\n"),
+         {"24/x.png", "24@2/x.png", "24@3/x.png", "48@2/x.png", "24@3/y.png", "24/y.png"}},
+        {"equal bytes in equal folders are no clash", "Directories=a,b,c\n" + sixteen,
+         {"a/same.png", "b/same.png", "c/same.png", "a/x.png", "b/x.png"}},
+        {"a theme that inherits another and hicolor", "Inherits=parent\nDirectories=a,b\n" + sixteen,
+         {"a/x.png", "b/x.png", "b/only.xpm"},
+         {{"parent/index.theme", "[Icon Theme]\nInherits=hicolor\nDirectories=a\n" + Fixed("a", 16)},
+          {"parent/a/x.png", MakePng(16, 16)},
+          {"parent/a/only.png", MakePng(16, 16)},
+          {"hicolor/index.theme", "[Icon Theme]\nDirectories=16x16/apps\n" + Fixed("16x16/apps", 16)},
+          {"hicolor/16x16/apps/only.png", MakeCheckerPng(16, 1)}}},
         {"a Scalable folder of SVG beside fixed ones",
          "Directories=scalable/apps,16x16/apps,24x24/apps\n[scalable/apps]\nSize=16\nType=Scalable\nMinSize=8\n"
          "MaxSize=512\n" + Fixed("16x16/apps", 16) + Fixed("24x24/apps", 24),
@@ -297,84 +426,72 @@ std::vector<ThemeCase> ThemeCases()
     };
 }
 
-TEST(ToolkitLookup, ShadowedAndClashAreWhatEachToolkitReturns)
+TEST(ToolkitLookup, ShadowedAndClashAreWhatEachToolkitReturnsAtEverySize)
 {
     SkipMissingProbes();
     for (const ThemeCase& c : ThemeCases()) {
         TempTree tree;
         tree.File("icons/theme/index.theme", "[Icon Theme]\nName=theme\n" + c.Index);
+        int made = 0;
         for (const std::string& file : c.Files) {
             std::string name = file.substr(file.rfind('/') + 1);
             std::string extension = name.substr(name.size() - 4);
-            tree.File("icons/theme/" + file, extension == ".svg" ? Svg : extension == ".xpm" ? Xpm : MakePng(16, 16));
+            // a file named "same" holds the bytes of every other such file; the other PNG files
+            // differ, mostly
+            bool same = name.compare(0, 4, "same") == 0;
+            int shade = made % 2, level = made / 2 % 10;
+            made += !same;
+            tree.File("icons/theme/" + file, extension == ".svg"   ? Svg
+                                             : extension == ".xpm" ? Xpm
+                                             : same                 ? MakePng(16, 16)
+                                                                    : MakeCheckerPng(16, shade, level));
         }
-        std::string themeFolder = tree / "icons/theme/";
-        std::vector<ListedFile> files = ListedFiles(themeFolder, false);
-        std::vector<Request> requests;
-        for (const ListedFile& file : files)
-            requests.push_back(file.Asked);
-        Answers answers = AskToolkits(tree / "icons", "theme", requests, true);
-        std::vector<std::string> expected;
-        for (size_t i = 0; i < files.size(); ++i) {
-            std::string line = ExpectedLine(files[i].Path, answers[i]);
-            if (!line.empty())
-                expected.push_back(line);
-        }
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(ToolkitLines(Check({tree / "icons/theme"}).Out), expected) << c.Name;
+        for (const auto& parent : c.Parents)
+            tree.File("icons/" + parent.first, parent.second);
+        SCOPED_TRACE(c.Name);
+        ExpectAuditOfEverySize(tree / "icons", "theme", tree / "icons/theme");
     }
 }
 
-// The shape the issue names: of four equal folders, the two in the middle are returned by none.
+// The shape the issue names: of four equal folders, the two in the middle are returned by none,
+// and the first and the last are one clash, its path the first of them.
 TEST(ToolkitLookup, FilesInTheMiddleOfFourEqualFoldersAreShadowed)
 {
     TempTree tree;
     tree.File("theme/index.theme", "[Icon Theme]\nDirectories=a,b,c,d\n" + Fixed("a", 16) + Fixed("b", 16) +
                                        Fixed("c", 16) + Fixed("d", 16));
+    int shade = 0;
     for (const char* folder : {"a", "b", "c", "d"})
-        tree.File(std::string("theme/") + folder + "/x.png", MakePng(16, 16));
+        tree.File(std::string("theme/") + folder + "/x.png", MakeCheckerPng(16, shade++));
     std::string theme = tree / "theme/";
-    std::string detail = "GTK 2, GTK 4: " + theme + "a/x.png; GTK 3, Qt 5, Qt 6: " + theme + "d/x.png";
-    EXPECT_EQ(ToolkitLines(Check({tree / "theme"}).Out),
-              (std::vector<std::string>{"clash\t" + theme + "a/x.png\t" + detail,
-                                        "clash\t" + theme + "d/x.png\t" + detail,
-                                        "shadowed\t" + theme + "b/x.png\t" + detail,
-                                        "shadowed\t" + theme + "c/x.png\t" + detail}));
+    std::vector<std::string> lines = ToolkitLines(Check({tree / "theme"}).Out);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "clash\t" + theme + "a\tat 16 (scale 1): GTK 2, GTK 4 take a; GTK 3, Qt 5, Qt 6 take d | "
+                        "at 8 (scale 2): GTK 3, Qt 5, Qt 6 take d; GTK 4 takes a; 1 icon: x");
+    EXPECT_EQ(lines[1].substr(0, lines[1].find('\t', 10)), "shadowed\t" + theme + "b/x.png");
+    EXPECT_EQ(lines[2].substr(0, lines[2].find('\t', 10)), "shadowed\t" + theme + "c/x.png");
 }
 
 // Two themes whose folder l is a link to one folder outside the audited one: the folder is
-// listed once for both, and each theme's lines are what the toolkits return for it, each
-// file named as that theme reaches it.
+// listed once for both, and each theme's findings are what the toolkits return for it.
 TEST(ToolkitLookup, AFolderLinkedFromTwoThemesIsNamedAsEachReachesIt)
 {
     SkipMissingProbes();
     TempTree tree;
-    tree.File("outside/x.png", MakePng(16, 16));
-    std::vector<std::string> expected;
+    tree.File("outside/x.png", MakeCheckerPng(16, 1));
     for (const char* name : {"B", "C"}) {
         std::string theme = std::string("icons/") + name + "/";
         tree.File(theme + "index.theme", "[Icon Theme]\nDirectories=r,l\n" + Fixed("r", 16) + Fixed("l", 16));
         tree.File(theme + "r/x.png", MakePng(16, 16));
         tree.Link(theme + "l", "../../outside");
-        // the audit walks no file outside its folder: only r/x.png is checked
-        std::vector<ListedFile> files = ListedFiles(tree / theme, false);
-        files.erase(std::remove_if(files.begin(), files.end(),
-                                   [&](const ListedFile& file) { return file.Folder != tree / theme + "r/"; }),
-                    files.end());
-        std::vector<Request> requests;
-        for (const ListedFile& file : files)
-            requests.push_back(file.Asked);
-        Answers answers = AskToolkits(tree / "icons", name, requests, true);
-        for (size_t i = 0; i < files.size(); ++i) {
-            std::string line = ExpectedLine(files[i].Path, answers[i]);
-            if (!line.empty())
-                expected.push_back(line);
-        }
     }
-    std::sort(expected.begin(), expected.end());
-    ASSERT_EQ(expected.size(), 2u);
-    EXPECT_NE(expected[1].find(tree / "icons/C/l/x.png"), std::string::npos);
-    EXPECT_EQ(ToolkitLines(Check({tree / "icons"}).Out), expected);
+    for (const char* name : {"B", "C"}) {
+        SCOPED_TRACE(name);
+        ExpectAuditOfEverySize(tree / "icons", name, tree / (std::string("icons/") + name));
+    }
+    std::string outs = Check({tree / "icons"}).Out;
+    EXPECT_NE(outs.find("clash\t" + tree / "icons/B/r\t"), std::string::npos) << outs;
+    EXPECT_NE(outs.find("clash\t" + tree / "icons/C/r\t"), std::string::npos) << outs;
 }
 
 // A theme made of links to every entry of an installed theme but its icon-theme.cache: with
@@ -392,22 +509,18 @@ std::string LinkFarmOf(const std::string& themeFolder, TempTree& farm, const std
     return farm / ("icons/" + theme + "/");
 }
 
-std::string InstalledPath(const std::string& path, const std::string& farmTheme, const std::string& themeFolder)
-{
-    if (path.compare(0, farmTheme.size(), farmTheme) != 0)
-        return path;
-    return themeFolder + path.substr(farmTheme.size());
-}
 
-constexpr size_t LinesAsked = 2000;
+constexpr size_t IconsAsked = 2000;
 
-// Every installed theme: each shadowed line and two thousand clash lines say what every
-// toolkit returns, and every PNG file GTK 3 returns another file for at its folder's size is reported.
-// GTK's own symbolic pictures (NAME.symbolic.png) are left out, names and all.
+
+// Every installed theme: no toolkit returns a shadowed file at any size 8 to 512 its folder
+// serves, at scale 1 or 2; a clash's icons (two thousand of them, evenly spread) are what
+// the toolkits return at the first and last size of each, files of other bytes. GTK's own
+// symbolic pictures (NAME.symbolic.png) are left out, names and all.
 TEST(ToolkitLookup, InstalledThemesAgreeWithEveryToolkit)
 {
 #if GLIMMER_ASAN
-    // the audit of some 150,000 installed files under the sanitizer takes longer than
+    // the audit of some 250,000 installed files under the sanitizer takes longer than
     // all the other tests together; the plain build asks the toolkits about every theme,
     // and the fixture themes above run here too
     GTEST_SKIP() << "the installed themes are asked in the plain build";
@@ -427,68 +540,73 @@ TEST(ToolkitLookup, InstalledThemesAgreeWithEveryToolkit)
     std::sort(themes.begin(), themes.end());
     for (const std::string& theme : themes) {
         std::string themeFolder = icons + "/" + theme + "/";
-        if (!ReadThemeRules(ReadThemeIndex(ReadWhole(themeFolder + "index.theme"))).HasDirectories)
+        ThemeRules rules = ReadThemeRules(ReadThemeIndex(ReadWhole(themeFolder + "index.theme")));
+        if (!rules.HasDirectories)
             continue;
-        std::vector<std::string> reported = ToolkitLines(Check({icons + "/" + theme}).Out);
-        std::map<std::string, std::string> reportedByPath;
+        CheckFindings findings;
+        ASSERT_TRUE(CheckThemeFolder(icons + "/" + theme, 0, findings));
         std::vector<Request> requests;
-        std::vector<std::string> paths;
-        std::map<std::string, Request> asked;
-        for (const ListedFile& file : ListedFiles(themeFolder, false))
-            asked[file.Path] = file.Asked;
-        size_t shadowed = 0;
-        // every shadowed line, and clash lines evenly spread, up to about LinesAsked of them:
-        // Papirus and Moka have tens of thousands, and Qt looks each up on its own
-        const size_t step = reported.size() / LinesAsked + 1;
-        for (size_t n = 0; n < reported.size(); ++n) {
-            const std::string& line = reported[n];
-            std::string path = line.substr(line.find('\t') + 1);
-            path = path.substr(0, path.find('\t'));
-            bool isShadowed = line.compare(0, 9, "shadowed\t") == 0;
-            shadowed += isShadowed;
-            reportedByPath[path] = line;
-            ASSERT_TRUE(asked.count(path)) << line;
-            if (!isShadowed && n % step != 0)
+        std::vector<std::string> shadowedOf;            // per request: the shadowed file, or ""
+        std::vector<Returned> clashSays;                // per request: what the clash says
+        size_t shadowed = 0, clashes = 0, iconCount = 0;
+        for (const CheckFinding& finding : findings)
+            if (finding.Kind == FindingKind::Clash && finding.Answers)
+                iconCount += finding.Answers->Icons.size();
+        const size_t step = iconCount / IconsAsked + 1;
+        size_t n = 0;
+        for (const CheckFinding& finding : findings) {
+            if (finding.Kind == FindingKind::Shadowed) {
+                ++shadowed;
+                const ListedFolder* folder = FolderOfFile(rules, themeFolder, finding.Path);
+                ASSERT_TRUE(folder) << finding.Path;
+                for (long long scale = 1; scale <= 2; ++scale)
+                    for (long long size = 8; size <= 512; ++size)
+                        if (ServesForAny(*folder, size, scale)) {
+                            requests.push_back(Request{size, scale, IconNameOf(finding.Path.substr(finding.Path.rfind('/') + 1))});
+                            shadowedOf.push_back(finding.Path);
+                            clashSays.emplace_back();
+                        }
+            }
+            if (finding.Kind != FindingKind::Clash || !finding.Answers)
                 continue;
-            requests.push_back(asked[path]);
-            paths.push_back(path);
-        }
-        // the lines name the toolkits' own answers, asked of the theme without its cache
-        TempTree farm;
-        std::string farmTheme = LinkFarmOf(themeFolder, farm, theme);
-        Answers answers = AskToolkits(farm / "icons", theme, requests, true);
-        for (auto& request : answers)
-            for (auto& answer : request)
-                answer.second = InstalledPath(answer.second, farmTheme, themeFolder);
-        for (size_t i = 0; i < paths.size(); ++i)
-            EXPECT_EQ(reportedByPath[paths[i]], ExpectedLine(paths[i], answers[i])) << theme;
-        // and none of GTK 3's is left out
-        size_t hidden = 0;
-        if (*Probes[0].Program) {
-            std::vector<ListedFile> pngFiles = ListedFiles(themeFolder, true);
-            std::vector<Request> all;
-            for (const ListedFile& file : pngFiles)
-                all.push_back(file.Asked);
-            std::map<long long, std::vector<size_t>> byScale;
-            for (size_t i = 0; i < all.size(); ++i)
-                byScale[all[i].Scale].push_back(i);
-            for (const auto& scale : byScale) {
-                std::vector<Request> ofScale;
-                for (size_t i : scale.second)
-                    ofScale.push_back(all[i]);
-                std::vector<std::string> files = AskProbe(Probes[0].Program, farm / "icons", theme, scale.first, ofScale);
-                for (size_t k = 0; k < files.size(); ++k) {
-                    files[k] = InstalledPath(files[k], farmTheme, themeFolder);
-                    const ListedFile& file = pngFiles[scale.second[k]];
-                    if (files[k].empty() || InOneFolder(files[k], file.Path))
-                        continue;
-                    ++hidden;
-                    EXPECT_TRUE(reportedByPath.count(file.Path)) << file.Path << ": GTK 3 returns " << files[k];
+            ++clashes;
+            const ToolkitAnswers& answers = *finding.Answers;
+            for (const ClashIcon& icon : answers.Icons) {
+                if (n++ % step != 0)
+                    continue;
+                Returned says;
+                for (size_t file : icon.Returned)
+                    says.push_back(file == NoFile ? "" : SameFileKey(answers.Files[file]));
+                std::set<std::string> contents;
+                for (const std::string& path : says)
+                    if (!path.empty())
+                        contents.insert(ReadWhole(path));
+                EXPECT_GT(contents.size(), 1u) << finding.Path << ": a clash of equal bytes";
+                for (long long size : {icon.FromSize, icon.ToSize}) {
+                    requests.push_back(Request{size, icon.Scale, answers.Names[icon.Name]});
+                    shadowedOf.emplace_back();
+                    clashSays.push_back(says);
                 }
             }
         }
-        std::printf("[figure] %s: %zu shadowed, %zu clash; GTK 3 returns another file for %zu PNG files\n",
-                    theme.c_str(), shadowed, reported.size() - shadowed, hidden);
+        // the toolkits' own answers, asked of the theme without its cache
+        TempTree farm;
+        LinkFarmOf(themeFolder, farm, theme);
+        Answers answers = AskToolkits(farm / "icons", theme, requests, true);
+        for (size_t i = 0; i < requests.size(); ++i) {
+            Returned returned = ReturnedOf(answers[i], requests[i].Scale);
+            for (std::string& path : returned)
+                path = path.empty() ? "" : SameFileKey(path);
+            if (!shadowedOf[i].empty()) {
+                EXPECT_EQ(std::count(returned.begin(), returned.end(), SameFileKey(shadowedOf[i])), 0)
+                    << shadowedOf[i] << " is returned at " << requests[i].Size << " (scale " << requests[i].Scale << ")";
+                continue;
+            }
+            EXPECT_EQ(returned, clashSays[i]) << theme << ": " << requests[i].Name << " at " << requests[i].Size
+                                              << " (scale " << requests[i].Scale << ")";
+        }
+        std::printf("[figure] %s: %zu shadowed, %zu clash, %zu requests asked\n", theme.c_str(), shadowed, clashes,
+                    requests.size());
     }
 }
 

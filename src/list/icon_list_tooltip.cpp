@@ -5,13 +5,12 @@
 #include "app/widgets/gui_thread.h"
 #include "app/widgets/main_widgets.h"
 #include "app/widgets/widget_text.h"
-#include "audit/core/shadowing.h"
+#include "audit/core/finding_detail.h"
 #include "list/fill.h"
 #include "list/fill_findings.h"
 #include "png/core/png_limits.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <gtk/gtk.h>
 
 namespace {
@@ -32,24 +31,20 @@ std::string ShownSize(int width, int height)
     return ProgramTextToUtf8(std::to_string(width) + " \xD7 " + std::to_string(height));
 }
 
-std::string SizeMismatchText(const std::string& detail)
+std::string SizeMismatchText(const CheckFinding& finding)
 {
-    int width = 0, height = 0, low = 0, high = 0;
-    char comma = 0;
-    if (sscanf(detail.c_str(), "%dx%d, not square%c", &width, &height, &comma) == 3 && comma == ',')
-        return ProgramTextToUtf8("Picture is ") + ShownSize(width, height) +
-               ProgramTextToUtf8(", not square");
-    int read = sscanf(detail.c_str(), "%dx%d, expected %dx%*d to %dx", &width, &height, &low, &high);
-    if (read == 4)
-        return ProgramTextToUtf8("Picture is ") + ShownSize(width, height) + ProgramTextToUtf8(" in a folder of ") +
-               ShownSize(low, low) + ProgramTextToUtf8(" to ") + ShownSize(high, high);
-    if (read != 3)
-        return ProgramTextToUtf8("Picture of the wrong size: ") + ShownText(detail);
-    return ProgramTextToUtf8("Picture is ") + ShownSize(width, height) + ProgramTextToUtf8(" in a ") +
-           ShownSize(low, low) + ProgramTextToUtf8(" folder");
+    const PictureSides& sides = finding.Sides;
+    if (!sides.Known)
+        return ProgramTextToUtf8("Picture of the wrong size: ") + ShownText(finding.Detail);
+    std::string picture = ProgramTextToUtf8(sides.Drawn ? "Drawn for " : "Picture is ") + ShownSize(sides.Width, sides.Height);
+    if (sides.NotSquare)
+        return picture + ProgramTextToUtf8(", not square");
+    if (sides.Low != sides.High)
+        return picture + ProgramTextToUtf8(" in a folder of ") + ShownSize(sides.Low, sides.Low) +
+               ProgramTextToUtf8(" to ") + ShownSize(sides.High, sides.High);
+    return picture + ProgramTextToUtf8(" in a ") + ShownSize(sides.Low, sides.Low) + ProgramTextToUtf8(" folder");
 }
 
-const char LinkNote[] = ", through the link to ";
 const char LinkSavedAsText[] = "a link saved as a text file: ";
 
 std::string NotPngText(const std::string& detail)
@@ -60,12 +55,11 @@ std::string NotPngText(const std::string& detail)
     return ProgramTextToUtf8("Not a PNG file: " + detail);
 }
 
-std::string TooLargeText(const std::string& detail)
+std::string TooLargeText(const CheckFinding& finding)
 {
-    int width = 0, height = 0;
-    if (sscanf(detail.c_str(), "%dx%d", &width, &height) != 2)
-        return ProgramTextToUtf8("Picture too large: " + detail);
-    return ProgramTextToUtf8("Picture is ") + ShownSize(width, height) +
+    if (!finding.Sides.Known)
+        return ProgramTextToUtf8("Picture too large: ") + ShownText(finding.Detail);
+    return ProgramTextToUtf8("Picture is ") + ShownSize(finding.Sides.Width, finding.Sides.Height) +
            ProgramTextToUtf8(", larger than ") + ShownSize(MaxPictureSide, MaxPictureSide);
 }
 
@@ -102,15 +96,13 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// "Never shown at its size: GTK 2 and GTK 4 show …/a/x.png, GTK 3 and Qt show …/b/x.png
-// instead", or for a clash "Shown at its size by GTK 2 only: GTK 3 and Qt show …/b/x.png
-// instead"; a toolkit that returns a file of the row's own folder shows the row.
-std::string ReturnedOthersText(bool clash, const std::string& detail, const std::string& folder,
-                               const std::string& rowFile)
+// "GTK 3 and Qt show …/b/x.png instead at 16 to 24 (scale 1 to 3)": who shows what over one
+// span, where for a clash a toolkit that returns a file of the row's own folder shows the row.
+std::string SpanText(bool clash, const ReturnedSpan& span, const std::string& folder, const std::string& rowFile)
 {
     std::vector<std::string> own;
     std::string others;
-    for (const ReturnedGroup& group : ReadReturnedText(detail)) {
+    for (const ReturnedGroup& group : ReturnedGroupsOf(span)) {
         std::vector<std::string> words = ToolkitWords(group.Toolkits);
         if (clash && FolderOf(group.Path) == FolderOf(rowFile)) {
             own.insert(own.end(), group.Toolkits.begin(), group.Toolkits.end());
@@ -119,15 +111,34 @@ std::string ReturnedOthersText(bool clash, const std::string& detail, const std:
         others += (others.empty() ? "" : ", ") + ProgramTextToUtf8(ListedWords(words)) +
                   (words.size() == 1 ? " shows " : " show ") + ShownPath(group.Path, folder);
     }
-    std::string intro = clash ? "Shown at its size by " + ListedWords(ToolkitWords(own)) + " only: "
-                              : std::string("Never shown at its size: ");
-    return ProgramTextToUtf8(intro) + others + ProgramTextToUtf8(" instead");
+    std::string intro = clash ? "shown by " + ListedWords(ToolkitWords(own)) + " only: " : "";
+    return ProgramTextToUtf8(intro) + others + ProgramTextToUtf8(" instead " + SpanSizesText(span));
 }
 
-std::string KindText(FindingKind kind, const std::string& detail, const std::string& folder,
-                     const std::string& rowFile)
+// "Never shown: GTK 2 and GTK 4 show …/a/x.png, GTK 3 and Qt show …/b/x.png instead at 16
+// (scale 1)", or for a clash "Shown by GTK 2 only: GTK 3 and Qt show …/b/x.png instead at 16
+// (scale 1)"; the first few spans, and how many more.
+std::string ReturnedOthersText(const CheckFinding& finding, const std::string& folder, const std::string& rowFile)
 {
-    switch (kind) {
+    const size_t shown = 4;
+    bool clash = finding.Kind == FindingKind::Clash;
+    if (!finding.Answers)
+        return "";
+    const std::vector<ReturnedSpan>& spans = finding.Answers->Spans;
+    std::string text = ProgramTextToUtf8(clash ? "S" : "Never shown: ");
+    for (size_t i = 0; i < spans.size() && i < shown; ++i) {
+        std::string part = SpanText(clash, spans[i], folder, rowFile);
+        text += (i == 0 ? "" : "; ") + (clash && i == 0 ? part.substr(1) : part);
+    }
+    if (spans.size() > shown)
+        text += ProgramTextToUtf8("; and at " + std::to_string(spans.size() - shown) + " more ranges of sizes");
+    return text;
+}
+
+std::string KindText(const CheckFinding& finding, const std::string& folder, const std::string& rowFile)
+{
+    const std::string& detail = finding.Detail;
+    switch (finding.Kind) {
     case FindingKind::DanglingLink:
         return ProgramTextToUtf8("Dangling link: ") + ShownText(detail) + ProgramTextToUtf8(" does not exist");
     case FindingKind::LinkLoop:
@@ -141,16 +152,16 @@ std::string KindText(FindingKind kind, const std::string& detail, const std::str
     case FindingKind::Damaged:
         return ProgramTextToUtf8("Damaged PNG: ") + ShownText(detail);
     case FindingKind::TooLarge:
-        return TooLargeText(detail);
+        return TooLargeText(finding);
     case FindingKind::SizeMismatch:
-        return SizeMismatchText(detail);
+        return SizeMismatchText(finding);
     case FindingKind::Duplicate:
         return ProgramTextToUtf8("Same bytes as ") + ShownPath(detail, folder);
     case FindingKind::BadName:
         return ProgramTextToUtf8("Name that icon lookup and its cache cannot take: ") + ShownText(detail);
     case FindingKind::Shadowed:
     case FindingKind::Clash:
-        return ReturnedOthersText(kind == FindingKind::Clash, detail, folder, rowFile);
+        return ReturnedOthersText(finding, folder, rowFile);
     case FindingKind::RasterInScalable:
         return ProgramTextToUtf8("PNG picture in a folder that index.theme declares Scalable");
     case FindingKind::Unreadable:
@@ -179,17 +190,10 @@ std::string KindText(FindingKind kind, const std::string& detail, const std::str
 // A finding a link inherits from its target says so at its end; the words name the target.
 std::string FindingText(const CheckFinding& finding, const std::string& folder, const std::string& rowFile)
 {
-    const std::string& detail = finding.Detail;
-    size_t note = detail.rfind(LinkNote);
-    FindingKind kind = finding.Kind;
-    bool inherited = note != std::string::npos &&
-                     (kind == FindingKind::SpecialFile || kind == FindingKind::NotPng || kind == FindingKind::Damaged ||
-                      kind == FindingKind::TooLarge || kind == FindingKind::SizeMismatch ||
-                      kind == FindingKind::Unreadable);
-    if (!inherited)
-        return KindText(finding.Kind, detail, folder, rowFile);
-    return KindText(finding.Kind, detail.substr(0, note), folder, rowFile) + ProgramTextToUtf8(", through the link to ") +
-           ShownText(detail.substr(note + sizeof LinkNote - 1));
+    std::string text = KindText(finding, folder, rowFile);
+    if (finding.LinkTarget.empty())
+        return text;
+    return text + ProgramTextToUtf8(", through the link to ") + ShownText(finding.LinkTarget);
 }
 
 // Tooltips are asked for, not announced: GTK needs the answer before this returns, so the

@@ -18,5 +18,6 @@ constexpr size_t BaselineByteLimit = size_t(16) << 20;
 // read, and never waited on. The reason, one line, when it cannot be a baseline ("a fifo,
 // not a regular file", "a JSON report, not a text one"); empty when its lines were read.
 std::string ReadBaselineFile(const std::string& path, BaselineLines& lines);
-// Takes out the findings whose line the baseline holds; returns how many.
+// Takes out the findings whose line the baseline holds, and each clash whose kind, path and
+// folders a clash line of the baseline names (whatever its sizes and icons); returns how many.
 size_t DropBaselined(CheckFindings& findings, const BaselineLines& lines);

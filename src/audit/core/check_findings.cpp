@@ -1,6 +1,7 @@
 // What the theme audit finds: one record per problem of one file, and its output line.
 #include "audit/core/check_findings.h"
 
+#include "audit/core/finding_detail.h"
 #include "audit/core/path_escape.h"
 
 #include <algorithm>
@@ -157,5 +158,5 @@ void SortFindings(CheckFindings& findings)
 std::string FindingLine(const CheckFinding& finding)
 {
     return std::string(FindingKindName(finding.Kind)) + '\t' + EscapeBytes(finding.Path) + '\t' +
-           EscapeBytes(finding.Detail);
+           EscapeBytes(FindingDetail(finding));
 }

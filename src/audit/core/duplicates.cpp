@@ -41,24 +41,6 @@ struct Candidate {
     size_t SameFileAs;      // the first candidate that is the same file (itself when none is)
 };
 
-// The hash of an open file's bytes from its start; false when they cannot be read or are
-// not exactly size bytes.
-bool HashOpenFile(int fd, off_t size, uint64_t& hash)
-{
-    ContentHasher hasher;
-    unsigned char block[ReadBlockSize];
-    for (off_t at = 0;; at += static_cast<off_t>(sizeof block)) {
-        ssize_t got = ReadUpToAt(fd, block, sizeof block, at);
-        if (got < 0 || at + got > size)
-            return false;
-        hasher.Add(block, static_cast<size_t>(got));
-        if (static_cast<size_t>(got) < sizeof block) {
-            hash = hasher.Finish();
-            return at + got == size;
-        }
-    }
-}
-
 bool HashWholeFile(const AuditRoot& root, const IconEntry& entry, const FileCheck& check, uint64_t& hash)
 {
     OpenFile file(OpenEntryFile(root, entry));
@@ -351,6 +333,22 @@ std::vector<std::string> PathsOfCompared(const IconEntries& entries, const std::
 }
 
 } // namespace
+
+bool HashOpenFile(int fd, off_t size, uint64_t& hash)
+{
+    ContentHasher hasher;
+    unsigned char block[ReadBlockSize];
+    for (off_t at = 0;; at += static_cast<off_t>(sizeof block)) {
+        ssize_t got = ReadUpToAt(fd, block, sizeof block, at);
+        if (got < 0 || at + got > size)
+            return false;
+        hasher.Add(block, static_cast<size_t>(got));
+        if (static_cast<size_t>(got) < sizeof block) {
+            hash = hasher.Finish();
+            return at + got == size;
+        }
+    }
+}
 
 void FindDuplicates(const IconEntries& entries, const AuditRoot& root, std::vector<FileCheck>& checks,
                     unsigned threadCount, DuplicateProbe* probe)

@@ -4,6 +4,7 @@
 #include "audit/core/file_check.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -26,3 +27,6 @@ struct DuplicateProbe {
 // group is compared without it. On threadCount threads (0: all cores).
 void FindDuplicates(const IconEntries& entries, const AuditRoot& root, std::vector<FileCheck>& checks,
                     unsigned threadCount, DuplicateProbe* probe = nullptr);
+// The run's keyed hash of an open file's bytes from its start; false when they cannot be
+// read or are not exactly size bytes.
+bool HashOpenFile(int fd, off_t size, uint64_t& hash);

@@ -71,7 +71,7 @@ void NameLinkTarget(FileCheck& check, size_t first, const IconEntry& entry, cons
         return;
     std::string target = FinalLinkTarget(AbsoluteFolderOf(root, entry), text);
     for (size_t i = first; i < check.Findings.size(); ++i)
-        check.Findings[i].Detail += ", through the link to " + target;
+        check.Findings[i].LinkTarget = target;
 }
 
 const char* SpecialKindOf(mode_t mode)
@@ -84,9 +84,11 @@ const char* SpecialKindOf(mode_t mode)
     return nullptr;
 }
 
-std::string SizeText(int width, int height)
+void AddSides(FileCheck& check, const std::string& path, FindingKind kind, const PictureSides& sides)
 {
-    return std::to_string(width) + "x" + std::to_string(height);
+    CheckFinding finding(path, kind);
+    finding.Sides = sides;
+    check.Findings.push_back(std::move(finding));
 }
 
 // A folder that index.theme lists asks for what lookup serves from it; any other, for
@@ -106,9 +108,9 @@ void AddSizeMismatch(const IconEntry& entry, const AuditRoot& root, int width, i
     }
     if (!mismatch)
         return;
-    std::string shape = IsOnlyNotSquare(rulePath, sides, width, height) ? ", not square" : "";
-    Add(check, path, FindingKind::SizeMismatch,
-        SizeText(width, height) + shape + ", expected " + SidesText(sides));
+    bool notSquare = IsOnlyNotSquare(rulePath, sides, width, height);
+    AddSides(check, path, FindingKind::SizeMismatch,
+             PictureSides{true, false, notSquare, width, height, sides.Low, sides.High});
 }
 
 // A file short enough to be a link saved as text is read once more to say so; otherwise
@@ -152,8 +154,8 @@ void AddDrawingSizeMismatch(const IconEntry& entry, const AuditRoot& root, doubl
     SideRange sides = SidesOf(unscaled);
     int drawnWidth = RoundedSide(width), drawnHeight = RoundedSide(height);
     if (IsOutsideSides(SizeRulePath(root, entry), sides, drawnWidth, drawnHeight))
-        Add(check, entry.FolderPath + entry.FileName, FindingKind::SizeMismatch,
-            "drawn for " + SizeText(drawnWidth, drawnHeight) + ", in a " + SidesText(sides) + " folder");
+        AddSides(check, entry.FolderPath + entry.FileName, FindingKind::SizeMismatch,
+                 PictureSides{true, true, false, drawnWidth, drawnHeight, sides.Low, sides.High});
 }
 
 void AddDrawingFindings(const IconEntry& entry, const AuditRoot& root, const SvgDiagnosis& diagnosis,
@@ -196,7 +198,6 @@ void AddPictureFindings(const IconEntry& entry, const AuditRoot& root, const Png
                         const std::string& notPngText, FileCheck& check)
 {
     std::string path = entry.FolderPath + entry.FileName;
-    std::string size = SizeText(diagnosis.Width, diagnosis.Height);
     switch (diagnosis.Verdict) {
     case PngVerdict::NotPng:
         Add(check, path, FindingKind::NotPng, notPngText);
@@ -205,7 +206,8 @@ void AddPictureFindings(const IconEntry& entry, const AuditRoot& root, const Png
         Add(check, path, FindingKind::Damaged, diagnosis.Reason);
         break;
     case PngVerdict::TooLarge:
-        Add(check, path, FindingKind::TooLarge, size);
+        AddSides(check, path, FindingKind::TooLarge,
+                 PictureSides{true, false, false, diagnosis.Width, diagnosis.Height, 0, 0});
         break;
     case PngVerdict::Picture:
         AddSizeMismatch(entry, root, diagnosis.Width, diagnosis.Height, check);

@@ -3,7 +3,9 @@
 #include "audit/core/report_formats.h"
 
 #include "audit/core/audit_root.h"
+#include "audit/core/finding_detail.h"
 #include "audit/core/path_escape.h"
+#include "audit/core/toolkit_lookup.h"
 
 #include <cstring>
 #include <unordered_map>
@@ -52,10 +54,37 @@ const char* LevelOf(FindingKind kind)
     return TextOfKind(kind).Advisory ? "warning" : "error";
 }
 
+std::string JsonPath(const std::string& path)
+{
+    return path.empty() ? "null" : JsonString(EscapeBytes(path));
+}
+
+// A clash's files and its icons, one for each name and range of sizes of one scale.
+std::string ClashJson(const CheckFinding& finding)
+{
+    if (finding.Kind != FindingKind::Clash || !finding.Answers || finding.Answers->Folders.empty())
+        return "";
+    const ToolkitAnswers& answers = *finding.Answers;
+    std::string files, icons;
+    for (const std::string& file : answers.Files)
+        files += (files.empty() ? "" : ", ") + JsonPath(file);
+    for (const ClashIcon& icon : answers.Icons) {
+        std::string returned;
+        for (int t = 0; t < AnsweringToolkits; ++t)
+            returned += std::string(t == 0 ? "" : ", ") + JsonString(ToolkitName(static_cast<Toolkit>(t))) + ": " +
+                        (icon.Returned[t] == NoFile ? "null" : JsonPath(answers.Files[icon.Returned[t]]));
+        icons += std::string(icons.empty() ? "" : ", ") + "{\"name\": " + JsonString(EscapeBytes(answers.Names[icon.Name])) +
+                 ", \"size\": " + std::to_string(icon.FromSize) + ", \"up_to\": " + std::to_string(icon.ToSize) +
+                 ", \"scale\": " + std::to_string(icon.Scale) + ", \"returned\": {" + returned + "}}";
+    }
+    return ", \"files\": [" + files + "], \"icons\": [" + icons + "]";
+}
+
 std::string JsonLine(const CheckFinding& finding)
 {
     return "{\"kind\": " + JsonString(FindingKindName(finding.Kind)) + ", \"path\": " +
-           JsonString(EscapeBytes(finding.Path)) + ", \"detail\": " + JsonString(EscapeBytes(finding.Detail)) + "}";
+           JsonString(EscapeBytes(finding.Path)) + ", \"detail\": " + JsonString(EscapeBytes(FindingDetail(finding))) +
+           ClashJson(finding) + "}";
 }
 
 // file= names the file itself, for GitHub to find it in the checkout; where its bytes
@@ -64,17 +93,52 @@ std::string JsonLine(const CheckFinding& finding)
 std::string GithubLine(const CheckFinding& finding)
 {
     std::string readable = EscapeBytes(finding.Path);
-    std::string message = (readable == finding.Path ? "" : readable + ": ") + EscapeBytes(finding.Detail);
+    std::string message = (readable == finding.Path ? "" : readable + ": ") + EscapeBytes(FindingDetail(finding));
     return std::string("::") + LevelOf(finding.Kind) + " file=" + GithubProperty(finding.Path) +
            ",title=" + GithubProperty(FindingKindName(finding.Kind)) + "::" + GithubData(message);
 }
 
+// GitHub shows this many annotations of each level in a step, and the first of them: the
+// errors come first, and one notice says how many of each were not shown.
+constexpr size_t GithubShownPerLevel = 10;
+
+std::string GithubNotice(size_t errors, size_t warnings)
+{
+    auto past = [](size_t count, const char* level) {
+        return std::to_string(count - GithubShownPerLevel) + " of the " + std::to_string(count) + " " + level;
+    };
+    std::string unshown;
+    if (errors > GithubShownPerLevel)
+        unshown = past(errors, "errors");
+    if (warnings > GithubShownPerLevel)
+        unshown += (unshown.empty() ? "" : " and ") + past(warnings, "warnings");
+    if (unshown.empty())
+        return "";
+    return "::notice title=glimmerbox::" + unshown +
+           " are not annotated, since GitHub shows 10 of each level in a step: the step's log lists every one, "
+           "and --format=text or --format=sarif writes them to a file\n";
+}
+
+bool WriteGithub(const CheckFindings& findings, FILE* out)
+{
+    size_t errors = 0, warnings = 0;
+    for (bool advisory : {false, true})
+        for (const CheckFinding& finding : findings) {
+            if (TextOfKind(finding.Kind).Advisory != advisory)
+                continue;
+            ++(advisory ? warnings : errors);
+            if (!Write(GithubLine(finding) + '\n', out))
+                return false;
+        }
+    return Write(GithubNotice(errors, warnings), out);
+}
+
 bool WriteLines(const CheckFindings& findings, ReportFormat format, FILE* out)
 {
+    if (format == ReportFormat::Github)
+        return WriteGithub(findings, out);
     for (const CheckFinding& finding : findings) {
-        std::string line = format == ReportFormat::Json     ? JsonLine(finding)
-                           : format == ReportFormat::Github ? GithubLine(finding)
-                                                            : FindingLine(finding);
+        std::string line = format == ReportFormat::Json ? JsonLine(finding) : FindingLine(finding);
         if (!Write(line + '\n', out))
             return false;
     }
@@ -171,13 +235,26 @@ std::string SarifStart(const ReportRun& run, const SarifBases& bases)
            "    \"results\": [";
 }
 
+// The files of a clash beside its first folder.
+std::string RelatedLocations(const CheckFinding& finding, const SarifBases& bases)
+{
+    if (finding.Kind != FindingKind::Clash || !finding.Answers || finding.Answers->Files.empty())
+        return "";
+    std::string related;
+    int id = 0;
+    for (const std::string& file : finding.Answers->Files)
+        related += std::string(related.empty() ? "" : ", ") + "{\"id\": " + std::to_string(++id) +
+                   ", \"physicalLocation\": {\"artifactLocation\": " + ArtifactLocation(file, bases) + "}}";
+    return ", \"relatedLocations\": [" + related + "]";
+}
+
 std::string SarifResult(const CheckFinding& finding, const SarifBases& bases)
 {
     return "\n      {\"ruleId\": " + JsonString(FindingKindName(finding.Kind)) +
            ", \"ruleIndex\": " + std::to_string(static_cast<int>(finding.Kind)) + ", \"level\": \"" +
-           LevelOf(finding.Kind) + "\", \"message\": {\"text\": " + JsonString(EscapeBytes(finding.Detail)) +
+           LevelOf(finding.Kind) + "\", \"message\": {\"text\": " + JsonString(EscapeBytes(FindingMessage(finding))) +
            "}, \"locations\": [{\"physicalLocation\": {\"artifactLocation\": " +
-           ArtifactLocation(finding.Path, bases) + "}}]}";
+           ArtifactLocation(finding.Path, bases) + "}}]" + RelatedLocations(finding, bases) + "}";
 }
 
 bool WriteSarif(const CheckFindings& findings, const ReportRun& run, FILE* out)

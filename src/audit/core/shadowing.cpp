@@ -1,16 +1,20 @@
-// Icons that a toolkit does not return at their own folder's size: another file of the same
-// name, in a folder that lookup cannot tell apart from theirs there, comes first for it.
+// Icons that no toolkit returns at any size and scale, and the requests where the toolkits
+// return files of other bytes for one name.
 #include "audit/core/shadowing.h"
 
+#include "audit/core/clash_causes.h"
 #include "audit/core/folder_listings.h"
 #include "audit/core/icon_name_rule.h"
+#include "audit/core/size_sweep.h"
 #include "audit/core/toolkit_lookup.h"
 #include "scan/core/file_identity.h"
 #include "scan/core/paths.h"
 #include "scan/core/work_pool.h"
 
 #include <algorithm>
-#include <set>
+#include <array>
+#include <bitset>
+#include <cstdint>
 #include <string_view>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -37,11 +41,12 @@ struct IconKeyHash {
 // One folder's file of a name: lookup takes PNG before SVG before XPM.
 struct Held {
     size_t Folder;   // index in the theme's Rules.Folders
-    IconFormat Format;
     const IconEntry* File;
+    IconFormat Format;
+    bool Exists = true;
 };
 
-bool Exists(const Held& held)
+bool FileExists(const Held& held)
 {
     struct stat st;
     return stat((held.File->FolderPath + held.File->FileName).c_str(), &st) == 0;
@@ -87,13 +92,13 @@ void Offer(int theme, size_t folder, const IconEntry& file, Holders& holders)
 {
     std::string_view symbolic = SymbolicNameOf(file.FileName);
     if (!symbolic.empty()) {
-        holders[IconKey{theme, symbolic}].push_back(Held{folder, IconFormat::Symbolic, &file});
+        holders[IconKey{theme, symbolic}].push_back(Held{folder, &file, IconFormat::Symbolic, true});
         return;
     }
     std::string_view name = IconNameIn(file.FileName);
     if (name.empty())
         return;
-    holders[IconKey{theme, name}].push_back(Held{folder, FormatOf(file.FileName), &file});
+    holders[IconKey{theme, name}].push_back(Held{folder, &file, FormatOf(file.FileName), true});
 }
 
 // Whether the walk has seen every icon file of the theme's folder: it walked all icon
@@ -111,15 +116,12 @@ struct Listing {
     IconEntries Files;
 };
 
-using Request = std::pair<long long, long long>;   // Size, Scale
-
-// Lists every folder that a toolkit may return for one of the requests and that the walk
-// has not seen whole, as lookup lists it (the .svg files beside the window's rows, the
+// Lists every usable folder of a theme with files to judge that the walk has not seen whole, as lookup lists it (the .svg files beside the window's rows, the
 // folders of a theme outside the audited folder), on all cores. The files found stay in
 // listings, where holders point.
 using NeededNames = std::unordered_set<IconKey, IconKeyHash>;
 
-void ListReturnableFolders(const ThemeLayout& layout, const std::vector<std::set<Request>>& requests,
+void ListReturnableFolders(const ThemeLayout& layout, const std::vector<bool>& hasFiles,
                            bool walkHasEveryIconFile, const std::unordered_set<std::string>& walked,
                            const NeededNames& needed, FolderListings& folderListings, std::vector<Listing>& listings,
                            Holders& holders)
@@ -127,12 +129,7 @@ void ListReturnableFolders(const ThemeLayout& layout, const std::vector<std::set
     for (size_t t = 0; t < layout.Themes.size(); ++t) {
         const AuditTheme& theme = layout.Themes[t];
         for (const ListedFolder& folder : theme.Rules.Folders) {
-            if (!folder.Usable || WalkHolds(theme, folder, walkHasEveryIconFile, walked))
-                continue;
-            bool may = false;
-            for (const Request& request : requests[t])
-                may = may || MayReturn(folder, request.first, request.second);
-            if (may)
+            if (hasFiles[t] && folder.Usable && !WalkHolds(theme, folder, walkHasEveryIconFile, walked))
                 listings.push_back(Listing{static_cast<int>(t), ListedOrder(theme, folder), {}});
         }
     }
@@ -176,27 +173,6 @@ void SortHolders(Holders& holders)
     }
 }
 
-// "GTK 2, GTK 4: a/x.png; GTK 3: b/x.png; Qt 5, Qt 6: c/x.png", the toolkits grouped by
-// the file they return, in the order of the first of each group; one that takes none of
-// the files (Qt takes no XPM file) is left out.
-std::string ReturnedText(const std::vector<const IconEntry*>& returned)
-{
-    std::string text;
-    std::vector<bool> done(ToolkitCount, false);
-    for (int t = 0; t < ToolkitCount; ++t) {
-        if (done[t] || !returned[t])
-            continue;
-        text += text.empty() ? "" : "; ";
-        for (int u = t; u < ToolkitCount; ++u)
-            if (returned[u] == returned[t]) {
-                text += (u == t ? "" : ", ") + std::string(ToolkitName(static_cast<Toolkit>(u)));
-                done[u] = true;
-            }
-        text += ": " + returned[t]->FolderPath + returned[t]->FileName;
-    }
-    return text;
-}
-
 // Which folder each listed folder of a theme is: one that is a link to another holds the
 // same files, and returning either shows the same picture.
 using FolderIds = std::vector<FileIdentity>;
@@ -213,59 +189,237 @@ FolderIds FolderIdsOf(const AuditTheme& theme)
     return ids;
 }
 
-void AddFinding(const IconEntry& file, const ListedFolder& folder, size_t folderIndex, const std::vector<Held>& held,
-                const AuditTheme& theme, const FolderIds& ids, CheckFindings& findings)
+// The sizes 1 to SweepLargestSize (bit 0 unused) that a folder serves for some toolkit, by scale.
+using ServedSizes = std::array<std::bitset<SweepLargestSize + 1>, SweepLargestScale>;
+
+std::vector<ServedSizes> ServedSizesOf(const AuditTheme& theme)
 {
-    const std::vector<ListedFolder>& folders = theme.Rules.Folders;
-    if (ServesForEvery(folder, folder.Size, folder.Scale) &&
-        std::none_of(held.begin(), held.end(), [&](const Held& h) {
-            return h.Folder != folderIndex && ServesForAny(folders[h.Folder], folder.Size, folder.Scale);
-        }))
-        return;   // the one folder that serves its own request
+    std::vector<ServedSizes> served(theme.Rules.Folders.size());
+    for (size_t f = 0; f < served.size(); ++f)
+        for (long long scale = 1; scale <= SweepLargestScale; ++scale)
+            for (long long size = 1; size <= SweepLargestSize; ++size)
+                served[f][static_cast<size_t>(scale - 1)][static_cast<size_t>(size)] =
+                    ServesForAny(theme.Rules.Folders[f], size, scale);
+    return served;
+}
+
+// What is known of a theme while its names are judged.
+struct ThemeJudging {
+    const AuditTheme* Theme = nullptr;
+    FolderIds Ids;
+    std::vector<ServedSizes> Served;
+};
+
+// The ranges of sizes within from to to where bits are set.
+template <typename Bits>
+std::vector<std::pair<long long, long long>> SetRanges(const Bits& bits, long long from, long long to)
+{
+    std::vector<std::pair<long long, long long>> ranges;
+    for (long long size = from; size <= to; ++size) {
+        if (!bits[static_cast<size_t>(size)])
+            continue;
+        if (!ranges.empty() && ranges.back().second + 1 == size)
+            ranges.back().second = size;
+        else
+            ranges.emplace_back(size, size);
+    }
+    return ranges;
+}
+
+// One icon name of a theme, the files of the walk that bear it, and its sweep.
+struct NameWork {
+    int Theme;
+    std::vector<Held>* Holding;   // in the holders, which stay in place
+    std::vector<size_t> Files;   // into the walk's files
+    size_t Sweep = 0;            // into the sweeps of distinct candidates
+    std::vector<ClashInstance> Clashes;
+};
+
+bool SameFile(const ThemeJudging& judging, size_t folder, const std::string& fileName, const Held& held)
+{
+    return judging.Ids[held.Folder] == judging.Ids[folder] && held.File->FileName == fileName;
+}
+
+// The span of a run, its sizes from to to, with the path each toolkit returns.
+ReturnedSpan SpanOf(const SweepRun& run, long long from, long long to, const std::vector<Held>& held)
+{
+    ReturnedSpan span{from, to, run.Scale, run.Scale, {}};
+    for (int t = 0; t < ToolkitCount; ++t)
+        if (run.Winner[t] != NoCandidate)
+            span.Returned[t] = held[run.Winner[t]].File->FolderPath + held[run.Winner[t]].File->FileName;
+    return span;
+}
+
+// A file that no toolkit returns at any request: shadowed, with what they return where
+// its folder serves the request (at every request when it serves none of them).
+void JudgeFile(const ThemeJudging& judging, const NameWork& work, const std::vector<SweepRun>& runs,
+               const IconEntry& file, size_t folder, CheckFindings& findings)
+{
+    const std::vector<Held>& held = *work.Holding;
+    for (const SweepRun& run : runs)
+        for (size_t winner : run.Winner)
+            if (winner != NoCandidate && SameFile(judging, folder, file.FileName, held[winner]))
+                return;
+    auto answers = std::make_shared<ToolkitAnswers>();
+    for (const SweepRun& run : runs)
+        for (const auto& range : SetRanges(judging.Served[folder][static_cast<size_t>(run.Scale - 1)], run.FromSize,
+                                           run.ToSize))
+            answers->Spans.push_back(SpanOf(run, range.first, range.second, held));
+    if (answers->Spans.empty())
+        for (const SweepRun& run : runs)
+            answers->Spans.push_back(SpanOf(run, run.FromSize, run.ToSize, held));
+    answers->Spans = JoinedScales(std::move(answers->Spans));
+    findings.emplace_back(file.FolderPath + file.FileName, FindingKind::Shadowed);
+    findings.back().Answers = std::move(answers);
+}
+
+// The requests where the toolkits return other files, one of whose folders serves it; the
+// instances name the work by its place among the names.
+void FindClashes(const ThemeJudging& judging, NameWork& work, uint32_t place, const std::vector<SweepRun>& runs)
+{
+    const std::vector<Held>& held = *work.Holding;
+    for (const SweepRun& run : runs) {
+        std::vector<size_t> distinct;
+        for (size_t winner : run.Winner)
+            if (winner != NoCandidate &&
+                std::none_of(distinct.begin(), distinct.end(), [&](size_t other) {
+                    return SameFile(judging, held[other].Folder, held[other].File->FileName, held[winner]);
+                }))
+                distinct.push_back(winner);
+        if (distinct.size() < 2)
+            continue;
+        std::bitset<SweepLargestSize + 1> served;
+        for (size_t winner : distinct)
+            served |= judging.Served[held[winner].Folder][static_cast<size_t>(run.Scale - 1)];
+        for (const auto& range : SetRanges(served, run.FromSize, run.ToSize)) {
+            ClashInstance instance{place, static_cast<uint16_t>(range.first), static_cast<uint16_t>(range.second),
+                                   static_cast<uint8_t>(run.Scale), {}};
+            for (int t = 0; t < ToolkitCount; ++t)
+                instance.Returned[t] = run.Winner[t] == NoCandidate || run.Winner[t] >= NoneReturned
+                                           ? NoneReturned
+                                           : static_cast<uint16_t>(run.Winner[t]);
+            work.Clashes.push_back(instance);
+        }
+    }
+}
+
+// Of the window's rows only those among the files returned take a clash: every file counts
+// as walked there.
+ClashName ClashNameOf(const NameWork& work, std::string_view name, const IconEntries& files, bool everyWalked)
+{
+    ClashName clash{work.Theme, name, {}};
+    clash.Files.reserve(work.Holding->size());
+    for (const Held& held : *work.Holding)
+        clash.Files.push_back(ClashFile{held.File, static_cast<uint32_t>(held.Folder),
+                                        everyWalked || (held.File >= files.data() && held.File < files.data() + files.size())});
+    return clash;
+}
+
+// The candidates that the toolkits choose among; names of the same candidates in a theme
+// share one sweep.
+std::vector<Candidate> CandidatesOf(const std::vector<Held>& held)
+{
     std::vector<Candidate> candidates;
     for (const Held& h : held)
-        candidates.push_back(Candidate{h.Folder, h.Format, true});
-    std::vector<const IconEntry*> returned(ToolkitCount, nullptr);
-    int own = 0, others = 0;
-    size_t qtWinner = NoCandidate;
-    for (int t = 0; t < ToolkitCount; ++t) {
-        Toolkit toolkit = static_cast<Toolkit>(t);
-        bool qt = toolkit == Toolkit::Qt5 || toolkit == Toolkit::Qt6;
-        if (toolkit == Toolkit::Qt6) {
-            if (qtWinner != NoCandidate)
-                ++(ids[held[qtWinner].Folder] == ids[folderIndex] ? own : others);
-            returned[t] = qtWinner == NoCandidate ? nullptr : held[qtWinner].File;
-            continue;   // Qt 6 looks up as Qt 5 does
+        candidates.push_back(Candidate{h.Folder, h.Format, h.Exists});
+    return candidates;
+}
+
+std::string SweepKey(int theme, const std::vector<Held>& held)
+{
+    std::string key = std::to_string(theme);
+    for (const Held& h : held)
+        key += ' ' + std::to_string(h.Folder) + char('a' + static_cast<int>(h.Format)) + (h.Exists ? '+' : '-');
+    return key;
+}
+
+// A clash of a row: the requests where the toolkits return other files, its own among them.
+void AddRowClash(const ThemeJudging& judging, const NameWork& work, size_t folder, const IconEntry& file,
+                 CheckFindings& findings)
+{
+    const std::vector<Held>& held = *work.Holding;
+    auto answers = std::make_shared<ToolkitAnswers>();
+    for (const ClashInstance& instance : work.Clashes) {
+        bool own = false;
+        ReturnedSpan span{instance.FromSize, instance.ToSize, instance.Scale, instance.Scale, {}};
+        for (int t = 0; t < ToolkitCount; ++t) {
+            if (instance.Returned[t] == NoneReturned)
+                continue;
+            const Held& returned = held[instance.Returned[t]];
+            span.Returned[t] = returned.File->FolderPath + returned.File->FileName;
+            own = own || SameFile(judging, folder, file.FileName, returned);
         }
-        size_t winner = ReturnedCandidate(toolkit, theme.Rules.Folders, theme.Order, candidates, folder.Size,
-                                          folder.Scale);
-        // Qt passes over a dangling link: only the file it would take is looked at
-        while (qt && winner != NoCandidate && !Exists(held[winner])) {
-            candidates[winner].Exists = false;
-            winner = ReturnedCandidate(toolkit, theme.Rules.Folders, theme.Order, candidates, folder.Size, folder.Scale);
-        }
-        if (qt)
-            qtWinner = winner;
-        if (winner == NoCandidate)
-            continue;
-        returned[t] = held[winner].File;
-        // one icon of its own folder in another format is its own, as is the file of a
-        // folder that is the same folder through a link
-        (ids[held[winner].Folder] == ids[folderIndex] ? own : others) += 1;
+        if (own)
+            answers->Spans.push_back(std::move(span));
     }
-    if (others == 0)
+    if (answers->Spans.empty())
         return;
-    findings.push_back(CheckFinding{file.FolderPath + file.FileName, own == 0 ? FindingKind::Shadowed : FindingKind::Clash,
-                                    ReturnedText(returned)});
+    answers->Spans = JoinedScales(std::move(answers->Spans));
+    findings.emplace_back(file.FolderPath + file.FileName, FindingKind::Clash);
+    findings.back().Answers = std::move(answers);
+}
+
+// The names of the walk's files to judge, each once: a name with a symbolic picture is left
+// out, and one that a single folder holds in a single file has nothing to lose to.
+std::vector<NameWork> NamesToJudge(const IconEntries& files, const std::vector<const FolderPlace*>& places,
+                                   Holders& holders)
+{
+    std::vector<NameWork> names;
+    std::unordered_map<IconKey, size_t, IconKeyHash> index;
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!places[i] || !SymbolicNameOf(files[i].FileName).empty())
+            continue;
+        IconKey key{places[i]->Theme, IconNameIn(files[i].FileName)};
+        if (key.Name.empty())
+            continue;
+        auto found = holders.find(key);
+        if (found == holders.end() || std::any_of(found->second.begin(), found->second.end(), [](const Held& held) {
+                return held.Format == IconFormat::Symbolic;
+            }))
+            continue;
+        auto known = index.emplace(key, names.size());
+        if (known.second)
+            names.push_back(NameWork{key.Theme, &found->second, {}, 0, {}});
+        names[known.first->second].Files.push_back(i);
+    }
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [](const NameWork& work) { return work.Holding->size() < 2 && work.Files.size() < 2; }),
+                names.end());
+    // Qt passes over a dangling link, which GTK returns
+    std::vector<Held*> held;
+    for (NameWork& work : names)
+        for (Held& h : *work.Holding)
+            held.push_back(&h);
+    RunOnWorkers(held.size(), 0, [&](size_t i) { held[i]->Exists = FileExists(*held[i]); });
+    return names;
+}
+
+// One sweep for each distinct set of candidates of a theme, on all cores.
+std::vector<std::vector<SweepRun>> SweepNames(const ThemeLayout& layout, std::vector<NameWork>& names)
+{
+    std::unordered_map<std::string, size_t> index;
+    std::vector<const NameWork*> first;
+    for (NameWork& work : names) {
+        auto known = index.emplace(SweepKey(work.Theme, *work.Holding), first.size());
+        if (known.second)
+            first.push_back(&work);
+        work.Sweep = known.first->second;
+    }
+    std::vector<std::vector<SweepRun>> sweeps(first.size());
+    RunOnWorkers(first.size(), 0, [&](size_t i) {
+        const AuditTheme& theme = layout.Themes[static_cast<size_t>(first[i]->Theme)];
+        sweeps[i] = SweepRequests(theme.Rules.Folders, theme.Order, CandidatesOf(*first[i]->Holding));
+    });
+    return sweeps;
 }
 
 } // namespace
 
 void FindShadowedFiles(const ThemeLayout& layout, const IconEntries& files, bool walkHasEveryIconFile,
-                       std::vector<CheckFindings>& perFile, FolderListings* folderListings)
+                       std::vector<CheckFindings>& perFile, FolderListings* folderListings, CheckFindings* clashes)
 {
     FolderListings ownListings;
-    std::vector<std::set<Request>> requests(layout.Themes.size());
+    std::vector<bool> hasFiles(layout.Themes.size(), false);
     Holders holders;
     std::vector<const FolderPlace*> places(files.size(), nullptr);
     // the walk gives the files of a folder one after another: each folder is looked at once
@@ -280,9 +434,8 @@ void FindShadowedFiles(const ThemeLayout& layout, const IconEntries& files, bool
             folderPlace = PlaceOf(layout, files[i].FolderPath);
             if (Takes(folderPlace)) {
                 const AuditTheme& theme = layout.Themes[static_cast<size_t>(folderPlace->Theme)];
-                const ListedFolder& listed = *folderPlace->Listed;
-                requests[static_cast<size_t>(folderPlace->Theme)].insert(Request{listed.Size, listed.Scale});
-                holds = WalkHolds(theme, listed, walkHasEveryIconFile, walked);
+                hasFiles[static_cast<size_t>(folderPlace->Theme)] = true;
+                holds = WalkHolds(theme, *folderPlace->Listed, walkHasEveryIconFile, walked);
             }
         }
         if (!Takes(folderPlace))
@@ -298,89 +451,65 @@ void FindShadowedFiles(const ThemeLayout& layout, const IconEntries& files, bool
         if (places[i])
             needed.insert(IconKey{places[i]->Theme, IconNameIn(files[i].FileName)});
     std::vector<Listing> listings;
-    ListReturnableFolders(layout, requests, walkHasEveryIconFile, walked, needed,
+    ListReturnableFolders(layout, hasFiles, walkHasEveryIconFile, walked, needed,
                           folderListings ? *folderListings : ownListings, listings, holders);
     SortHolders(holders);
-    std::vector<FolderIds> ids(layout.Themes.size());
+    std::vector<NameWork> names = NamesToJudge(files, places, holders);
+    std::vector<ThemeJudging> judging(layout.Themes.size());
     for (size_t t = 0; t < layout.Themes.size(); ++t)
-        if (!requests[t].empty())
-            ids[t] = FolderIdsOf(layout.Themes[t]);
-    RunOnWorkers(files.size(), 0, [&](size_t i) {
-        const FolderPlace* place = places[i];
-        std::string_view name = place && SymbolicNameOf(files[i].FileName).empty() ? IconNameIn(files[i].FileName)
-                                                                                   : std::string_view();
-        if (name.empty())
+        judging[t].Theme = &layout.Themes[t];
+    RunOnWorkers(layout.Themes.size(), 0, [&](size_t t) {
+        if (!hasFiles[t])
             return;
-        auto found = holders.find(IconKey{place->Theme, name});
-        if (found == holders.end() || found->second.size() < 2 ||
-            std::any_of(found->second.begin(), found->second.end(),
-                        [](const Held& held) { return held.Format == IconFormat::Symbolic; }))
-            return;
-        const AuditTheme& theme = layout.Themes[static_cast<size_t>(place->Theme)];
-        AddFinding(files[i], *place->Listed, ListedOrder(theme, *place->Listed), found->second, theme,
-                   ids[static_cast<size_t>(place->Theme)], perFile[i]);
+        judging[t].Ids = FolderIdsOf(layout.Themes[t]);
+        judging[t].Served = ServedSizesOf(layout.Themes[t]);
     });
-}
-
-namespace {
-
-// The toolkits' names at text[at] up to their ": ", moving at past it; empty when there are none.
-std::vector<std::string> ReadToolkitNames(const std::string& text, size_t& at)
-{
-    std::vector<std::string> names;
-    size_t here = at;
-    for (;;) {
-        bool found = false;
-        for (int t = 0; t < ToolkitCount && !found; ++t) {
-            std::string name = ToolkitName(static_cast<Toolkit>(t));
-            if (text.compare(here, name.size(), name) == 0) {
-                names.push_back(name);
-                here += name.size();
-                found = true;
-            }
-        }
-        if (!found)
-            return {};
-        if (text.compare(here, 2, ", ") == 0) {
-            here += 2;
+    std::vector<std::vector<SweepRun>> sweeps = SweepNames(layout, names);
+    RunOnWorkers(names.size(), 0, [&](size_t n) {
+        NameWork& work = names[n];
+        const ThemeJudging& theme = judging[static_cast<size_t>(work.Theme)];
+        const std::vector<SweepRun>& runs = sweeps[work.Sweep];
+        for (size_t i : work.Files)
+            JudgeFile(theme, work, runs, files[i], ListedOrder(*theme.Theme, *places[i]->Listed), perFile[i]);
+        FindClashes(theme, work, static_cast<uint32_t>(n), runs);
+    });
+    // each name's clashes are moved into one list and let go, so that they are held once
+    size_t count = 0, clashing = 0;
+    for (const NameWork& work : names) {
+        count += work.Clashes.size();
+        clashing += !work.Clashes.empty();
+    }
+    std::vector<ClashInstance> instances;
+    instances.reserve(count);
+    std::vector<ClashName> clashNames;
+    std::vector<size_t> workOf;
+    clashNames.reserve(clashing);
+    workOf.reserve(clashing);
+    for (size_t n = 0; n < names.size(); ++n) {
+        NameWork& work = names[n];
+        if (work.Clashes.empty())
             continue;
-        }
-        if (text.compare(here, 2, ": ") != 0)
-            return {};
-        at = here + 2;
-        return names;
+        for (ClashInstance& instance : work.Clashes)
+            instance.Name = static_cast<uint32_t>(clashNames.size());
+        instances.insert(instances.end(), work.Clashes.begin(), work.Clashes.end());
+        std::vector<ClashInstance>().swap(work.Clashes);
+        clashNames.push_back(ClashNameOf(work, IconNameIn(files[work.Files.front()].FileName), files, !clashes));
+        workOf.push_back(n);
     }
-}
-
-} // namespace
-
-std::vector<ReturnedGroup> ReadReturnedText(const std::string& detail)
-{
-    std::vector<ReturnedGroup> groups;
-    size_t at = 0;
-    std::vector<std::string> names = ReadToolkitNames(detail, at);
-    while (!names.empty()) {
-        ReturnedGroup group{std::move(names), std::string()};
-        // the path runs to the next "; " that a toolkit's name follows
-        size_t end = at;
-        for (;;) {
-            end = detail.find("; ", end);
-            if (end == std::string::npos)
-                break;
-            size_t next = end + 2;
-            names = ReadToolkitNames(detail, next);
-            if (!names.empty()) {
-                group.Path = detail.substr(at, end - at);
-                at = next;
-                break;
-            }
-            end += 2;
-        }
-        if (end == std::string::npos) {
-            group.Path = detail.substr(at);
-            names.clear();
-        }
-        groups.push_back(std::move(group));
+    DropEqualBytes(clashNames, instances);
+    if (clashes) {
+        AddClashCauses(layout, clashNames, instances, *clashes);
+        return;
     }
-    return groups;
+    // the window names each row's own part of its clashes
+    for (const ClashInstance& instance : instances)
+        names[workOf[instance.Name]].Clashes.push_back(instance);
+    RunOnWorkers(names.size(), 0, [&](size_t n) {
+        const NameWork& work = names[n];
+        if (work.Clashes.empty())
+            return;
+        const ThemeJudging& theme = judging[static_cast<size_t>(work.Theme)];
+        for (size_t i : work.Files)
+            AddRowClash(theme, work, ListedOrder(*theme.Theme, *places[i]->Listed), files[i], perFile[i]);
+    });
 }

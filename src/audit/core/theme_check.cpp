@@ -13,6 +13,7 @@
 #include "audit/core/path_escape.h"
 #include "audit/core/report_filter.h"
 #include "audit/core/report_formats.h"
+#include "audit/core/step_summary.h"
 #include "audit/core/theme_findings.h"
 #include "audit/core/theme_layout.h"
 #include "scan/core/paths.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -74,7 +76,8 @@ ThemeWalk WalkThemeFolder(const std::string& folder)
 // theme's folder for its index and cache).
 std::string FolderOfFinding(const CheckFinding& finding, const LinkedReach& linked)
 {
-    if (finding.Kind != FindingKind::UnlistedFolder && finding.Kind != FindingKind::RasterInScalable)
+    if (finding.Kind != FindingKind::UnlistedFolder && finding.Kind != FindingKind::RasterInScalable &&
+        finding.Kind != FindingKind::Clash)
         return finding.Path.substr(0, finding.Path.rfind('/') + 1);
     std::string folder = EnsureTrailingSlash(finding.Path);
     if (!linked.Listings)
@@ -145,7 +148,7 @@ void AddThemeFindings(const ThemeWalk& walk, const ThemeLayout& layout, HeldFold
     }
     FindThemeFindings(layout, walk.IconFiles, found, linked.Listings ? &linked : nullptr);
     std::vector<CheckFindings> perFile(walk.IconFiles.size());
-    FindThemeFileFindings(layout, walk.IconFiles, true, perFile, &listings);
+    FindThemeFileFindings(layout, walk.IconFiles, true, perFile, &listings, &found);
     // raster-in-scalable is told once for each folder, above
     for (CheckFindings& fileFindings : perFile)
         for (CheckFinding& finding : fileFindings)
@@ -335,6 +338,10 @@ int RunThemeCheck(const std::vector<std::string>& folders, const CheckOptions& o
         fprintf(err, "glimmerbox: cannot write the findings: %s\n", strerror(errno));
         return ThemeCheckFailureStatus;
     }
+    const char* summary = getenv("GITHUB_STEP_SUMMARY");
+    if (choice.Format == ReportFormat::Github && summary && *summary && !AppendStepSummary(summary, findings, folders))
+        fprintf(err, "glimmerbox: cannot write the step summary %s: %s\n", EscapeBytes(summary).c_str(),
+                strerror(errno));
     for (const std::string& folder : empty)
         fprintf(err, "glimmerbox: no PNG files below %s\n", EscapeBytes(folder).c_str());
     fprintf(err, "glimmerbox: %s\n", SummaryText(pngCount, svgCount, findings, ignoredCount, baselineCount).c_str());

@@ -203,7 +203,8 @@ void FindThemeFindings(const ThemeLayout& layout, const IconEntries& iconFiles, 
 }
 
 void FindThemeFileFindings(const ThemeLayout& layout, const IconEntries& files, bool walkHasEveryIconFile,
-                           std::vector<CheckFindings>& perFile, FolderListings* folderListings)
+                           std::vector<CheckFindings>& perFile, FolderListings* folderListings,
+                           CheckFindings* clashes)
 {
     for (size_t i = 0; i < files.size(); ++i) {
         const FolderPlace* place = PlaceOf(layout, files[i].FolderPath);
@@ -216,5 +217,5 @@ void FindThemeFileFindings(const ThemeLayout& layout, const IconEntries& files, 
         if (IsRasterInScalable(place, files[i].FileName))
             perFile[i].push_back(CheckFinding{path, FindingKind::RasterInScalable, "PNG in a Scalable folder"});
     }
-    FindShadowedFiles(layout, files, walkHasEveryIconFile, perFile, folderListings);
+    FindShadowedFiles(layout, files, walkHasEveryIconFile, perFile, folderListings, clashes);
 }

@@ -16,8 +16,9 @@
 // that a theme holds through links, under its own spelling of them.
 void FindThemeFindings(const ThemeLayout& layout, const IconEntries& iconFiles, CheckFindings& findings,
                        const LinkedReach* linked = nullptr);
-// bad-name, raster-in-scalable (for the rows) and shadowed for files (files of the walk, every folder
-// placed in layout), added to perFile[i] for files[i]; walkHasEveryIconFile and folderListings
-// as for FindShadowedFiles.
+// bad-name, raster-in-scalable (for the rows), shadowed and clash for files (files of the walk,
+// every folder placed in layout), added to perFile[i] for files[i]; walkHasEveryIconFile,
+// folderListings and clashes as for FindShadowedFiles.
 void FindThemeFileFindings(const ThemeLayout& layout, const IconEntries& files, bool walkHasEveryIconFile,
-                           std::vector<CheckFindings>& perFile, FolderListings* folderListings = nullptr);
+                           std::vector<CheckFindings>& perFile, FolderListings* folderListings = nullptr,
+                           CheckFindings* clashes = nullptr);

@@ -301,19 +301,8 @@ bool Gtk2Serves(const ListedFolder& folder, long long size)
     return size >= folder.Size - folder.Threshold && size <= folder.Size + folder.Threshold;
 }
 
-bool ServesForEvery(const ListedFolder& folder, long long size, long long scale)
-{
-    return GtkDifference(folder, size, scale) == 0 && QtServes(folder, size, scale) && Gtk2Serves(folder, size);
-}
-
 bool ServesForAny(const ListedFolder& folder, long long size, long long scale)
 {
-    return GtkDifference(folder, size, scale) == 0 || QtServes(folder, size, scale) || Gtk2Serves(folder, size) ||
-           QtDistance(folder, size, scale) == 0;
-}
-
-bool MayReturn(const ListedFolder& folder, long long size, long long scale)
-{
-    return folder.Size >= size || GtkDifference(folder, size, scale) == 0 || QtServes(folder, size, scale) ||
-           QtDistance(folder, size, scale) == 0;
+    return GtkDifference(folder, size, scale) == 0 || QtServes(folder, size, scale) ||
+           (scale == 1 && Gtk2Serves(folder, size)) || QtDistance(folder, size, scale) == 0;
 }

@@ -37,11 +37,6 @@ constexpr size_t NoCandidate = static_cast<size_t>(-1);
 // takes none of them.
 size_t ReturnedCandidate(Toolkit toolkit, const std::vector<ListedFolder>& folders, const LookupOrder& order,
                          const std::vector<Candidate>& candidates, long long size, long long scale);
-// Whether a folder serves a request of size × scale for every toolkit, and whether it does
-// for any: a folder that serves it for every toolkit can lose only to one that serves it
-// for some.
-bool ServesForEvery(const ListedFolder& folder, long long size, long long scale);
+// Whether a folder serves a request of size × scale for some toolkit: its picture is meant
+// for that size there (GTK 2 asks at scale 1 only).
 bool ServesForAny(const ListedFolder& folder, long long size, long long scale);
-// Whether a folder could be returned for a request, whatever else holds the name: a
-// folder that serves it, or, as GTK prefers shrinking a larger picture, one of a larger size.
-bool MayReturn(const ListedFolder& folder, long long size, long long scale);
