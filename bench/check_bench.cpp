@@ -1,5 +1,6 @@
 // Measures glimmerbox --check, and what the window adds for its tooltips, against the walk
 // plus a parallel libpng decode of the tree's PNG files and a librsvg load of its SVG files.
+#include "svg/core/draw_worker.h"
 #include "audit_timing.h"
 #include "png/core/png_decode.h"
 #include "audit/core/row_findings.h"
@@ -209,6 +210,9 @@ double Most(const std::vector<double>& times)
 
 int main(int argc, char** argv)
 {
+    // an audit in this process starts this program as its drawing workers
+    if (IsDrawWorkerCall(argc, argv))
+        return RunDrawWorker(argc, argv);
     Launcher launcher = StartLauncher();
     std::string folder = argc > 1 ? argv[1] : "/usr/share/icons";
     printf("cores: %u usable\nfolder: %s\n", UsableCores(), folder.c_str());

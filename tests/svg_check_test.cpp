@@ -172,7 +172,7 @@ std::string Utf16(const std::string& text)
 SvgDiagnosis Diagnosed(const std::string& bytes)
 {
     SvgDiagnosis diagnosis;
-    DiagnoseSvgBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), diagnosis);
+    DiagnoseSvgBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0, diagnosis);
     return diagnosis;
 }
 

@@ -6,6 +6,7 @@
 #include "audit/core/check_command.h"
 #include "audit/core/theme_check.h"
 #include "program_version.h"
+#include "svg/core/draw_worker.h"
 
 #include <clocale>
 #include <glib.h>
@@ -13,6 +14,9 @@
 
 int main(int argc, char** argv)
 {
+    // the audit's drawing workers are the program itself, started with a hidden option
+    if (IsDrawWorkerCall(argc, argv))
+        return RunDrawWorker(argc, argv);
     setlocale(LC_ALL, "");
     bool check = AsksForThemeCheck(argc, argv);
     CommandLine options;

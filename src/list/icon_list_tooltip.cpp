@@ -166,6 +166,7 @@ std::string KindText(FindingKind kind, const std::string& detail, const std::str
     case FindingKind::NotSvg:
     case FindingKind::EmbeddedRaster:
     case FindingKind::ExternalReference:
+    case FindingKind::SlowToDraw:
         break;   // found in SVG files only, which the list does not hold
     }
     return "";

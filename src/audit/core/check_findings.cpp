@@ -30,9 +30,12 @@ constexpr FindingKindText KindTexts[] = {
      "The file does not begin with the PNG signature. The detail says so, or names the path that a "
      "link saved as a text file holds.",
      false},
-    {FindingKind::Damaged, "damaged", "A picture that does not decode to its end, or an SVG file librsvg cannot load",
+    {FindingKind::Damaged, "damaged",
+     "A picture that does not decode to its end, or an SVG file librsvg cannot load or draw",
      "The picture's data is cut short or damaged, so the file is shown without a picture. The detail is "
-     "\"truncated\", the chunk whose check sum is wrong, or libpng's message.",
+     "\"truncated\", the chunk whose check sum is wrong, or libpng's message; for an SVG file, librsvg's "
+     "message, \"the renderer failed (...)\" when drawing it ended the renderer's process, or \"drawing it "
+     "passed 5 s, stopped\" when the drawing took longer than the time limit.",
      false},
     {FindingKind::TooLarge, "too-large", "A picture declared larger than 4096 x 4096, or an SVG file too costly to load",
      "The picture's header declares more than 4096 pixels in width or height, more than is decoded. "
@@ -97,6 +100,11 @@ constexpr FindingKindText KindTexts[] = {
      "address, which is not there where the icon is installed or drawn. The detail names the element and the "
      "target.",
      false},
+    {FindingKind::SlowToDraw, "slow-to-draw", "An SVG file that takes long to draw at its folder's size",
+     "Loading and drawing the SVG file at the size its folder serves took more processor time than any "
+     "honest icon needs, so every program that shows it waits at each redraw. The detail gives the time "
+     "and the size.",
+     true},
     {FindingKind::Unreadable, "unreadable", "A file or folder the audit cannot open or list",
      "The audit could not open or list the file or folder, so it was not checked. The detail is the "
      "system's reason.",

@@ -24,6 +24,7 @@ enum class FindingKind {
     NotSvg,
     EmbeddedRaster,
     ExternalReference,
+    SlowToDraw,
     Unreadable,
 };
 constexpr int FindingKindCount = static_cast<int>(FindingKind::Unreadable) + 1;

@@ -8,6 +8,11 @@
 #include <string>
 #include <sys/types.h>
 
+// A drawing that takes this much processor time to load and draw at its folder's size is
+// slow-to-draw. The slowest honest drawings of the installed themes take ... (bench/check_bench
+// lists them).
+constexpr double SlowDrawSeconds = 1.0;
+
 // Regular files of at most this size take part in the duplicate search; a larger file
 // is no icon, and comparing two of them could take unbounded work.
 constexpr off_t DuplicateSizeLimit = 16 << 20;

@@ -9,6 +9,12 @@ constexpr size_t MaxSvgBytes = 8u << 20;
 // elements of an installed icon are under a thousand.
 constexpr size_t MaxSvgElements = 20000;
 
+// The renderer matches every selector of a style sheet against every element, and a
+// sibling combinator against the earlier siblings too: 100 rules over 19,000 rects took
+// minutes. The installed themes' largest style sheets are 11 selectors over 510 elements
+// (5,610 pairs); a drawing with more than this many pairs is refused undrawn.
+constexpr size_t MaxStyleWork = 100000;
+
 // What the renderer holds while it loads a drawing, guessed from its bytes and elements;
 // the loads on all threads together stay within LoadBudgetBytes, the buffers of the files
 // they read (bytes, inflated bytes, the outline's copies) within BufferBudgetBytes.

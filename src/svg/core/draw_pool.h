@@ -1,0 +1,67 @@
+// Drawings drawn in processes of their own: a few workers, each the program itself in its
+// drawing mode under an address-space and a processor-time limit, fed bytes through a
+// socket. A worker that dies or passes the time limit is replaced; only its drawing's
+// answer says so.
+#pragma once
+#include "svg/core/draw_protocol.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+struct DrawPoolSettings {
+    size_t Workers = 6;
+    double TimeLimit = 5;              // seconds of waiting for one drawing
+    size_t AddressLimit = 512u << 20;  // each worker's address space
+    double CpuLimit = 120;             // each worker's processor time; it is replaced at half of it
+    std::string Program = "/proc/self/exe";
+};
+// The settings of a run: the time limit from GLIMMERBOX_DRAW_SECONDS when that holds a
+// positive number (the tests lower it), the number of workers from GLIMMERBOX_DRAW_WORKERS.
+DrawPoolSettings DrawPoolSettingsOfRun();
+
+// One worker process and its descriptors.
+struct DrawWorker {
+    pid_t Pid = -1;
+    int Socket = -1;            // its standard input and output
+    int Errors = -1;            // the read end of its standard error
+    double CpuSeconds = 0;      // as its last answer said
+    long PeakKiB = 0;           // the most it held, as it said or as its end showed
+    bool Busy = false;          // guarded by the pool's Lock
+};
+
+struct DrawPool {
+    explicit DrawPool(const DrawPoolSettings& settings);
+    ~DrawPool();   // ends every worker
+    DrawPool(const DrawPool&) = delete;
+    DrawPool& operator=(const DrawPool&) = delete;
+
+    const DrawPoolSettings Settings;
+    std::mutex Lock;
+    std::condition_variable Freed;
+    std::vector<DrawWorker> Workers;   // a slot is owned by the thread that set its Busy
+    size_t Started = 0;                // guarded by Lock
+    std::vector<long> SlotPeakKiB;     // the most any worker of a slot held; guarded by Lock
+};
+
+// Draws size bytes of SVG (plain markup, not compressed) at width × height (0 × 0: its own
+// size) in a free worker, starting one when the slot has none, and waits for it within the
+// time limit. Pixels are sent back only when wantPixels. Safe to call from several threads.
+void DrawInPool(DrawPool& pool, const unsigned char* data, size_t size, int width, int height, bool wantPixels,
+                DrawResult& result);
+
+// What a pool's workers took, for the benchmarks: how many were started, and the sum over
+// its slots of the most one worker of the slot held (no two of a slot live at once).
+struct DrawPoolFigures {
+    size_t Started = 0;
+    long PeakKiB = 0;
+};
+DrawPoolFigures FiguresOf(DrawPool& pool);
+
+// The pool of a run, started at its first drawing; EndRunDrawPool ends its workers (a
+// later drawing starts them again) and gives their figures.
+DrawPool& RunDrawPool();
+DrawPoolFigures EndRunDrawPool();

@@ -1,0 +1,16 @@
+// What a drawing worker may do: its limits of memory and processor time, and the system
+// calls it may make once it is set up.
+#pragma once
+#include <cstddef>
+
+// The worker's exit status when it made a system call its filter refuses.
+constexpr int SandboxRefusedStatus = 125;
+
+// Caps the worker's address space at addressLimit bytes and its processor time at
+// cpuSeconds (SIGXCPU past it); closes every descriptor but the standard three.
+void LimitDrawWorker(size_t addressLimit, double cpuSeconds);
+// From here on the process may read its standard input, write its standard output and
+// error, manage its memory and threads and end; opening a file fails, and any other system
+// call ends it with SandboxRefusedStatus. False, with nothing changed, where the kernel
+// has no seccomp filters.
+bool EnterDrawSandbox();
