@@ -159,6 +159,16 @@ std::string FlatElements(size_t count)
            "</svg>\n";
 }
 
+// count rules like those that keep the renderer busy for minutes over many siblings
+std::string StyleRules(int count, bool twoSelectors = false)
+{
+    std::string rules = "<style>";
+    for (int i = 0; i < count; ++i)
+        rules += "rect:nth-child(" + std::to_string(i + 2) + "n+1) ~ rect:not(.x" + std::to_string(i) + ")" +
+                 (twoSelectors ? ", g > rect" : "") + " {fill:red}\n";
+    return twoSelectors ? rules.substr(7) : rules + "</style>";
+}
+
 std::string Utf16(const std::string& text)
 {
     std::string wide = "\xff\xfe";
@@ -241,6 +251,25 @@ TEST(SvgReader, VerdictsOnEveryKindOfBytes)
         {"30,000 elements in UTF-16", Utf16(FlatElements(30000)), SvgVerdict::TooLarge, "30001 elements", 0, 0},
         {"over 8 MiB", std::string(MaxSvgBytes + 1, ' '), SvgVerdict::TooLarge, "8388609 bytes, more than 8388608",
          0, 0},
+        // libxml2 decodes "+ADw-" into '<' in UTF-7, which the count of '<' does not see
+        {"UTF-7", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>+ADw-svg " + Namespace + " width=+ACI-16+ACI- height=+ACI-16+ACI-/+AD4-",
+         SvgVerdict::TooLarge, "declares the encoding UTF-7, in which its elements cannot be counted", 0, 0},
+        {"UTF-7 in UTF-16", Utf16("<?xml version='1.0' encoding='utf-7'?>" + clean), SvgVerdict::TooLarge,
+         "declares the encoding utf-7", 0, 0},
+        {"ISO-8859-1, as two installed drawings declare it",
+         "<?xml version=\"1.0\" encoding=\"iso-8859-1\" standalone=\"no\"?>\n" + clean, SvgVerdict::Drawing, "", 16, 16},
+        {"UTF-16 declared", Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + clean), SvgVerdict::Drawing, "", 16,
+         16},
+        {"a style sheet as Breeze writes them",
+         Drawing("width=\"16\" height=\"16\"", "<style type=\"text/css\" id=\"current-color-scheme\">"
+                 ".ColorScheme-Text { color:#232629; } .a, .b { fill: red, blue; }</style>" + Repeated("<rect class=\"a\"/>", 400)),
+         SvgVerdict::Drawing, "", 16, 16},
+        {"1,000 rules over 1,000 rects", Drawing("width=\"16\" height=\"16\"", StyleRules(1000) + Repeated("<rect/>", 1000)),
+         SvgVerdict::TooLarge, "a style sheet of 1000 selectors over 1003 elements, more than 100000 pairs", 0, 0},
+        {"100 rules in CDATA, two selectors each, over 600 rects",
+         Drawing("width=\"16\" height=\"16\"", "<svg:style><![CDATA[/* a, b { */" + StyleRules(100, true) +
+                 "]]></svg:style>" + Repeated("<rect/>", 600)),
+         SvgVerdict::TooLarge, "a style sheet of 200 selectors over 603 elements", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,9 +18,11 @@
 #include "scan/core/paths.h"
 #include "scan/core/walker.h"
 #include "scan/core/work_pool.h"
+#include "svg/core/draw_pool.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -326,6 +328,7 @@ int RunThemeCheck(const std::vector<std::string>& folders, const CheckOptions& o
         if (counts.Walked == 0 && counts.SvgWalked == 0)
             empty.push_back(folder);
     }
+    DrawPoolFigures drawing = EndRunDrawPool();
     size_t ignoredCount = DropIgnored(findings, choice.Ignored);
     size_t baselineCount = DropBaselined(findings, choice.Baseline);
     SortFindings(findings);
@@ -337,5 +340,9 @@ int RunThemeCheck(const std::vector<std::string>& folders, const CheckOptions& o
     for (const std::string& folder : empty)
         fprintf(err, "glimmerbox: no PNG files below %s\n", EscapeBytes(folder).c_str());
     fprintf(err, "glimmerbox: %s\n", SummaryText(pngCount, svgCount, findings, ignoredCount, baselineCount).c_str());
+    // for the tests and the benchmarks, which see the program's own peak but not its workers'
+    if (getenv("GLIMMERBOX_DRAW_FIGURES"))
+        fprintf(err, "glimmerbox: drawing workers: %zu started, %ld KiB at their peaks together\n", drawing.Started,
+                drawing.PeakKiB);
     return findings.empty() ? 0 : 1;
 }

@@ -77,7 +77,9 @@ bool StartWorker(const DrawPoolSettings& settings, DrawWorker& worker)
         close(errors[0]);
         return false;
     }
+    long shared = worker.SharedKiB;   // as the last worker of the slot had it, until this one says
     worker = DrawWorker();
+    worker.SharedKiB = shared;
     worker.Pid = pid;
     worker.Socket = sockets[0];
     worker.Errors = errors[0];
@@ -220,10 +222,8 @@ int EndWorker(DrawWorker& worker, bool kill, std::string* errors = nullptr)
         if (kill)
             ::kill(worker.Pid, SIGKILL);
         CloseFd(worker.Socket);
-        rusage usage{};
-        while (wait4(worker.Pid, &status, 0, &usage) < 0 && errno == EINTR) {
+        while (waitpid(worker.Pid, &status, 0) < 0 && errno == EINTR) {
         }
-        worker.PeakKiB = std::max(worker.PeakKiB, static_cast<long>(usage.ru_maxrss));
     }
     if (errors && worker.Errors >= 0)
         *errors = ErrorsOf(worker.Errors);
@@ -238,6 +238,23 @@ std::string SecondsText(double seconds)
     char text[32];
     snprintf(text, sizeof text, "%g", seconds);
     return text;
+}
+
+// What a worker that is about to be stopped holds of its own, from the kernel's count.
+long OwnPeakKiB(pid_t pid)
+{
+    FILE* status = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "re");
+    if (!status)
+        return 0;
+    char line[256];
+    long peak = 0, file = 0, shmem = 0;
+    while (fgets(line, sizeof line, status)) {
+        sscanf(line, "VmHWM: %ld", &peak);
+        sscanf(line, "RssFile: %ld", &file);
+        sscanf(line, "RssShmem: %ld", &shmem);
+    }
+    fclose(status);
+    return std::max(0L, peak - file - shmem);
 }
 
 // Reads the answer to request; Done with result filled, or how the worker failed.
@@ -257,7 +274,8 @@ Transfer ReadAnswer(DrawWorker& worker, const DrawRequestHead& request, double d
     result.DrawnHeight = head.DrawnHeight;
     result.Seconds = head.Seconds;
     worker.CpuSeconds = head.WorkerSeconds;
-    worker.PeakKiB = std::max(worker.PeakKiB, static_cast<long>(head.PeakKiB));
+    worker.PeakKiB = static_cast<long>(head.PeakKiB);
+    worker.SharedKiB = static_cast<long>(head.SharedKiB);
     result.Reason.assign(head.ReasonSize, '\0');
     result.Pixels.assign(head.PixelSize, 0);
     if (head.ReasonSize > 0 && (got = ReadBefore(worker.Socket, &result.Reason[0], head.ReasonSize, deadline)) !=
@@ -284,6 +302,7 @@ bool DrawInWorker(DrawPool& pool, DrawWorker& worker, const unsigned char* data,
     }
     result = DrawResult();
     if (got == Transfer::Late) {
+        worker.PeakKiB = OwnPeakKiB(worker.Pid);
         EndWorker(worker, true);
         result.Outcome = DrawOutcome::TimedOut;
         result.Reason = "drawing it passed " + SecondsText(pool.Settings.TimeLimit) + " s, stopped";
@@ -291,6 +310,7 @@ bool DrawInWorker(DrawPool& pool, DrawWorker& worker, const unsigned char* data,
     }
     // the worker has closed its end: wait for it to end, then read all it said
     std::string errors;
+    worker.PeakKiB = 0;   // unknown: it ended with its pages
     int status = EndWorker(worker, false, &errors);
     result.Outcome = DrawOutcome::Died;
     result.Reason = EndReason(status, errors);
@@ -322,7 +342,7 @@ DrawPoolSettings DrawPoolSettingsOfRun()
 }
 
 DrawPool::DrawPool(const DrawPoolSettings& settings)
-    : Settings(settings), Workers(SlotCount(settings)), SlotPeakKiB(SlotCount(settings), 0)
+    : Settings(settings), Workers(SlotCount(settings)), LatestKiB(SlotCount(settings), 0)
 {
 }
 
@@ -353,7 +373,12 @@ void GiveSlot(DrawPool& pool, size_t slot)
     {
         std::lock_guard<std::mutex> lock(pool.Lock);
         DrawWorker& worker = pool.Workers[slot];
-        pool.SlotPeakKiB[slot] = std::max(pool.SlotPeakKiB[slot], worker.PeakKiB);
+        pool.LatestKiB[slot] = worker.PeakKiB;
+        long together = 0;
+        for (long latest : pool.LatestKiB)
+            together += latest;
+        pool.PeakTogetherKiB = std::max(pool.PeakTogetherKiB, together);
+        pool.SharedKiB = std::max(pool.SharedKiB, worker.SharedKiB);
         worker.Busy = false;
     }
     pool.Freed.notify_one();
@@ -365,11 +390,8 @@ bool ReadyWorker(DrawPool& pool, size_t slot)
     DrawWorker& worker = pool.Workers[slot];
     if (worker.Pid > 0 && worker.CpuSeconds < pool.Settings.CpuLimit / 2)
         return true;
-    if (worker.Pid > 0) {
+    if (worker.Pid > 0)
         EndWorker(worker, false);
-        std::lock_guard<std::mutex> lock(pool.Lock);
-        pool.SlotPeakKiB[slot] = std::max(pool.SlotPeakKiB[slot], worker.PeakKiB);
-    }
     if (!StartWorker(pool.Settings, worker))
         return false;
     std::lock_guard<std::mutex> lock(pool.Lock);
@@ -403,8 +425,7 @@ DrawPoolFigures FiguresOf(DrawPool& pool)
     std::lock_guard<std::mutex> lock(pool.Lock);
     DrawPoolFigures figures;
     figures.Started = pool.Started;
-    for (long peak : pool.SlotPeakKiB)
-        figures.PeakKiB += peak;
+    figures.PeakKiB = pool.PeakTogetherKiB + pool.SharedKiB;
     return figures;
 }
 
@@ -432,10 +453,7 @@ DrawPoolFigures EndRunDrawPool()
     }
     if (!pool)
         return DrawPoolFigures();
-    // the workers are waited for first, so that their peaks count
-    for (DrawWorker& worker : pool->Workers)
-        EndWorker(worker, false);
-    for (size_t i = 0; i < pool->Workers.size(); ++i)
-        pool->SlotPeakKiB[i] = std::max(pool->SlotPeakKiB[i], pool->Workers[i].PeakKiB);
-    return FiguresOf(*pool);
+    DrawPoolFigures figures = FiguresOf(*pool);
+    pool.reset();
+    return figures;
 }

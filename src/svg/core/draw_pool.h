@@ -29,7 +29,8 @@ struct DrawWorker {
     int Socket = -1;            // its standard input and output
     int Errors = -1;            // the read end of its standard error
     double CpuSeconds = 0;      // as its last answer said
-    long PeakKiB = 0;           // the most it held, as it said or as its end showed
+    long PeakKiB = 0;           // the most its latest drawing held of its own
+    long SharedKiB = 0;         // what it shares with the other workers, as it said
     bool Busy = false;          // guarded by the pool's Lock
 };
 
@@ -44,7 +45,9 @@ struct DrawPool {
     std::condition_variable Freed;
     std::vector<DrawWorker> Workers;   // a slot is owned by the thread that set its Busy
     size_t Started = 0;                // guarded by Lock
-    std::vector<long> SlotPeakKiB;     // the most any worker of a slot held; guarded by Lock
+    std::vector<long> LatestKiB;       // each slot's latest drawing's own peak; guarded by Lock
+    long PeakTogetherKiB = 0;          // the most of their sum; guarded by Lock
+    long SharedKiB = 0;                // the most a worker shared with the others; guarded by Lock
 };
 
 // Draws size bytes of SVG (plain markup, not compressed) at width × height (0 × 0: its own
@@ -53,8 +56,10 @@ struct DrawPool {
 void DrawInPool(DrawPool& pool, const unsigned char* data, size_t size, int width, int height, bool wantPixels,
                 DrawResult& result);
 
-// What a pool's workers took, for the benchmarks: how many were started, and the sum over
-// its slots of the most one worker of the slot held (no two of a slot live at once).
+// What a pool's workers took, for the benchmarks: how many were started, and the most they
+// held together, each worker taken at the peak of its latest drawing (the kernel's count of
+// its pages, started afresh before each drawing), plus once the pages of files they share
+// (the libraries, the font caches).
 struct DrawPoolFigures {
     size_t Started = 0;
     long PeakKiB = 0;

@@ -51,7 +51,9 @@ struct DrawAnswerHead {
     int32_t DrawnHeight = 0;
     double Seconds = 0;
     double WorkerSeconds = 0;   // the worker's processor time since it started
-    int64_t PeakKiB = 0;        // the worker's peak resident size so far
+    int64_t PeakKiB = 0;        // the worker's peak resident size so far, less SharedKiB
+    int64_t SharedKiB = 0;      // the pages of files it had mapped when it was set up: the
+                                // libraries and font caches, shared with the other workers
     uint32_t ReasonSize = 0;
     uint64_t PixelSize = 0;
 };

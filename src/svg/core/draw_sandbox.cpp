@@ -82,9 +82,11 @@ void LimitDrawWorker(size_t addressLimit, double cpuSeconds)
 #endif
 }
 
-bool EnterDrawSandbox()
+bool EnterDrawSandbox(int statusFd, int clearRefsFd)
 {
 #ifdef GLIMMER_SANITIZED
+    (void)statusFd;
+    (void)clearRefsFd;
     return false;
 #else
     struct sigaction action {};
@@ -103,6 +105,12 @@ bool EnterDrawSandbox()
     built = built && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(write), 1, SCMP_A0(SCMP_CMP_EQ, 1)) == 0;
     built = built && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(write), 1, SCMP_A0(SCMP_CMP_EQ, 2)) == 0;
     built = built && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(writev), 1, SCMP_A0(SCMP_CMP_EQ, 2)) == 0;
+    if (statusFd >= 0)
+        built = built && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(pread64), 1,
+                                          SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(statusFd))) == 0;
+    if (clearRefsFd >= 0)
+        built = built && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(write), 1,
+                                          SCMP_A0(SCMP_CMP_EQ, static_cast<scmp_datum_t>(clearRefsFd))) == 0;
     // threads (Pango's and the renderer's own start some as they draw), not processes;
     // without clone3, whose flags a filter cannot read, the C library starts them by clone
     built = built && seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(clone), 1,

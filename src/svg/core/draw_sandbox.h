@@ -10,7 +10,8 @@ constexpr int SandboxRefusedStatus = 125;
 // cpuSeconds (SIGXCPU past it); closes every descriptor but the standard three.
 void LimitDrawWorker(size_t addressLimit, double cpuSeconds);
 // From here on the process may read its standard input, write its standard output and
-// error, manage its memory and threads and end; opening a file fails, and any other system
-// call ends it with SandboxRefusedStatus. False, with nothing changed, where the kernel
-// has no seccomp filters.
-bool EnterDrawSandbox();
+// error, read statusFd and write clearRefsFd (its own /proc files, opened before), manage
+// its memory and threads and end; opening a file fails, and any other system call ends it
+// with SandboxRefusedStatus. False, with nothing changed, where the kernel has no seccomp
+// filters.
+bool EnterDrawSandbox(int statusFd, int clearRefsFd);

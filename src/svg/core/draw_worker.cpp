@@ -8,14 +8,20 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <librsvg/rsvg.h>
 #include <malloc.h>
-#include <sys/resource.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <time.h>
 
 namespace {
+
+// A drawing of more bytes than this, or one that took longer, gives back its memory.
+constexpr size_t TrimAfterBytes = 64u << 10;
+constexpr double TrimAfterSeconds = 0.05;
 
 // Drawn once before the filter is set, so that what a drawing needs from files and threads
 // is there: the fonts of text, the loader of an embedded PNG picture, the renderer's
@@ -146,6 +152,45 @@ void Draw(const std::string& bytes, const DrawRequestHead& request, DrawResult& 
     result.Seconds = ProcessSeconds() - start;
 }
 
+// The worker's memory as the kernel counts it, through descriptors opened before the
+// filter: its status, and the file that starts its peak afresh before each drawing.
+struct MemoryGauge {
+    int Status = -1;
+    int ClearRefs = -1;
+};
+MemoryGauge Gauge;
+
+void OpenGauge()
+{
+    Gauge.Status = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    Gauge.ClearRefs = open("/proc/self/clear_refs", O_WRONLY | O_CLOEXEC);
+}
+
+void StartPeakAfresh()
+{
+    if (Gauge.ClearRefs >= 0 && write(Gauge.ClearRefs, "5", 1) != 1)
+        Gauge.ClearRefs = -1;
+}
+
+// The peak resident size since StartPeakAfresh, less the pages of files it maps (the
+// libraries and font caches, one copy of which all workers share), and those pages.
+void ReadMemory(int64_t& ownPeakKiB, int64_t& sharedKiB)
+{
+    char text[4096];
+    ssize_t got = Gauge.Status >= 0 ? pread(Gauge.Status, text, sizeof text - 1, 0) : -1;
+    if (got <= 0)
+        return;
+    text[got] = '\0';
+    long peak = 0, file = 0, shmem = 0;
+    for (char* line = text; line && *line; line = strchr(line, '\n') ? strchr(line, '\n') + 1 : nullptr) {
+        sscanf(line, "VmHWM: %ld", &peak);
+        sscanf(line, "RssFile: %ld", &file);
+        sscanf(line, "RssShmem: %ld", &shmem);
+    }
+    sharedKiB = file + shmem;
+    ownPeakKiB = std::max(0L, peak - file - shmem);
+}
+
 bool WriteAnswer(const DrawResult& result)
 {
     DrawAnswerHead head;
@@ -157,9 +202,7 @@ bool WriteAnswer(const DrawResult& result)
     head.DrawnHeight = result.DrawnHeight;
     head.Seconds = result.Seconds;
     head.WorkerSeconds = ProcessSeconds();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    head.PeakKiB = usage.ru_maxrss;
+    ReadMemory(head.PeakKiB, head.SharedKiB);
     head.ReasonSize = static_cast<uint32_t>(result.Outcome == DrawOutcome::Drawn ? 0 : result.Reason.size());
     head.PixelSize = result.Pixels.size();
     return WriteWhole(1, &head, sizeof head) && WriteWhole(1, result.Reason.data(), head.ReasonSize) &&
@@ -195,7 +238,8 @@ int RunDrawWorker(int argc, char** argv)
     setenv("RAYON_NUM_THREADS", "1", 1);
     LimitDrawWorker(addressLimit, cpuSeconds);
     WarmUp();
-    EnterDrawSandbox();
+    OpenGauge();
+    EnterDrawSandbox(Gauge.Status, Gauge.ClearRefs);
     DrawRequestHead request;
     std::string bytes;
     DrawResult result;
@@ -205,11 +249,12 @@ int RunDrawWorker(int argc, char** argv)
         bytes.assign(request.Size, '\0');
         if (!ReadWhole(0, &bytes[0], bytes.size()))
             return 1;
+        StartPeakAfresh();
         Draw(bytes, request, result);
         if (!WriteAnswer(result))
             return 1;
-        // the heap keeps what a large drawing took; the workers together hold their budget
-        if (bytes.size() > TrimAfterBytes / 64 || result.Seconds > 0.05)
+        // the heap keeps what a large drawing took, which the next small ones do not need
+        if (bytes.size() > TrimAfterBytes || result.Seconds > TrimAfterSeconds)
             malloc_trim(0);
     }
     return 0;
