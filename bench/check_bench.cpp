@@ -8,6 +8,7 @@
 #include "scan/core/paths.h"
 #include "scan/core/walker.h"
 #include "scan/core/work_pool.h"
+#include "svg/core/draw_protocol.h"
 #include "svg/core/draw_worker.h"
 
 #include <algorithm>
@@ -178,32 +179,6 @@ struct Launcher {
     int Answer = -1;   // from it: the exit status, the peak resident size in KiB, then
                        // the drawing workers' peaks together in KiB
 };
-
-bool ReadWhole(int fd, void* data, size_t size)
-{
-    char* at = static_cast<char*>(data);
-    while (size > 0) {
-        ssize_t got = read(fd, at, size);
-        if (got <= 0)
-            return false;
-        at += got;
-        size -= static_cast<size_t>(got);
-    }
-    return true;
-}
-
-bool WriteWhole(int fd, const void* data, size_t size)
-{
-    const char* at = static_cast<const char*>(data);
-    while (size > 0) {
-        ssize_t put = write(fd, at, size);
-        if (put <= 0)
-            return false;
-        at += put;
-        size -= static_cast<size_t>(put);
-    }
-    return true;
-}
 
 // What the program said of its drawing workers' peaks, together, in KiB.
 long WorkersPeakKiB(const char* errorsPath)

@@ -414,22 +414,34 @@ TEST(SvgCheck, ReportsEveryKindOfSvgFileAndNothingElse)
                        "1 unlisted-folder\n");
 }
 
-// The peak resident size of a child that audits folder, in KiB; the findings go to out.
+// The peak resident size of a child that audits folder, with its drawing workers' peak
+// together (as it tells it), in KiB; the findings go to out.
 long CheckPeakKiB(const std::string& folder, const std::string& out)
 {
+    std::string errors = out + ".err";
     pid_t child = fork();
     if (child == 0) {
+        setenv("GLIMMERBOX_DRAW_FIGURES", "1", 1);
         FILE* lines = fopen(out.c_str(), "w");
-        FILE* null = fopen("/dev/null", "w");
-        int status = RunThemeCheck({folder}, lines, null);
+        FILE* err = fopen(errors.c_str(), "w");
+        int status = RunThemeCheck({folder}, lines, err);
         fclose(lines);
+        fclose(err);
         _exit(status);
     }
     int status = 0;
     struct rusage usage {};
     if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 1)
         return -1;
-    return usage.ru_maxrss;
+    FILE* err = fopen(errors.c_str(), "r");
+    char line[512];
+    size_t started = 0;
+    long workers = -1;
+    while (err && fgets(line, sizeof line, err))
+        sscanf(line, "glimmerbox: drawing workers: %zu started, %ld KiB", &started, &workers);
+    if (err)
+        fclose(err);
+    return workers < 0 ? -1 : usage.ru_maxrss + workers;
 }
 
 TEST(SvgCheck, HostileFilesEndInAFindingWithinTheMemoryBudget)
@@ -458,7 +470,7 @@ TEST(SvgCheck, HostileFilesEndInAFindingWithinTheMemoryBudget)
     std::string out = tree / "findings";
     long peak = CheckPeakKiB(tree / "hostile", out);
     ASSERT_GT(peak, 0);
-    printf("[figure] SVG hostile tree: peak memory %ld MiB\n", peak / 1024);
+    printf("[figure] SVG hostile tree: peak memory %ld MiB, with the drawing workers'\n", peak / 1024);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_LT(peak, 200L << 10);
 #endif

@@ -243,18 +243,17 @@ std::string SecondsText(double seconds)
 // What a worker that is about to be stopped holds of its own, from the kernel's count.
 long OwnPeakKiB(pid_t pid)
 {
-    FILE* status = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "re");
-    if (!status)
-        return 0;
-    char line[256];
-    long peak = 0, file = 0, shmem = 0;
-    while (fgets(line, sizeof line, status)) {
-        sscanf(line, "VmHWM: %ld", &peak);
-        sscanf(line, "RssFile: %ld", &file);
-        sscanf(line, "RssShmem: %ld", &shmem);
+    int fd = open(("/proc/" + std::to_string(pid) + "/status").c_str(), O_RDONLY | O_CLOEXEC);
+    char text[4096];
+    ssize_t got = fd >= 0 ? read(fd, text, sizeof text - 1) : -1;
+    if (fd >= 0)
+        close(fd);
+    long own = 0, shared = 0;
+    if (got > 0) {
+        text[got] = '\0';
+        ReadStatusMemory(text, own, shared);
     }
-    fclose(status);
-    return std::max(0L, peak - file - shmem);
+    return own;
 }
 
 // Reads the answer to request; Done with result filled, or how the worker failed.

@@ -2,6 +2,8 @@
 #include "svg/core/draw_protocol.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 bool ReadWhole(int fd, void* data, size_t size)
@@ -48,4 +50,18 @@ bool AnswerHeadHolds(const DrawAnswerHead& head, const DrawRequestHead& request)
     uint64_t pixels = static_cast<uint64_t>(head.DrawnWidth) * static_cast<uint64_t>(head.DrawnHeight) * 4;
     bool wantsPixels = request.WantPixels && head.Outcome == static_cast<int32_t>(DrawOutcome::Drawn);
     return head.PixelSize == (wantsPixels ? pixels : 0);
+}
+
+void ReadStatusMemory(const char* status, long& ownPeakKiB, long& sharedKiB)
+{
+    long peak = 0, file = 0, shmem = 0;
+    for (const char* line = status; line && *line;) {
+        sscanf(line, "VmHWM: %ld", &peak);
+        sscanf(line, "RssFile: %ld", &file);
+        sscanf(line, "RssShmem: %ld", &shmem);
+        line = strchr(line, '\n');
+        line = line ? line + 1 : nullptr;
+    }
+    sharedKiB = file + shmem;
+    ownPeakKiB = peak > sharedKiB ? peak - sharedKiB : 0;
 }

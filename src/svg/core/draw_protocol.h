@@ -62,6 +62,10 @@ constexpr size_t MaxReasonSize = 1024;
 // Whole reads and writes on a blocking descriptor; false at the end or on an error.
 bool ReadWhole(int fd, void* data, size_t size);
 bool WriteWhole(int fd, const void* data, size_t size);
+// From the text of a worker's /proc status: its peak resident size less the pages of files
+// it maps (the libraries and font caches, one copy of which all workers share), and those
+// pages, in KiB.
+void ReadStatusMemory(const char* status, long& ownPeakKiB, long& sharedKiB);
 // Whether an answer's head agrees with the request it answers: a known outcome, a short
 // reason, and pixels of the size drawn only when they were asked for.
 bool AnswerHeadHolds(const DrawAnswerHead& head, const DrawRequestHead& request);

@@ -172,8 +172,7 @@ void StartPeakAfresh()
         Gauge.ClearRefs = -1;
 }
 
-// The peak resident size since StartPeakAfresh, less the pages of files it maps (the
-// libraries and font caches, one copy of which all workers share), and those pages.
+// The peak resident size since StartPeakAfresh of its own, and what it shares.
 void ReadMemory(int64_t& ownPeakKiB, int64_t& sharedKiB)
 {
     char text[4096];
@@ -181,14 +180,10 @@ void ReadMemory(int64_t& ownPeakKiB, int64_t& sharedKiB)
     if (got <= 0)
         return;
     text[got] = '\0';
-    long peak = 0, file = 0, shmem = 0;
-    for (char* line = text; line && *line; line = strchr(line, '\n') ? strchr(line, '\n') + 1 : nullptr) {
-        sscanf(line, "VmHWM: %ld", &peak);
-        sscanf(line, "RssFile: %ld", &file);
-        sscanf(line, "RssShmem: %ld", &shmem);
-    }
-    sharedKiB = file + shmem;
-    ownPeakKiB = std::max(0L, peak - file - shmem);
+    long own = 0, shared = 0;
+    ReadStatusMemory(text, own, shared);
+    ownPeakKiB = own;
+    sharedKiB = shared;
 }
 
 bool WriteAnswer(const DrawResult& result)
