@@ -227,6 +227,16 @@ int EndWorker(DrawWorker& worker, bool kill, std::string* errors = nullptr)
     }
     if (errors && worker.Errors >= 0)
         *errors = ErrorsOf(worker.Errors);
+#ifdef GLIMMER_SANITIZED
+    // a worker that ends badly at the end of its input has found a fault of its own (a
+    // leak, a bad access): its report is shown and the program stops, as for its own
+    bool ownEnd = worker.Pid > 0 && !kill && !errors;
+    if (ownEnd && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+        fprintf(stderr, "glimmerbox: a drawing worker ended with status %d:\n%s\n", status,
+                worker.Errors >= 0 ? ErrorsOf(worker.Errors).c_str() : "");
+        abort();
+    }
+#endif
     CloseFd(worker.Socket);
     CloseFd(worker.Errors);
     worker.Pid = -1;
@@ -383,7 +393,8 @@ void GiveSlot(DrawPool& pool, size_t slot)
     pool.Freed.notify_one();
 }
 
-// A worker for the slot: the one it has, unless it has used half its processor time.
+// A worker for the slot: the one it has, unless it has used half its processor time; a new
+// one once it says it is ready.
 bool ReadyWorker(DrawPool& pool, size_t slot)
 {
     DrawWorker& worker = pool.Workers[slot];
@@ -393,6 +404,13 @@ bool ReadyWorker(DrawPool& pool, size_t slot)
         EndWorker(worker, false);
     if (!StartWorker(pool.Settings, worker))
         return false;
+    uint32_t ready = 0;
+    if (ReadBefore(worker.Socket, &ready, sizeof ready, Now() + DrawWorkerStartSeconds) != Transfer::Done ||
+        ready != DrawWorkerReady) {
+        EndWorker(worker, true);
+        errno = ECHILD;
+        return false;
+    }
     std::lock_guard<std::mutex> lock(pool.Lock);
     ++pool.Started;
     return true;
@@ -412,7 +430,8 @@ void DrawInPool(DrawPool& pool, const unsigned char* data, size_t size, int widt
     size_t slot = TakeSlot(pool);
     if (!ReadyWorker(pool, slot)) {
         result.Outcome = DrawOutcome::Died;
-        result.Reason = std::string("the renderer could not be started: ") + strerror(errno);
+        result.Reason = errno == ECHILD ? std::string("the renderer could not be started: it did not get ready")
+                                        : std::string("the renderer could not be started: ") + strerror(errno);
     } else {
         DrawInWorker(pool, pool.Workers[slot], data, size, request, result);
     }

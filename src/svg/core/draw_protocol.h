@@ -70,6 +70,12 @@ void ReadStatusMemory(const char* status, long& ownPeakKiB, long& sharedKiB);
 // reason, and pixels of the size drawn only when they were asked for.
 bool AnswerHeadHolds(const DrawAnswerHead& head, const DrawRequestHead& request);
 
+// What a worker writes once it is set up (its fonts loaded, its filter in place), before it
+// reads its first drawing: its start-up is not counted in the first drawing's time.
+constexpr uint32_t DrawWorkerReady = 0x57444247;   // "GBDW"
+// How long a worker may take to get there.
+constexpr double DrawWorkerStartSeconds = 60;
+
 // The hidden option that starts the program as a drawing worker, followed by its address
 // limit in bytes and its processor-time limit in seconds.
 constexpr const char* DrawWorkerOption = "--glimmerbox-draw-worker";

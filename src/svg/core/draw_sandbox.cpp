@@ -10,17 +10,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-// The sanitizers' runtimes reserve terabytes of address space for their shadow memory and
-// read /proc, start a symbolizer and trace the process to report: under them the worker
-// runs without an address limit and without the filter.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define GLIMMER_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define GLIMMER_SANITIZED 1
-#endif
-#endif
-
+#ifndef GLIMMER_SANITIZED
 namespace {
 
 void OnRefusedCall(int, siginfo_t* info, void*)
@@ -65,6 +55,7 @@ const int FileCalls[] = {
 };
 
 } // namespace
+#endif
 
 void LimitDrawWorker(size_t addressLimit, double cpuSeconds)
 {

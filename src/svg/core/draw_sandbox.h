@@ -3,6 +3,17 @@
 #pragma once
 #include <cstddef>
 
+// The sanitizers' runtimes reserve terabytes of address space for their shadow memory and
+// read /proc, start a symbolizer and trace the process to report: under them a worker runs
+// without an address limit and without the filter.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define GLIMMER_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define GLIMMER_SANITIZED 1
+#endif
+#endif
+
 // The worker's exit status when it made a system call its filter refuses.
 constexpr int SandboxRefusedStatus = 125;
 

@@ -231,10 +231,14 @@ int RunDrawWorker(int argc, char** argv)
     double cpuSeconds = argc > 3 ? strtod(argv[3], nullptr) : 120;
     // one thread for the renderer's filters: the pool runs drawings side by side already
     setenv("RAYON_NUM_THREADS", "1", 1);
+    // a panic's backtrace would be read from the libraries' files, for nobody
+    setenv("RUST_BACKTRACE", "0", 1);
     LimitDrawWorker(addressLimit, cpuSeconds);
     WarmUp();
     OpenGauge();
     EnterDrawSandbox(Gauge.Status, Gauge.ClearRefs);
+    if (!WriteWhole(1, &DrawWorkerReady, sizeof DrawWorkerReady))
+        return 1;
     DrawRequestHead request;
     std::string bytes;
     DrawResult result;
