@@ -9,8 +9,10 @@
 #include <sys/types.h>
 
 // A drawing that takes this much processor time to load and draw at its folder's size is
-// slow-to-draw. The slowest honest drawings of the installed themes take ... (bench/check_bench
-// lists them).
+// slow-to-draw. Of the installed themes' drawings (every one drawn at its folder's size;
+// bench/check_bench lists the slowest of its baseline), the slowest takes 0.09 s (MATE's
+// scalable/animations/do.svg, at 512 × 480), the next ones 0.05 s: eleven times the slowest
+// stays clear of every honest drawing on a slower machine.
 constexpr double SlowDrawSeconds = 1.0;
 
 // Regular files of at most this size take part in the duplicate search; a larger file
