@@ -83,7 +83,6 @@ bool StartWorker(const DrawPoolSettings& settings, DrawWorker& worker)
     worker.Pid = pid;
     worker.Socket = sockets[0];
     worker.Errors = errors[0];
-    worker.Busy = true;
     return true;
 }
 
@@ -351,14 +350,15 @@ DrawPoolSettings DrawPoolSettingsOfRun()
 }
 
 DrawPool::DrawPool(const DrawPoolSettings& settings)
-    : Settings(settings), Workers(SlotCount(settings)), LatestKiB(SlotCount(settings), 0)
+    : Settings(settings), Workers(SlotCount(settings)), Busy(SlotCount(settings), 0),
+      LatestKiB(SlotCount(settings), 0)
 {
 }
 
 DrawPool::~DrawPool()
 {
-    for (DrawWorker& worker : Workers)
-        EndWorker(worker, worker.Busy);
+    for (size_t i = 0; i < Workers.size(); ++i)
+        EndWorker(Workers[i], Busy[i] != 0);
 }
 
 namespace {
@@ -367,9 +367,9 @@ size_t TakeSlot(DrawPool& pool)
 {
     std::unique_lock<std::mutex> lock(pool.Lock);
     for (;;) {
-        for (size_t i = 0; i < pool.Workers.size(); ++i) {
-            if (!pool.Workers[i].Busy) {
-                pool.Workers[i].Busy = true;
+        for (size_t i = 0; i < pool.Busy.size(); ++i) {
+            if (!pool.Busy[i]) {
+                pool.Busy[i] = 1;
                 return i;
             }
         }
@@ -388,7 +388,7 @@ void GiveSlot(DrawPool& pool, size_t slot)
             together += latest;
         pool.PeakTogetherKiB = std::max(pool.PeakTogetherKiB, together);
         pool.SharedKiB = std::max(pool.SharedKiB, worker.SharedKiB);
-        worker.Busy = false;
+        pool.Busy[slot] = 0;
     }
     pool.Freed.notify_one();
 }

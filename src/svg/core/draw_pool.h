@@ -31,7 +31,6 @@ struct DrawWorker {
     double CpuSeconds = 0;      // as its last answer said
     long PeakKiB = 0;           // the most its latest drawing held of its own
     long SharedKiB = 0;         // what it shares with the other workers, as it said
-    bool Busy = false;          // guarded by the pool's Lock
 };
 
 struct DrawPool {
@@ -43,7 +42,8 @@ struct DrawPool {
     const DrawPoolSettings Settings;
     std::mutex Lock;
     std::condition_variable Freed;
-    std::vector<DrawWorker> Workers;   // a slot is owned by the thread that set its Busy
+    std::vector<DrawWorker> Workers;   // a slot's worker is owned by the thread that set its Busy
+    std::vector<char> Busy;            // for each slot; guarded by Lock
     size_t Started = 0;                // guarded by Lock
     std::vector<long> LatestKiB;       // each slot's latest drawing's own peak; guarded by Lock
     long PeakTogetherKiB = 0;          // the most of their sum; guarded by Lock
