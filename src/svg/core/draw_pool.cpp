@@ -1,6 +1,7 @@
 // Drawings drawn in processes of their own, a few workers fed through sockets.
 #include "svg/core/draw_pool.h"
 
+#include "scan/core/worker_threads.h"
 #include "svg/core/draw_sandbox.h"
 
 #include <algorithm>
@@ -316,10 +317,11 @@ bool DrawInWorker(DrawPool& pool, DrawWorker& worker, const unsigned char* data,
         result.Reason = "drawing it passed " + SecondsText(pool.Settings.TimeLimit) + " s, stopped";
         return false;
     }
-    // the worker has closed its end: wait for it to end, then read all it said
+    // the worker has closed its end, or it answered what it was not asked: it is stopped if
+    // it still runs (an ended one keeps its status), then all it said is read
     std::string errors;
     worker.PeakKiB = 0;   // unknown: it ended with its pages
-    int status = EndWorker(worker, false, &errors);
+    int status = EndWorker(worker, true, &errors);
     result.Outcome = DrawOutcome::Died;
     result.Reason = EndReason(status, errors);
     return false;
@@ -335,6 +337,7 @@ size_t SlotCount(const DrawPoolSettings& settings)
 DrawPoolSettings DrawPoolSettingsOfRun()
 {
     DrawPoolSettings settings;
+    settings.Workers = std::min<size_t>(UsableCores(), MaxDrawWorkers);
     if (const char* limit = getenv("GLIMMERBOX_DRAW_SECONDS")) {
         char* end = nullptr;
         double seconds = strtod(limit, &end);

@@ -12,15 +12,23 @@
 #include <sys/types.h>
 #include <vector>
 
+// librsvg's parser waits on itself past a few threads of one process; processes of their
+// own do not. glimmerbox --check of Papirus (83,385 drawings) on 15 cores took 7.6-8.3 s
+// with 4 workers, 5.1 s with 6, 4.0 s with 8 and 3.3 s with 12, each worker holding about
+// 4 MiB of its own beside the libraries they share: a run takes one per usable core, at
+// most MaxDrawWorkers.
+constexpr size_t MaxDrawWorkers = 8;
+
 struct DrawPoolSettings {
-    size_t Workers = 6;
+    size_t Workers = MaxDrawWorkers;
     double TimeLimit = 5;              // seconds of waiting for one drawing
     size_t AddressLimit = 512u << 20;  // each worker's address space
     double CpuLimit = 120;             // each worker's processor time; it is replaced at half of it
     std::string Program = "/proc/self/exe";
 };
-// The settings of a run: the time limit from GLIMMERBOX_DRAW_SECONDS when that holds a
-// positive number (the tests lower it), the number of workers from GLIMMERBOX_DRAW_WORKERS.
+// The settings of a run: one worker per usable core, at most MaxDrawWorkers, unless
+// GLIMMERBOX_DRAW_WORKERS says how many; the time limit from GLIMMERBOX_DRAW_SECONDS when
+// that holds a positive number (the tests lower it).
 DrawPoolSettings DrawPoolSettingsOfRun();
 
 // One worker process and its descriptors.
