@@ -24,6 +24,9 @@ extern char** environ;
 
 namespace {
 
+// In the environment of every worker.
+const char WorkerMark[] = "GLIMMERBOX_DRAW_WORKER=1";
+
 // What a worker's standard error keeps for the reason of its end: the last of it.
 constexpr size_t ErrorTail = 4096;
 
@@ -68,8 +71,16 @@ bool StartWorker(const DrawPoolSettings& settings, DrawWorker& worker)
     posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
     std::string address = std::to_string(settings.AddressLimit), cpu = NumberText(settings.CpuLimit);
     const char* argv[] = {settings.Program.c_str(), DrawWorkerOption, address.c_str(), cpu.c_str(), nullptr};
+    // a program that does not hand the option to RunDrawWorker runs as itself: the mark
+    // keeps it from starting workers of its own
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable; ++variable)
+        environment.push_back(*variable);
+    environment.push_back(const_cast<char*>(WorkerMark));
+    environment.push_back(nullptr);
     pid_t pid = -1;
-    int status = posix_spawn(&pid, settings.Program.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
+    int status = posix_spawn(&pid, settings.Program.c_str(), &actions, nullptr, const_cast<char**>(argv),
+                             environment.data());
     posix_spawn_file_actions_destroy(&actions);
     close(sockets[1]);
     close(errors[1]);
@@ -405,6 +416,10 @@ bool ReadyWorker(DrawPool& pool, size_t slot)
         return true;
     if (worker.Pid > 0)
         EndWorker(worker, false);
+    if (getenv("GLIMMERBOX_DRAW_WORKER")) {
+        errno = ENOEXEC;
+        return false;
+    }
     if (!StartWorker(pool.Settings, worker))
         return false;
     uint32_t ready = 0;
@@ -433,8 +448,10 @@ void DrawInPool(DrawPool& pool, const unsigned char* data, size_t size, int widt
     size_t slot = TakeSlot(pool);
     if (!ReadyWorker(pool, slot)) {
         result.Outcome = DrawOutcome::Died;
-        result.Reason = errno == ECHILD ? std::string("the renderer could not be started: it did not get ready")
-                                        : std::string("the renderer could not be started: ") + strerror(errno);
+        int error = errno;
+        result.Reason = error == ECHILD    ? std::string("the renderer could not be started: it did not get ready")
+                        : error == ENOEXEC ? std::string("the renderer could not be started: a worker starts none")
+                                           : std::string("the renderer could not be started: ") + strerror(error);
     } else {
         DrawInWorker(pool, pool.Workers[slot], data, size, request, result);
     }

@@ -15,9 +15,10 @@
 // librsvg's parser waits on itself past a few threads of one process; processes of their
 // own do not. glimmerbox --check of Papirus (83,385 drawings) on 15 cores took 7.6-8.3 s
 // with 4 workers, 5.1 s with 6, 4.0 s with 8 and 3.3 s with 12, each worker holding about
-// 4 MiB of its own beside the libraries they share: a run takes one per usable core, at
-// most MaxDrawWorkers.
-constexpr size_t MaxDrawWorkers = 8;
+// 4 MiB of its own beside the libraries they share, a hostile drawing tens of MiB: a run
+// takes one per usable core, at most six (on a theme of hostile drawings the program and its
+// workers came to 169-196 MiB together with six, 184-199 MiB with eight).
+constexpr size_t MaxDrawWorkers = 6;
 
 struct DrawPoolSettings {
     size_t Workers = MaxDrawWorkers;
