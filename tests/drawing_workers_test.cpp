@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -140,11 +141,13 @@ TEST(DrawPool, DrawsAtTheSizeAskedAndGivesThePixels)
     EXPECT_EQ(FiguresOf(pool).Started, 1u) << "one worker for all three";
 }
 
-// The one worker's pid, once it has used more than seconds of processor time; -1 when it
-// has not within a minute.
+// The pid of a child of parent once it has used more than seconds of processor time since
+// it was first seen (its start-up, slow under a sanitizer, not counted); -1 when none has
+// within a minute.
 pid_t BusyChild(pid_t parent, double seconds)
 {
     long ticks = sysconf(_SC_CLK_TCK);
+    std::map<pid_t, double> firstSeen;
     for (int wait = 0; wait < 6000; ++wait) {
         std::vector<pid_t> pids;
         // a worker is the child of whichever thread of the parent started it
@@ -173,7 +176,12 @@ pid_t BusyChild(pid_t parent, double seconds)
                 }
             }
             // utime and stime, the 14th and 15th fields of the line
-            if (fields.size() > 13 && (std::stod(fields[11]) + std::stod(fields[12])) / ticks > seconds)
+            if (fields.size() <= 13)
+                continue;
+            double used = (std::stod(fields[11]) + std::stod(fields[12])) / ticks;
+            if (!firstSeen.count(pid))
+                firstSeen[pid] = used;
+            if (used - firstSeen[pid] > seconds)
                 return pid;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -185,6 +193,7 @@ TEST(DrawPool, AWorkerKilledMidDrawingIsReplaced)
 {
     DrawPool pool(OneWorker(600));
     DrawResult stalled, next;
+    Draw(pool, Plain(0), 48, false, next);   // the worker started and ready
     std::thread drawing([&] { Draw(pool, Turbulence(), 48, false, stalled); });
     pid_t worker = BusyChild(getpid(), 0.5);
     ASSERT_GT(worker, 0);
@@ -334,7 +343,7 @@ TEST(DrawingWorkers, AWorkerKilledMidDrawingCostsOnlyItsFile)
         tree.File("theme/32x32/apps/plain-" + std::to_string(i) + ".svg", Plain(i));
     bool killed = false;
     ProgramRun run = CheckWithProgram(tree / "theme", "600", [&](pid_t program) {
-        pid_t worker = BusyChild(program, 1.5);
+        pid_t worker = BusyChild(program, 3);
         killed = worker > 0 && kill(worker, SIGKILL) == 0;
     });
     ASSERT_TRUE(killed);
