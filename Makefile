@@ -15,7 +15,7 @@ TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 
-PACKAGES      := cmake g++ make pkg-config libgtk2.0-dev libpng-dev zlib1g-dev librsvg2-dev
+PACKAGES      := cmake g++ make pkg-config libgtk2.0-dev libpng-dev zlib1g-dev librsvg2-dev libseccomp-dev
 TEST_PACKAGES := googletest libgtest-dev xvfb xauth openbox xdotool xclip wmctrl x11-utils \
                  desktop-file-utils mandoc man-db file clang libclang-rt-14-dev \
                  xfce4-settings dbus-daemon oxygen-icon-theme gtk-update-icon-cache \

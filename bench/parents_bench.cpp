@@ -3,6 +3,7 @@
 // found too), for N = 100, 200, 400. Reading the graph once and
 // searching it for loops once makes the time grow with the links (4 × per doubling of N),
 // not faster; the 400 themes are to take under 1 s. The walk of the same tree is the baseline.
+#include "svg/core/draw_worker.h"
 #include "audit_timing.h"
 #include "scan/core/walker.h"
 #include "scan/core/work_pool.h"
@@ -54,8 +55,11 @@ double TimeWalk(const std::string& folder)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // an audit in this process starts this program as its drawing workers
+    if (IsDrawWorkerCall(argc, argv))
+        return RunDrawWorker(argc, argv);
     printf("cores: %u usable\n", UsableCores());
     // parents are looked for beside the themes; the user's and the system's folders are empty
     TempTree home;

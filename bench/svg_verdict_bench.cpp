@@ -3,6 +3,7 @@
 // drawn for. The reader loads from memory after its light pass, librsvg here from the file
 // as GTK's pixbuf loader does; each difference is printed, with the time of both.
 // Usage: svg_verdict_bench [FOLDER...]
+#include "svg/core/draw_worker.h"
 #include "scan/core/paths.h"
 #include "scan/core/walker.h"
 #include "scan/core/work_pool.h"
@@ -47,7 +48,7 @@ Verdict ReaderVerdict(const std::string& path)
         return verdict;
     }
     SvgDiagnosis diagnosis;
-    DiagnoseSvgFd(fd, status.st_size, diagnosis);
+    DiagnoseSvgFd(fd, status.st_size, 0, diagnosis);
     close(fd);
     verdict.Loads = diagnosis.Verdict == SvgVerdict::Drawing;
     verdict.Sized = diagnosis.Sized;
@@ -93,6 +94,9 @@ bool Same(const Verdict& a, const Verdict& b)
 
 int main(int argc, char** argv)
 {
+    // an audit in this process starts this program as its drawing workers
+    if (IsDrawWorkerCall(argc, argv))
+        return RunDrawWorker(argc, argv);
     std::vector<std::string> folders(argv + 1, argv + argc);
     if (folders.empty())
         for (const char* theme : {"Papirus", "Papirus-Dark", "Papirus-Light", "ePapirus", "ePapirus-Dark", "breeze",

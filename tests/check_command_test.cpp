@@ -118,7 +118,7 @@ TEST(CheckCommand, ExitStatusesAndMessages)
          "glimmerbox: --ignore: unknown kind dupe; the kinds are dangling-link, link-loop, link-outside, "
          "special-file, not-png, damaged, too-large, size-mismatch, duplicate, unlisted-folder, index-error, "
          "inherits-missing, stale-cache, bad-name, shadowed, clash, raster-in-scalable, not-svg, embedded-raster, "
-         "external-reference, missing-name, removed-name, removed-size, added-name, unreadable\n",
+         "external-reference, slow-to-draw, missing-name, removed-name, removed-size, added-name, unreadable\n",
          false},
         {"folders inside one another", {"--check", "clean/32x32", "clean"}, 0,
          "glimmerbox: 1 PNG file, 0 problems\n", false},

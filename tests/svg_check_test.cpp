@@ -159,6 +159,16 @@ std::string FlatElements(size_t count)
            "</svg>\n";
 }
 
+// count rules like those that keep the renderer busy for minutes over many siblings
+std::string StyleRules(int count, bool twoSelectors = false)
+{
+    std::string rules = "<style>";
+    for (int i = 0; i < count; ++i)
+        rules += "rect:nth-child(" + std::to_string(i + 2) + "n+1) ~ rect:not(.x" + std::to_string(i) + ")" +
+                 (twoSelectors ? ", g > rect" : "") + " {fill:red}\n";
+    return twoSelectors ? rules.substr(7) : rules + "</style>";
+}
+
 std::string Utf16(const std::string& text)
 {
     std::string wide = "\xff\xfe";
@@ -172,7 +182,7 @@ std::string Utf16(const std::string& text)
 SvgDiagnosis Diagnosed(const std::string& bytes)
 {
     SvgDiagnosis diagnosis;
-    DiagnoseSvgBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), diagnosis);
+    DiagnoseSvgBytes(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0, diagnosis);
     return diagnosis;
 }
 
@@ -241,6 +251,25 @@ TEST(SvgReader, VerdictsOnEveryKindOfBytes)
         {"30,000 elements in UTF-16", Utf16(FlatElements(30000)), SvgVerdict::TooLarge, "30001 elements", 0, 0},
         {"over 8 MiB", std::string(MaxSvgBytes + 1, ' '), SvgVerdict::TooLarge, "8388609 bytes, more than 8388608",
          0, 0},
+        // libxml2 decodes "+ADw-" into '<' in UTF-7, which the count of '<' does not see
+        {"UTF-7", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>+ADw-svg " + Namespace + " width=+ACI-16+ACI- height=+ACI-16+ACI-/+AD4-",
+         SvgVerdict::TooLarge, "declares the encoding UTF-7, in which its elements cannot be counted", 0, 0},
+        {"UTF-7 in UTF-16", Utf16("<?xml version='1.0' encoding='utf-7'?>" + clean), SvgVerdict::TooLarge,
+         "declares the encoding utf-7", 0, 0},
+        {"ISO-8859-1, as two installed drawings declare it",
+         "<?xml version=\"1.0\" encoding=\"iso-8859-1\" standalone=\"no\"?>\n" + clean, SvgVerdict::Drawing, "", 16, 16},
+        {"UTF-16 declared", Utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>" + clean), SvgVerdict::Drawing, "", 16,
+         16},
+        {"a style sheet as Breeze writes them",
+         Drawing("width=\"16\" height=\"16\"", "<style type=\"text/css\" id=\"current-color-scheme\">"
+                 ".ColorScheme-Text { color:#232629; } .a, .b { fill: red, blue; }</style>" + Repeated("<rect class=\"a\"/>", 400)),
+         SvgVerdict::Drawing, "", 16, 16},
+        {"1,000 rules over 1,000 rects", Drawing("width=\"16\" height=\"16\"", StyleRules(1000) + Repeated("<rect/>", 1000)),
+         SvgVerdict::TooLarge, "a style sheet of 1000 selectors over 1003 elements, more than 100000 pairs", 0, 0},
+        {"100 rules in CDATA, two selectors each, over 600 rects",
+         Drawing("width=\"16\" height=\"16\"", "<svg:style><![CDATA[/* a, b { */" + StyleRules(100, true) +
+                 "]]></svg:style>" + Repeated("<rect/>", 600)),
+         SvgVerdict::TooLarge, "a style sheet of 200 selectors over 603 elements", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -387,22 +416,36 @@ TEST(SvgCheck, ReportsEveryKindOfSvgFileAndNothingElse)
                        "1 unlisted-folder\n");
 }
 
-// The peak resident size of a child that audits folder, in KiB; the findings go to out.
+// The peak resident size of a child that audits folder, with its drawing workers' peak
+// together (as it tells it), in KiB; the findings go to out.
 long CheckPeakKiB(const std::string& folder, const std::string& out)
 {
+    std::string errors = out + ".err";
     pid_t child = fork();
     if (child == 0) {
+        setenv("GLIMMERBOX_DRAW_FIGURES", "1", 1);
+        // the heavy drawings are honest ones, however slow the machine
+        setenv("GLIMMERBOX_DRAW_SECONDS", "600", 1);
         FILE* lines = fopen(out.c_str(), "w");
-        FILE* null = fopen("/dev/null", "w");
-        int status = RunThemeCheck({folder}, lines, null);
+        FILE* err = fopen(errors.c_str(), "w");
+        int status = RunThemeCheck({folder}, lines, err);
         fclose(lines);
+        fclose(err);
         _exit(status);
     }
     int status = 0;
     struct rusage usage {};
     if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 1)
         return -1;
-    return usage.ru_maxrss;
+    FILE* err = fopen(errors.c_str(), "r");
+    char line[512];
+    size_t started = 0;
+    long workers = -1;
+    while (err && fgets(line, sizeof line, err))
+        sscanf(line, "glimmerbox: drawing workers: %zu started, %ld KiB", &started, &workers);
+    if (err)
+        fclose(err);
+    return workers < 0 ? -1 : usage.ru_maxrss + workers;
 }
 
 TEST(SvgCheck, HostileFilesEndInAFindingWithinTheMemoryBudget)
@@ -431,7 +474,7 @@ TEST(SvgCheck, HostileFilesEndInAFindingWithinTheMemoryBudget)
     std::string out = tree / "findings";
     long peak = CheckPeakKiB(tree / "hostile", out);
     ASSERT_GT(peak, 0);
-    printf("[figure] SVG hostile tree: peak memory %ld MiB\n", peak / 1024);
+    printf("[figure] SVG hostile tree: peak memory %ld MiB, with the drawing workers'\n", peak / 1024);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     EXPECT_LT(peak, 200L << 10);
 #endif
@@ -455,7 +498,12 @@ TEST(SvgCheck, HostileFilesEndInAFindingWithinTheMemoryBudget)
              "special-file\t" + path + "zero.svg\tcharacter device, through the link to /dev/zero\n",
          })
         EXPECT_NE(text.find(line), std::string::npos) << line;
-    EXPECT_EQ(text.find("heavy-"), std::string::npos) << "a drawing within the limits is clean";
+    // a drawing within the limits is clean, or at most slow to draw where the machine (or a
+    // sanitizer's allocator) is slow
+    for (size_t at = text.find("heavy-"); at != std::string::npos; at = text.find("heavy-", at + 1)) {
+        std::string line = text.substr(text.rfind('\n', at) + 1, text.find('\n', at) - text.rfind('\n', at) - 1);
+        EXPECT_EQ(line.compare(0, 13, "slow-to-draw\t"), 0) << line;
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "audit/core/theme_compare.h"
 #include "audit/core/theme_check.h"
 #include "program_version.h"
+#include "svg/core/draw_worker.h"
 
 #include <clocale>
 #include <cstdio>
@@ -17,6 +18,9 @@
 
 int main(int argc, char** argv)
 {
+    // the audit's drawing workers are the program itself, started with a hidden option
+    if (IsDrawWorkerCall(argc, argv))
+        return RunDrawWorker(argc, argv);
     setlocale(LC_ALL, "");
     bool check = AsksForThemeCheck(argc, argv) || AsksForIconLookup(argc, argv);
     CommandLine options;

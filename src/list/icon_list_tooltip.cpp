@@ -177,6 +177,7 @@ std::string KindText(const CheckFinding& finding, const std::string& folder, con
     case FindingKind::NotSvg:
     case FindingKind::EmbeddedRaster:
     case FindingKind::ExternalReference:
+    case FindingKind::SlowToDraw:
         break;   // found in SVG files only, which the list does not hold
     case FindingKind::MissingName:
     case FindingKind::RemovedName:

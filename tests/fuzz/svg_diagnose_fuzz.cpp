@@ -1,5 +1,6 @@
-// Fuzz target for the SVG reader: any bytes, plain or compressed, get a verdict, a reason
-// for every file that is no drawing, and references only for a drawing.
+// Fuzz target for the SVG reader's light pass: any bytes, plain or compressed, get a verdict,
+// a reason for every file that is no drawing, and references only for a drawing. (The
+// drawing itself is librsvg's, in a worker process of its own.)
 #include "fuzz_require.h"
 #include "svg/core/svg_diagnose.h"
 
@@ -9,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SvgDiagnosis diagnosis;
-    DiagnoseSvgBytes(data, size, diagnosis);
+    ScreenSvgBytes(data, size, diagnosis);
     if (diagnosis.Verdict != SvgVerdict::Drawing) {
         RequireOneLine(diagnosis.Reason);
         Require(!diagnosis.Sized && diagnosis.References.empty());

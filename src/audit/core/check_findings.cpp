@@ -31,9 +31,12 @@ constexpr FindingKindText KindTexts[] = {
      "The file does not begin with the PNG signature. The detail says so, or names the path that a "
      "link saved as a text file holds.",
      false},
-    {FindingKind::Damaged, "damaged", "A picture that does not decode to its end, or an SVG file librsvg cannot load",
+    {FindingKind::Damaged, "damaged",
+     "A picture that does not decode to its end, or an SVG file librsvg cannot load or draw",
      "The picture's data is cut short or damaged, so the file is shown without a picture. The detail is "
-     "\"truncated\", the chunk whose check sum is wrong, or libpng's message.",
+     "\"truncated\", the chunk whose check sum is wrong, or libpng's message; for an SVG file, librsvg's "
+     "message, \"the renderer failed (...)\" when drawing it ended the renderer's process, or \"drawing it "
+     "passed 5 s, stopped\" when the drawing took longer than the time limit.",
      false},
     {FindingKind::TooLarge, "too-large", "A picture declared larger than 4096 x 4096, or an SVG file too costly to load",
      "The picture's header declares more than 4096 pixels in width or height, more than is decoded. "
@@ -98,6 +101,11 @@ constexpr FindingKindText KindTexts[] = {
      "address, which is not there where the icon is installed or drawn. The detail names the element and the "
      "target.",
      false},
+    {FindingKind::SlowToDraw, "slow-to-draw", "An SVG file that takes long to draw at its folder's size",
+     "Loading and drawing the SVG file at the size its folder serves took more processor time than any "
+     "honest icon needs, so every program that shows it waits at each redraw. The detail gives the time "
+     "and the size.",
+     true},
     {FindingKind::MissingName, "missing-name", "A name of the Icon Naming Specification that the theme and its parents lack",
      "Neither the theme nor the themes lookup searches after it (its Inherits, then hicolor) hold the name, "
      "so an application asking for it gets no icon. The detail is the name's context in the specification "

@@ -26,6 +26,7 @@ enum class FindingKind {
     NotSvg,
     EmbeddedRaster,
     ExternalReference,
+    SlowToDraw,
     MissingName,
     RemovedName,
     RemovedSize,

@@ -13,12 +13,17 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// The largest side a drawing is drawn at; a folder that asks for more is drawn at the
+// drawing's own size.
+constexpr long long MaxDrawnSide = 1024;
 
 bool IsInside(const std::string& target, const std::string& absoluteRoot)
 {
@@ -158,6 +163,27 @@ void AddDrawingSizeMismatch(const IconEntry& entry, const AuditRoot& root, doubl
                  PictureSides{true, true, false, drawnWidth, drawnHeight, sides.Low, sides.High});
 }
 
+// The side a drawing is drawn at: what lookup serves from its folder (the Size of a folder
+// index.theme lists, times its Scale), else what the folder's name says; 0 (its own size)
+// when neither says.
+int DrawnSideOf(const IconEntry& entry, const AuditRoot& root)
+{
+    const FolderPlace* place = root.Themes ? PlaceOf(*root.Themes, entry.FolderPath) : nullptr;
+    long long side = 0;
+    if (place && place->Listed && place->Listed->Usable)
+        side = place->Listed->Size * place->Listed->Scale;
+    if (side <= 0)
+        side = ExpectedPictureSide(SizeRulePath(root, entry));
+    return side > 0 && side <= MaxDrawnSide ? static_cast<int>(side) : 0;
+}
+
+std::string SecondsText(double seconds)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%.1f", seconds);
+    return text;
+}
+
 void AddDrawingFindings(const IconEntry& entry, const AuditRoot& root, const SvgDiagnosis& diagnosis,
                         const std::string& notSvgText, FileCheck& check)
 {
@@ -175,6 +201,10 @@ void AddDrawingFindings(const IconEntry& entry, const AuditRoot& root, const Svg
     case SvgVerdict::Drawing:
         if (diagnosis.Sized)
             AddDrawingSizeMismatch(entry, root, diagnosis.Width, diagnosis.Height, check);
+        if (diagnosis.DrawSeconds >= SlowDrawSeconds)
+            Add(check, path, FindingKind::SlowToDraw,
+                "took " + SecondsText(diagnosis.DrawSeconds) + " s to draw at " + std::to_string(diagnosis.DrawnWidth) +
+                    " \u00d7 " + std::to_string(diagnosis.DrawnHeight));
         for (const SvgReference& reference : diagnosis.References)
             Add(check, path,
                 reference.Kind == SvgReferenceKind::EmbeddedRaster ? FindingKind::EmbeddedRaster
@@ -188,7 +218,7 @@ void AddDrawingFindings(const IconEntry& entry, const AuditRoot& root, const Svg
 void CheckDrawing(int fd, off_t size, const IconEntry& entry, const AuditRoot& root, FileCheck& check)
 {
     SvgDiagnosis diagnosis;
-    DiagnoseSvgFd(fd, size, diagnosis);
+    DiagnoseSvgFd(fd, size, DrawnSideOf(entry, root), diagnosis);
     std::string notSvgText =
         diagnosis.Verdict == SvgVerdict::NotSvg ? NotPictureText(fd, size, diagnosis.Reason) : "";
     AddDrawingFindings(entry, root, diagnosis, notSvgText, check);

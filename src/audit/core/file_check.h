@@ -8,6 +8,13 @@
 #include <string>
 #include <sys/types.h>
 
+// A drawing that takes this much processor time to load and draw at its folder's size is
+// slow-to-draw. Of the installed themes' drawings (every one drawn at its folder's size;
+// bench/check_bench lists the slowest of its baseline), the slowest takes 0.09 s on a quiet
+// machine and 0.24 s on a busy one (MATE's scalable/animations/do.svg, at 512 × 480), the
+// next ones 0.05-0.1 s: four to eleven times the slowest stays clear of every honest drawing.
+constexpr double SlowDrawSeconds = 1.0;
+
 // Regular files of at most this size take part in the duplicate search; a larger file
 // is no icon, and comparing two of them could take unbounded work.
 constexpr off_t DuplicateSizeLimit = 16 << 20;

@@ -19,6 +19,7 @@
 #include "scan/core/paths.h"
 #include "scan/core/walker.h"
 #include "scan/core/work_pool.h"
+#include "svg/core/draw_pool.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -330,6 +331,7 @@ int RunThemeCheck(const std::vector<std::string>& folders, const CheckOptions& o
         if (counts.Walked == 0 && counts.SvgWalked == 0)
             empty.push_back(folder);
     }
+    DrawPoolFigures drawing = EndRunDrawPool();
     size_t ignoredCount = DropIgnored(findings, choice.Ignored);
     size_t baselineCount = DropBaselined(findings, choice.Baseline);
     SortFindings(findings);
@@ -345,5 +347,9 @@ int RunThemeCheck(const std::vector<std::string>& folders, const CheckOptions& o
     for (const std::string& folder : empty)
         fprintf(err, "glimmerbox: no PNG files below %s\n", EscapeBytes(folder).c_str());
     fprintf(err, "glimmerbox: %s\n", SummaryText(pngCount, svgCount, findings, ignoredCount, baselineCount).c_str());
+    // for the tests and the benchmarks, which see the program's own peak but not its workers'
+    if (getenv("GLIMMERBOX_DRAW_FIGURES"))
+        fprintf(err, "glimmerbox: drawing workers: %zu started, %ld KiB at their peaks together\n", drawing.Started,
+                drawing.PeakKiB);
     return findings.empty() ? 0 : 1;
 }

@@ -16,12 +16,6 @@ MemoryBudget& SvgLoadBudget()
     return budget;
 }
 
-MemoryBudget& SvgLoadSlots()
-{
-    static MemoryBudget slots{LoadsAtOnce, {}, {}, 0};
-    return slots;
-}
-
 BudgetShare::BudgetShare(MemoryBudget& budget, size_t cost) : Budget(budget), Cost(cost)
 {
     std::unique_lock<std::mutex> lock(Budget.Lock);

@@ -15,13 +15,10 @@ struct MemoryBudget {
 // The buffers of one file (its bytes, inflated, and the outline's copies of its texts);
 // taken first.
 MemoryBudget& SvgBufferBudget();
-// The renderer's share, taken while the file's buffers are held; never the other way round,
-// so no thread waits for one while holding the other that someone is waiting for.
+// The renderer's share of what the drawing workers hold, taken while the file's buffers are
+// held; never the other way round, so no thread waits for one while holding the other that
+// someone is waiting for.
 MemoryBudget& SvgLoadBudget();
-
-// The loads under way, each a share of one, at most LoadsAtOnce; taken after the renderer's
-// share.
-MemoryBudget& SvgLoadSlots();
 
 // Waits until cost fits beside the shares in use (a share alone always fits), takes it, and
 // gives it back when it ends.

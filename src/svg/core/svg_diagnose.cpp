@@ -3,15 +3,15 @@
 
 #include "png/core/read_up_to.h"
 #include "scan/core/stand_ins.h"
+#include "svg/core/draw_pool.h"
 #include "svg/core/embedded_picture.h"
 #include "svg/core/memory_budget.h"
 #include "svg/core/svg_limits.h"
 #include "svg/core/svg_outline.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <librsvg/rsvg.h>
-#include <malloc.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -130,12 +130,59 @@ std::string NarrowWideText(const unsigned char* data, size_t size)
     bool bigEndian = data[0] == 0xfe || data[0] == 0;
     std::string narrow;
     narrow.reserve(size / 2);
-    for (size_t i = 0; i + 1 < size; i += 2) {
+    // the byte-order mark goes, so that an XML declaration stands at the start
+    size_t first = data[0] == 0xfe || data[0] == 0xff ? 2 : 0;
+    for (size_t i = first; i + 1 < size; i += 2) {
         unsigned high = bigEndian ? data[i] : data[i + 1];
         unsigned low = bigEndian ? data[i + 1] : data[i];
         narrow += high == 0 && low < 0x80 ? static_cast<char>(low) : 'x';
     }
     return narrow;
+}
+
+// One line of the renderer's message.
+std::string OneLine(const std::string& message)
+{
+    std::string line = OneLineText(message);
+    while (!line.empty() && line.back() == ' ')
+        line.pop_back();
+    return line.empty() ? "no reason given" : line;
+}
+
+// A text the file holds as a finding shows it: a long one cut short.
+std::string ShortTarget(const std::string& target)
+{
+    constexpr size_t Shown = 200;
+    return target.size() <= Shown ? target : target.substr(0, Shown) + "...";
+}
+
+void AddReference(SvgDiagnosis& diagnosis, SvgReferenceKind kind, const std::string& text)
+{
+    diagnosis.References.push_back(SvgReference{kind, OneLineText(text)});
+}
+
+// The encodings in which the markup's own characters are the bytes the count reads: UTF-8,
+// UTF-16 (read narrowed) and the single-byte encodings that keep ASCII where it is. In any
+// other (UTF-7, EBCDIC, UTF-32, ...) the parser finds elements the count does not see.
+bool IsCountedEncoding(const std::string& declared)
+{
+    std::string name;
+    for (char c : declared)
+        name += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    static const char* const Exact[] = {"utf-8", "utf8", "utf-16", "utf16", "utf-16le", "utf-16be", "us-ascii",
+                                        "ascii", "latin1", "iso-latin-1"};
+    for (const char* known : Exact)
+        if (name == known)
+            return true;
+    static const char* const Families[] = {"iso-8859-", "iso8859-", "iso_8859-", "windows-125", "cp125"};
+    for (const char* family : Families) {
+        size_t length = strlen(family);
+        if (name.size() > length && name.size() <= length + 2 && name.compare(0, length, family) == 0 &&
+            std::all_of(name.begin() + static_cast<std::ptrdiff_t>(length), name.end(),
+                        [](char c) { return c >= '0' && c <= '9'; }))
+            return true;
+    }
+    return false;
 }
 
 // False with the verdict set when the markup would cost the renderer too much; cost
@@ -161,78 +208,54 @@ bool OutlineHolds(const unsigned char* data, size_t size, SvgOutline& outline, S
         Refuse(diagnosis, SvgVerdict::TooLarge, "entities expand to more than " + Limit + " bytes");
         return false;
     }
+    if (!outline.Encoding.empty() && !IsCountedEncoding(outline.Encoding)) {
+        Refuse(diagnosis, SvgVerdict::TooLarge,
+               "declares the encoding " + ShortTarget(outline.Encoding) + ", in which its elements cannot be counted");
+        return false;
+    }
     if (outline.Elements > MaxSvgElements) {
         Refuse(diagnosis, SvgVerdict::TooLarge,
                std::to_string(outline.Elements) + " elements, more than " + std::to_string(MaxSvgElements));
+        return false;
+    }
+    if (outline.StyleSelectors > 0 && outline.StyleSelectors * std::max<size_t>(outline.Elements, 1) > MaxStyleWork) {
+        Refuse(diagnosis, SvgVerdict::TooLarge,
+               "a style sheet of " + std::to_string(outline.StyleSelectors) + " selectors over " +
+                   std::to_string(outline.Elements) + " elements, more than " + std::to_string(MaxStyleWork) +
+                   " pairs to match");
         return false;
     }
     cost = outline.ExpandedBytes * LoaderBytesPerByte + outline.Elements * LoaderBytesPerElement;
     return true;
 }
 
-// One line of the renderer's message.
-std::string OneLine(const char* message)
-{
-    std::string line = OneLineText(message ? message : "");
-    while (!line.empty() && line.back() == ' ')
-        line.pop_back();
-    return line.empty() ? "no reason given" : line;
-}
+// How the drawing is drawn, once the light pass holds: at Side × Side (0: its own size),
+// or not at all.
+struct DrawChoice {
+    bool Draw = true;
+    int Side = 0;
+};
 
-// The size the drawing asks for: width and height in absolute units, else the viewBox.
-void ReadIntrinsicSize(RsvgHandle* handle, SvgDiagnosis& diagnosis)
+void Draw(const unsigned char* data, size_t size, size_t cost, const DrawChoice& choice, SvgDiagnosis& diagnosis)
 {
-    double width = 0, height = 0;
-    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) {
-        diagnosis.Sized = true;
-    } else {
-        gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
-        RsvgLength ownWidth, ownHeight;
-        RsvgRectangle viewBox;
-        rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &ownWidth, &hasHeight, &ownHeight, &hasViewBox,
-                                             &viewBox);
-        diagnosis.Sized = hasViewBox;
-        width = viewBox.width;
-        height = viewBox.height;
-    }
-    if (diagnosis.Sized) {
-        diagnosis.Width = width;
-        diagnosis.Height = height;
-    }
-}
-
-void Load(const unsigned char* data, size_t size, size_t cost, SvgDiagnosis& diagnosis)
-{
+    diagnosis.Verdict = SvgVerdict::Drawing;
+    if (!choice.Draw)
+        return;
     BudgetShare share(SvgLoadBudget(), cost);
-    BudgetShare slot(SvgLoadSlots(), 1);
-    GError* error = nullptr;
-    // from memory, with no file to resolve links from: nothing the drawing names is opened
-    RsvgHandle* handle = rsvg_handle_new_from_data(data, size, &error);
-    if (!handle) {
-        Refuse(diagnosis, SvgVerdict::Damaged, OneLine(error ? error->message : nullptr));
-        if (error)
-            g_error_free(error);
+    DrawResult result;
+    DrawInPool(RunDrawPool(), data, size, choice.Side, choice.Side, false, result);
+    if (result.Outcome != DrawOutcome::Drawn) {
+        std::string reason = OneLine(result.Reason);
+        Refuse(diagnosis, SvgVerdict::Damaged,
+               result.Outcome == DrawOutcome::NotDrawn ? "librsvg cannot draw it: " + reason : reason);
         return;
     }
-    diagnosis.Verdict = SvgVerdict::Drawing;
-    ReadIntrinsicSize(handle, diagnosis);
-    g_object_unref(handle);
-    // each thread's heap keeps what it freed: without this, the threads together would hold
-    // the largest load each has done, not the budget
-    if (cost > TrimAfterBytes)
-        malloc_trim(0);
-}
-
-// A link's target as a finding shows it: a long one cut short.
-std::string ShortTarget(const std::string& target)
-{
-    constexpr size_t Shown = 200;
-    return target.size() <= Shown ? target : target.substr(0, Shown) + "...";
-}
-
-void AddReference(SvgDiagnosis& diagnosis, SvgReferenceKind kind, const std::string& text)
-{
-    diagnosis.References.push_back(SvgReference{kind, OneLineText(text)});
+    diagnosis.Sized = result.Sized;
+    diagnosis.Width = result.Width;
+    diagnosis.Height = result.Height;
+    diagnosis.DrawnWidth = result.DrawnWidth;
+    diagnosis.DrawnHeight = result.DrawnHeight;
+    diagnosis.DrawSeconds = result.Seconds;
 }
 
 void AddReferences(const SvgOutline& outline, SvgDiagnosis& diagnosis)
@@ -254,7 +277,7 @@ void AddReferences(const SvgOutline& outline, SvgDiagnosis& diagnosis)
     }
 }
 
-void DiagnoseMarkup(const unsigned char* data, size_t size, SvgDiagnosis& diagnosis)
+void DiagnoseMarkup(const unsigned char* data, size_t size, const DrawChoice& choice, SvgDiagnosis& diagnosis)
 {
     std::string noMarkup = WhatIsNoMarkup(data, size);
     if (!noMarkup.empty()) {
@@ -265,16 +288,16 @@ void DiagnoseMarkup(const unsigned char* data, size_t size, SvgDiagnosis& diagno
     size_t cost = 0;
     if (!OutlineHolds(data, size, outline, diagnosis, cost))
         return;
-    Load(data, size, cost, diagnosis);
+    Draw(data, size, cost, choice, diagnosis);
     if (diagnosis.Verdict == SvgVerdict::Drawing)
         AddReferences(outline, diagnosis);
 }
 
 // The verdict on bytes whose buffers hold a share of SvgBufferBudget.
-void DiagnoseHeldBytes(const unsigned char* data, size_t size, SvgDiagnosis& diagnosis)
+void DiagnoseHeldBytes(const unsigned char* data, size_t size, const DrawChoice& choice, SvgDiagnosis& diagnosis)
 {
     if (!IsGzip(data, size)) {
-        DiagnoseMarkup(data, size, diagnosis);
+        DiagnoseMarkup(data, size, choice, diagnosis);
         return;
     }
     std::string text;
@@ -285,7 +308,7 @@ void DiagnoseHeldBytes(const unsigned char* data, size_t size, SvgDiagnosis& dia
     if (IsGzip(inflated, text.size()))
         Refuse(diagnosis, SvgVerdict::Damaged, "compressed twice");
     else
-        DiagnoseMarkup(inflated, text.size(), diagnosis);
+        DiagnoseMarkup(inflated, text.size(), choice, diagnosis);
 }
 
 bool RefusedForSize(size_t size, SvgDiagnosis& diagnosis)
@@ -298,16 +321,30 @@ bool RefusedForSize(size_t size, SvgDiagnosis& diagnosis)
 
 } // namespace
 
-void DiagnoseSvgBytes(const unsigned char* data, size_t size, SvgDiagnosis& diagnosis)
+namespace {
+
+void DiagnoseBytes(const unsigned char* data, size_t size, const DrawChoice& choice, SvgDiagnosis& diagnosis)
 {
     diagnosis = SvgDiagnosis();
     if (RefusedForSize(size, diagnosis))
         return;
     BudgetShare share(SvgBufferBudget(), BufferCost(data, size));
-    DiagnoseHeldBytes(data, size, diagnosis);
+    DiagnoseHeldBytes(data, size, choice, diagnosis);
 }
 
-void DiagnoseSvgFd(int fd, off_t size, SvgDiagnosis& diagnosis)
+} // namespace
+
+void DiagnoseSvgBytes(const unsigned char* data, size_t size, int side, SvgDiagnosis& diagnosis)
+{
+    DiagnoseBytes(data, size, DrawChoice{true, side}, diagnosis);
+}
+
+void ScreenSvgBytes(const unsigned char* data, size_t size, SvgDiagnosis& diagnosis)
+{
+    DiagnoseBytes(data, size, DrawChoice{false, 0}, diagnosis);
+}
+
+void DiagnoseSvgFd(int fd, off_t size, int side, SvgDiagnosis& diagnosis)
 {
     diagnosis = SvgDiagnosis();
     if (RefusedForSize(size > 0 ? static_cast<size_t>(size) : 0, diagnosis))
@@ -330,5 +367,5 @@ void DiagnoseSvgFd(int fd, off_t size, SvgDiagnosis& diagnosis)
         Refuse(diagnosis, SvgVerdict::Damaged, "changed while it was read");
         return;
     }
-    DiagnoseHeldBytes(data, static_cast<size_t>(got), diagnosis);
+    DiagnoseHeldBytes(data, static_cast<size_t>(got), DrawChoice{true, side}, diagnosis);
 }

@@ -60,6 +60,7 @@ struct Scanner {
     SvgOutline& Outline;
     size_t At = 0;
     std::unordered_map<std::string, Entity> Entities;
+    size_t DeclarationAt = 0;   // where an XML declaration may stand: the start, after a byte-order mark
 
     bool StartsWith(const char* text) const
     {
@@ -278,6 +279,55 @@ struct Scanner {
             Outline.Hrefs.push_back(SvgHref{element, value});
     }
 
+    // The encoding="..." of the XML declaration at At, which the parser honours only at the
+    // start of the file.
+    void ReadXmlDeclaration()
+    {
+        size_t end = Find('>', At);
+        const char* found = static_cast<const char*>(memmem(Data + At, end - At, "encoding", 8));
+        if (found) {
+            At = static_cast<size_t>(found - Data) + 8;
+            SkipSpace();
+            if (At < Size && Data[At] == '=') {
+                ++At;
+                SkipSpace();
+                Outline.Encoding = ReadQuoted();
+            }
+        }
+        SkipPast("?>");
+    }
+
+    // The rules of a style sheet from At to the next markup (its CDATA sections read as
+    // text): each rule's selectors, the commas before its '{' telling them apart.
+    void CountStyleSelectors()
+    {
+        size_t commas = 0;
+        bool comment = false;
+        for (size_t i = At; i < Size; ++i) {
+            char c = Data[i];
+            if (comment) {
+                if (c == '*' && i + 1 < Size && Data[i + 1] == '/')
+                    comment = false, ++i;
+                continue;
+            }
+            if (c == '<') {
+                if (Size - i >= 9 && memcmp(Data + i, "<![CDATA[", 9) == 0) {
+                    i += 8;
+                    continue;
+                }
+                return;
+            }
+            if (c == '/' && i + 1 < Size && Data[i + 1] == '*')
+                comment = true, ++i;
+            else if (c == ',')
+                ++commas;
+            else if (c == '{')
+                Outline.StyleSelectors = SaturatedSum(Outline.StyleSelectors, commas + 1), commas = 0;
+            else if (c == '}' || c == ';')
+                commas = 0;
+        }
+    }
+
     void ReadElement()
     {
         Outline.Elements = SaturatedSum(Outline.Elements, 1);
@@ -297,6 +347,9 @@ struct Scanner {
             if (At == before)
                 ++At;
         }
+        bool style = element == "style" || (element.size() > 6 && element.compare(element.size() - 6, 6, ":style") == 0);
+        if (style && At < Size && Data[At] == '>')
+            CountStyleSelectors();
     }
 
     void ReadMarkup()
@@ -305,6 +358,9 @@ struct Scanner {
             SkipPast("-->");
         } else if (StartsWith("<![CDATA[")) {
             SkipPast("]]>");
+        } else if (At == DeclarationAt && StartsWith("<?xml") && At + 5 < Size &&
+                   IsSpace(static_cast<unsigned char>(Data[At + 5]))) {
+            ReadXmlDeclaration();
         } else if (StartsWith("<?")) {
             SkipPast("?>");
         } else if (StartsWith("<!DOCTYPE")) {
@@ -330,6 +386,8 @@ struct Scanner {
     void Read()
     {
         Outline.ExpandedBytes = Size;
+        if (StartsWith("\xef\xbb\xbf"))
+            DeclarationAt = 3;
         // each kept until passed, so that every byte is searched once
         size_t markup = Find('<', 0), reference = Find('&', 0);
         while (At < Size) {
@@ -353,6 +411,6 @@ struct Scanner {
 void OutlineSvg(const char* data, size_t size, SvgOutline& outline)
 {
     outline = SvgOutline();
-    Scanner scanner{data, size, outline, 0, {}};
+    Scanner scanner{data, size, outline, 0, {}, 0};
     scanner.Read();
 }

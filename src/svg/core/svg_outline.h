@@ -18,6 +18,8 @@ struct SvgOutline {
     size_t ExpandedBytes = 0;
     std::string EntityFault;         // an entity that refers to itself, or nesting too deep
     bool ParameterEntities = false;  // the document type declares or uses "%name;"
+    std::string Encoding;            // as the XML declaration names it; empty when it names none
+    size_t StyleSelectors = 0;       // the selectors of its <style> elements' rules
     std::vector<SvgHref> Hrefs;
 };
 
