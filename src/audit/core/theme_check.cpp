@@ -335,7 +335,7 @@ int RunThemeCheck(const std::vector<std::string>& folders, const CheckOptions& o
         return ThemeCheckFailureStatus;
     }
     for (const std::string& folder : empty)
-        fprintf(err, "glimmerbox: no PNG files below %s\n", EscapeBytes(folder).c_str());
+        fprintf(err, "glimmerbox: no PNG or SVG files below %s\n", EscapeBytes(folder).c_str());
     fprintf(err, "glimmerbox: %s\n", SummaryText(pngCount, svgCount, findings, ignoredCount, baselineCount).c_str());
     return findings.empty() ? 0 : 1;
 }
