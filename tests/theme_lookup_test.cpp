@@ -106,8 +106,9 @@ TEST(ThemeLookupRules, NamesLookupCannotTake)
         {"org.gnome.Foo+bar@2x_1.png", ""},
         {"a,b;c(d)~e!f#g=h[i]$'&.png", ""},
         {"My Icon (copy).png", "\" \" is not printable ASCII, so gtk-update-icon-cache writes no cache for the whole theme"},
-        {"caf\xc3\xa9 \x7f.png", "\"\xc3\xa9\", \" \" and \"\x7f\" are not printable ASCII, so gtk-update-icon-cache "
-                                "writes no cache for the whole theme"},
+        // the reason is one line, a control character in it as its control picture (U+2421)
+        {"caf\xc3\xa9 \x7f.png", "\"\xc3\xa9\", \" \" and \"\xe2\x90\xa1\" are not printable ASCII, so "
+                                "gtk-update-icon-cache writes no cache for the whole theme"},
         {"latin\xe9.PNG", "\"\xe9\" is not printable ASCII, so gtk-update-icon-cache writes no cache for the whole "
                           "theme; upper-case extension .PNG, which lookup never asks for"},
     };
