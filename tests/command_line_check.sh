@@ -54,5 +54,12 @@ check "FOLDER a file"     2 '^$' "^glimmerbox: cannot read folder $program: Not 
 check "two FOLDERs"       2 '^$' '^glimmerbox: the window shows one FOLDER; --check takes more$' -- "$program" / /
 check "readable FOLDER"   1 '^$' '^glimmerbox: cannot open display: DISPLAY is not set' -- "$program" /
 
+# librsvg is loaded at the first SVG drawing, not with the program: with libxml2 and ICU it
+# took 2.7 MiB of every start's memory
+if readelf -d "$program" | grep -q 'NEEDED.*librsvg'; then
+    echo "FAIL: the program links librsvg, which every start then loads"
+    failures=$((failures + 1))
+fi
+
 [ "$failures" -eq 0 ] || exit 1
 echo "command line check passed"

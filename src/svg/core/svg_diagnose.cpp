@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dlfcn.h>
 #include <librsvg/rsvg.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -179,18 +180,58 @@ std::string OneLine(const char* message)
     return line.empty() ? "no reason given" : line;
 }
 
+// librsvg, loaded at the first drawing rather than with the program: the window draws none,
+// and the library with libxml2 and ICU beneath it took 2.7 MiB of every start's memory and
+// a few milliseconds to map and relocate. Never unloaded.
+struct Renderer {
+    decltype(&rsvg_handle_new_from_data) NewFromData = nullptr;
+    decltype(&rsvg_handle_get_intrinsic_size_in_pixels) SizeInPixels = nullptr;
+    decltype(&rsvg_handle_get_intrinsic_dimensions) Dimensions = nullptr;
+    std::string Failure;   // why it cannot be used; empty when it can
+};
+
+constexpr char RendererLibrary[] = "librsvg-2.so.2";
+
+template <typename Function>
+bool Resolve(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+Renderer LoadRenderer()
+{
+    Renderer renderer;
+    void* library = dlopen(RendererLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* why = dlerror();
+        renderer.Failure = std::string("cannot load ") + RendererLibrary + ": " + (why ? why : "no reason given");
+    } else if (!Resolve(library, "rsvg_handle_new_from_data", renderer.NewFromData) ||
+               !Resolve(library, "rsvg_handle_get_intrinsic_size_in_pixels", renderer.SizeInPixels) ||
+               !Resolve(library, "rsvg_handle_get_intrinsic_dimensions", renderer.Dimensions)) {
+        renderer.Failure = std::string(RendererLibrary) + " is older than 2.52";
+    }
+    return renderer;
+}
+
+// loaded once, by whichever thread asks first
+const Renderer& TheRenderer()
+{
+    static const Renderer renderer = LoadRenderer();
+    return renderer;
+}
+
 // The size the drawing asks for: width and height in absolute units, else the viewBox.
-void ReadIntrinsicSize(RsvgHandle* handle, SvgDiagnosis& diagnosis)
+void ReadIntrinsicSize(const Renderer& renderer, RsvgHandle* handle, SvgDiagnosis& diagnosis)
 {
     double width = 0, height = 0;
-    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height)) {
+    if (renderer.SizeInPixels(handle, &width, &height)) {
         diagnosis.Sized = true;
     } else {
         gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
         RsvgLength ownWidth, ownHeight;
         RsvgRectangle viewBox;
-        rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &ownWidth, &hasHeight, &ownHeight, &hasViewBox,
-                                             &viewBox);
+        renderer.Dimensions(handle, &hasWidth, &ownWidth, &hasHeight, &ownHeight, &hasViewBox, &viewBox);
         diagnosis.Sized = hasViewBox;
         width = viewBox.width;
         height = viewBox.height;
@@ -203,11 +244,16 @@ void ReadIntrinsicSize(RsvgHandle* handle, SvgDiagnosis& diagnosis)
 
 void Load(const unsigned char* data, size_t size, size_t cost, SvgDiagnosis& diagnosis)
 {
+    const Renderer& renderer = TheRenderer();
+    if (!renderer.Failure.empty()) {
+        Refuse(diagnosis, SvgVerdict::Damaged, renderer.Failure);
+        return;
+    }
     BudgetShare share(SvgLoadBudget(), cost);
     BudgetShare slot(SvgLoadSlots(), 1);
     GError* error = nullptr;
     // from memory, with no file to resolve links from: nothing the drawing names is opened
-    RsvgHandle* handle = rsvg_handle_new_from_data(data, size, &error);
+    RsvgHandle* handle = renderer.NewFromData(data, size, &error);
     if (!handle) {
         Refuse(diagnosis, SvgVerdict::Damaged, OneLine(error ? error->message : nullptr));
         if (error)
@@ -215,7 +261,7 @@ void Load(const unsigned char* data, size_t size, size_t cost, SvgDiagnosis& dia
         return;
     }
     diagnosis.Verdict = SvgVerdict::Drawing;
-    ReadIntrinsicSize(handle, diagnosis);
+    ReadIntrinsicSize(renderer, handle, diagnosis);
     g_object_unref(handle);
     // each thread's heap keeps what it freed: without this, the threads together would hold
     // the largest load each has done, not the budget
