@@ -312,9 +312,9 @@ TEST(AuditPlaces, AFolderGivenAgainOrInsideAnotherIsWalkedOnce)
         EXPECT_EQ(run.Out, once.Out);
         std::string expectedErr = once.Err;
         if (!c.noPng.empty())
-            expectedErr = "glimmerbox: no PNG files below " + c.noPng + "\n" + once.Err;
+            expectedErr = "glimmerbox: no PNG or SVG files below " + c.noPng + "\n" + once.Err;
         if (!c.noPng.empty() && c.folders.size() == 3)   // named twice, told twice, as before
-            expectedErr = "glimmerbox: no PNG files below " + c.noPng + "\n" + expectedErr;
+            expectedErr = "glimmerbox: no PNG or SVG files below " + c.noPng + "\n" + expectedErr;
         EXPECT_EQ(run.Err, expectedErr);
     }
 }

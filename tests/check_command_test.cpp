@@ -123,7 +123,7 @@ TEST(CheckCommand, ExitStatusesAndMessages)
         {"folders inside one another", {"--check", "clean/32x32", "clean"}, 0,
          "glimmerbox: 1 PNG file, 0 problems\n", false},
         {"no PNG file", {"--check", "no-png", "clean"}, 0,
-         "glimmerbox: no PNG files below no-png\nglimmerbox: 1 PNG file, 0 problems\n", false},
+         "glimmerbox: no PNG or SVG files below no-png\nglimmerbox: 1 PNG file, 0 problems\n", false},
         {"SVG files only", {"--check", "svg-only", "clean"}, 0,
          "glimmerbox: 1 PNG file, 1 SVG file, 0 problems\n", false},
         {"missing folder", {"--check", "clean", "missing"}, 2,

@@ -36,6 +36,8 @@ check "--version first"   0 "^Glimmerbox v${version//./\\.}$" '^$' -- "$program"
 # GTK's standard options are listed with the program's own
 check "--help"            0 $'^Usage:\n  glimmerbox .*--display=DISPLAY.*--g-fatal-warnings.*--version' '^$' -- "$program" --help
 check "-h"                0 $'^Usage:\n  glimmerbox .*--version' '^$' -- "$program" -h
+# its first line after the usage says what the program is, the audit included
+check "--help summary"    0 $'^Usage:\n  glimmerbox [^\n]*\n\nShows the PNG icon files an icon theme holds, and audits icon themes \\(--check\\)\\.\n' '^$' -- "$program" --help
 # GLib's message, then its usual pointer to --help
 to_help=$'\nRun \'glimmerbox --help\' to see a full list of available command line options\\.$'
 check "unknown option"    1 '^$' "^glimmerbox: Unknown option --no-such-option$to_help" -- "$program" --no-such-option

@@ -119,7 +119,8 @@ GOptionContext* NewOptionContext(CommandLine& options, OptionValues& values)
         {nullptr, 0, 0, G_OPTION_ARG_NONE, nullptr, nullptr, nullptr},
     };
     GOptionContext* context = g_option_context_new(nullptr);
-    g_option_context_set_summary(context, "Lists the PNG icon files an icon theme holds.");
+    g_option_context_set_summary(context, "Shows the PNG icon files an icon theme holds, and audits icon "
+                                          "themes (--check).");
     g_option_context_set_description(context, CommandsDescription);
     g_option_context_set_main_group(context, gtk_get_option_group(FALSE));
     g_option_context_add_main_entries(context, entries, nullptr);

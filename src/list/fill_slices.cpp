@@ -8,8 +8,10 @@
 
 namespace {
 
-// A worker that finishes rows or a phase does not wake the GUI thread's loop; this timer
-// does, so that a wait for them is never longer.
+// The worker that reads changed files again wakes the GUI thread's loop as its rows come
+// (fill_settle.cpp); the preparer wakes it only for the store that no view shows yet, and the
+// text measuring threads not at all. While a slice waits for them this timer wakes the loop,
+// so that no wait is longer.
 constexpr guint WakeMilliseconds = 5;
 
 TickSlices Counted;

@@ -34,7 +34,8 @@ GtkListStore* NewIconStore();
 // Appends one row per entry, in entry order. The files are read on all cores while the
 // rows are being added; each row learns whether its file gives a picture and its size.
 // With linkStep, a symbolic link gets LinkTextColour and its target. pictures, when
-// given, receives what the reading learnt of each entry, for the theme audit.
+// given, receives what the reading learnt of each entry. The window fills its list through
+// fill.h; only the tests and the fill benchmark call this.
 void AppendIconRows(GtkListStore* store, const IconEntries& entries, bool linkStep,
                     std::vector<ListedPicture>* pictures = nullptr);
 // The text of one string column of a row; "" where it is null.

@@ -31,6 +31,10 @@ struct KnownSizeTextCellClass {
     GtkCellRendererTextClass ParentClass;
 };
 
+// the names G_DEFINE_TYPE registers the type under
+typedef KnownSizeTextCell GlimmerKnownSizeTextCell;
+typedef KnownSizeTextCellClass GlimmerKnownSizeTextCellClass;
+
 struct CellColumns {
     int Text;
     int Colour;
@@ -169,9 +173,10 @@ void FreeColumns(gpointer columns)
     delete static_cast<CellColumns*>(columns);
 }
 
-void InitInstance(GTypeInstance* instance, gpointer)
+G_DEFINE_TYPE(GlimmerKnownSizeTextCell, known_size_text_cell, GTK_TYPE_CELL_RENDERER_TEXT)
+
+void known_size_text_cell_init(KnownSizeTextCell* cell)
 {
-    auto* cell = reinterpret_cast<KnownSizeTextCell*>(instance);
     cell->Sized = false;
     new (&cell->SizedText) std::string();
     new (&cell->ColourText) std::string();
@@ -187,7 +192,7 @@ void Finalize(GObject* object)
     G_OBJECT_CLASS(StockTextCellClass())->finalize(object);
 }
 
-void ClassInit(gpointer klass, gpointer)
+void known_size_text_cell_class_init(KnownSizeTextCellClass* klass)
 {
     GObjectClass* objectClass = G_OBJECT_CLASS(klass);
     objectClass->set_property = SetProperty;
@@ -197,22 +202,6 @@ void ClassInit(gpointer klass, gpointer)
     GTK_CELL_RENDERER_CLASS(klass)->get_size = GetSize;
 }
 
-GType KnownSizeTextCellType()
-{
-    static GType type = 0;
-    if (type == 0) {
-        GTypeInfo info;
-        memset(&info, 0, sizeof info);
-        info.class_size = sizeof(KnownSizeTextCellClass);
-        info.class_init = ClassInit;
-        info.instance_size = sizeof(KnownSizeTextCell);
-        info.instance_init = InitInstance;
-        type = g_type_register_static(GTK_TYPE_CELL_RENDERER_TEXT, "GlimmerKnownSizeTextCell", &info,
-                                      GTypeFlags(0));
-    }
-    return type;
-}
-
 // GTK freezes and thaws the notifications of every cell around filling it for each row, and
 // GLib makes a notify queue at each freeze and frees it at each thaw. Frozen for its whole
 // life, the cell keeps one queue and GTK's freeze and thaw only count; nothing listens to the
@@ -220,7 +209,7 @@ GType KnownSizeTextCellType()
 // when they need them). The queue goes with the cell's data when it is finalized.
 GtkCellRenderer* NewKnownSizeTextCell()
 {
-    GtkCellRenderer* cell = GTK_CELL_RENDERER(g_object_new(KnownSizeTextCellType(), nullptr));
+    GtkCellRenderer* cell = GTK_CELL_RENDERER(g_object_new(known_size_text_cell_get_type(), nullptr));
     g_object_freeze_notify(G_OBJECT(cell));
     return cell;
 }

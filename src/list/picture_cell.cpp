@@ -17,14 +17,16 @@ struct PictureCellClass {
     GtkCellRendererPixbufClass ParentClass;
 };
 
+// the names G_DEFINE_TYPE registers the type under
+typedef PictureCell GlimmerPictureCell;
+typedef PictureCellClass GlimmerPictureCellClass;
+
 // GTK asks every cell of every row by name whether it is visible. Found on the cell's own
 // class, the name is looked up once, not once for each class up to GtkCellRenderer.
 enum { PropertyRow = 1, PropertyVisible };
 
-GType PictureCellType();
-#define PICTURE_CELL(object) (G_TYPE_CHECK_INSTANCE_CAST((object), PictureCellType(), PictureCell))
-
-gpointer ParentClass = nullptr;
+G_DEFINE_TYPE(GlimmerPictureCell, picture_cell, GTK_TYPE_CELL_RENDERER_PIXBUF)
+#define PICTURE_CELL(object) (G_TYPE_CHECK_INSTANCE_CAST((object), picture_cell_get_type(), PictureCell))
 
 void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* param)
 {
@@ -126,7 +128,7 @@ void Render(GtkCellRenderer* cell, GdkDrawable* window, GtkWidget* widget, GdkRe
     }
     if (StockDrawingNeeded(cell, widget, flags)) {
         g_object_set(cell, "pixbuf", picture, nullptr);
-        GTK_CELL_RENDERER_CLASS(ParentClass)->render(cell, window, widget, background, area, expose, flags);
+        GTK_CELL_RENDERER_CLASS(picture_cell_parent_class)->render(cell, window, widget, background, area, expose, flags);
         g_object_set(cell, "pixbuf", nullptr, nullptr);
     } else {
         DrawExposedPart(GDK_WINDOW(window), picture, at, part);
@@ -134,9 +136,8 @@ void Render(GtkCellRenderer* cell, GdkDrawable* window, GtkWidget* widget, GdkRe
     g_object_unref(picture);
 }
 
-void InitClass(gpointer classPointer, gpointer)
+void picture_cell_class_init(PictureCellClass* classPointer)
 {
-    ParentClass = g_type_class_peek_parent(classPointer);
     GObjectClass* objectClass = G_OBJECT_CLASS(classPointer);
     objectClass->set_property = SetProperty;
     objectClass->get_property = GetProperty;
@@ -149,24 +150,9 @@ void InitClass(gpointer classPointer, gpointer)
     g_object_class_override_property(objectClass, PropertyVisible, "visible");
 }
 
-void InitInstance(GTypeInstance* instance, gpointer)
+void picture_cell_init(PictureCell* cell)
 {
-    reinterpret_cast<PictureCell*>(instance)->Row = -1;
-}
-
-GType PictureCellType()
-{
-    static GType type = 0;
-    if (!type) {
-        GTypeInfo info = {};
-        info.class_size = sizeof(PictureCellClass);
-        info.class_init = InitClass;
-        info.instance_size = sizeof(PictureCell);
-        info.instance_init = InitInstance;
-        type = g_type_register_static(GTK_TYPE_CELL_RENDERER_PIXBUF, "GlimmerPictureCell", &info,
-                                      GTypeFlags(0));
-    }
-    return type;
+    cell->Row = -1;
 }
 
 // As the attribute "row" would set it, without GObject's property lookup and notification
@@ -185,7 +171,7 @@ void SetPictureCellFromRow(GtkTreeViewColumn*, GtkCellRenderer* cell, GtkTreeMod
 
 void PackPictureCell(GtkTreeViewColumn* column)
 {
-    GtkCellRenderer* cell = GTK_CELL_RENDERER(g_object_new(PictureCellType(), nullptr));
+    GtkCellRenderer* cell = GTK_CELL_RENDERER(g_object_new(picture_cell_get_type(), nullptr));
     // frozen for its whole life, as the text cells are (known_size_text_cell.cpp): GTK's freeze
     // and thaw around filling it for each row then only count
     g_object_freeze_notify(G_OBJECT(cell));

@@ -345,7 +345,7 @@ int RunThemeCheck(const std::vector<std::string>& folders, const CheckOptions& o
         fprintf(err, "glimmerbox: cannot write the step summary %s: %s\n", EscapeBytes(summary).c_str(),
                 strerror(errno));
     for (const std::string& folder : empty)
-        fprintf(err, "glimmerbox: no PNG files below %s\n", EscapeBytes(folder).c_str());
+        fprintf(err, "glimmerbox: no PNG or SVG files below %s\n", EscapeBytes(folder).c_str());
     fprintf(err, "glimmerbox: %s\n", SummaryText(pngCount, svgCount, findings, ignoredCount, baselineCount).c_str());
     // for the tests and the benchmarks, which see the program's own peak but not its workers'
     if (getenv("GLIMMERBOX_DRAW_FIGURES"))

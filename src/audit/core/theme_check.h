@@ -39,7 +39,7 @@ bool CheckThemeFolder(const std::string& folder, unsigned threadCount, CheckedFo
 // inside one walked whole before, is not walked again. Returns the exit status:
 // 0 nothing found, 1 something found, 2 no folder given, a folder that cannot be read
 // (then nothing is checked) or output that cannot be written; the reason for 2 goes to
-// err as one line. After the lines, err gets "no PNG files below FOLDER" for each folder
+// err as one line. After the lines, err gets "no PNG or SVG files below FOLDER" for each folder
 // with neither PNG nor SVG files and one summary line.
 int RunThemeCheck(const std::vector<std::string>& folders, FILE* out, FILE* err);
 // How the command reports, beside the folders.

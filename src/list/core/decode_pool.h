@@ -40,12 +40,13 @@ struct PixelKeeping {
 // caller's scope, and frees every picture still held by a slot.
 class DecodeRun {
 public:
-    // threadCount 0 means DefaultDecodeThreads(). entries must outlive the run. When no
-    // thread can be started, the constructor reads everything itself. beforeEach, when
-    // given, is called with each entry's index on the thread that reads it, just before
-    // the reading; it must outlive the run. stamps, when given, is sized to the entries
-    // and receives each entry's stamp, taken just before the entry is read; it must outlive
-    // the run, and a slot holds its stamp once the slot is ready.
+    // threadCount 0 means as many as ThreadsForChunks gives: one for each chunk of entries, at
+    // most one for each usable core. entries must outlive the run. When no thread can be
+    // started, the constructor reads everything itself. beforeEach, when given, is called with
+    // each entry's index on the thread that reads it, just before the reading; it must outlive
+    // the run. stamps, when given, is sized to the entries and receives each entry's stamp,
+    // taken just before the entry is read; it must outlive the run, and a slot holds its stamp
+    // once the slot is ready.
     DecodeRun(const IconEntries& entries, bool linkStep, unsigned threadCount,
               PixelKeeping keeping = PixelKeeping(),
               const std::function<void(size_t)>* beforeEach = nullptr,
