@@ -77,7 +77,8 @@ void AddUnwalkedRuns(const std::vector<ThemeNames>& names, const std::vector<std
         }
 }
 
-// A file of a listed folder with the name it stands for, and the run of names it falls in.
+// A file of a listed folder with the name it stands for, and the run of names it falls in
+// (a folder's files are kept by run of names).
 struct NamedFile {
     std::string_view Name;
     NameHolder Holder;
@@ -127,6 +128,8 @@ std::vector<NameShard> ShardNames(const std::vector<FolderFiles>& runs, std::vec
         const std::vector<std::string_view>& split = splitters[runs[r].Theme];
         for (NamedFile& file : named[r])
             file.Shard = static_cast<size_t>(std::upper_bound(split.begin(), split.end(), file.Name) - split.begin());
+        std::stable_sort(named[r].begin(), named[r].end(),
+                         [](const NamedFile& a, const NamedFile& b) { return a.Shard < b.Shard; });
     });
     std::vector<NameShard> shards;
     for (size_t t = 0; t < themeCount; ++t)
@@ -144,10 +147,11 @@ ThemeCoverage CoverShard(const ThemeNames& names, const CoverageFrame& frame, co
                          const std::vector<std::vector<NamedFile>>& named)
 {
     std::vector<const NamedFile*> files;
+    auto byShard = [](const NamedFile& file, size_t k) { return file.Shard < k; };
     for (size_t r : runsOfTheme)
-        for (const NamedFile& file : named[r])
-            if (file.Shard == shard.Shard)
-                files.push_back(&file);
+        for (auto file = std::lower_bound(named[r].begin(), named[r].end(), shard.Shard, byShard);
+             file != named[r].end() && file->Shard == shard.Shard; ++file)
+            files.push_back(&*file);
     std::sort(files.begin(), files.end(), [](const NamedFile* a, const NamedFile* b) { return a->Name < b->Name; });
     ThemeCoverage coverage = frame.Empty;
     ShownCache cache;
