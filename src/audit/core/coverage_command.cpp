@@ -90,7 +90,7 @@ struct NameShard {
     size_t Theme, Shard;
 };
 
-// Names a run of names holds about this many files, so that the largest theme is spread over
+// A run of names holds about this many files, so that the largest theme is spread over
 // all cores and the smallest stays whole.
 constexpr size_t FilesPerShard = 2048;
 constexpr size_t MaxShards = 256;
@@ -103,22 +103,21 @@ std::vector<NameShard> ShardNames(const std::vector<FolderFiles>& runs, std::vec
     std::vector<size_t> fileCount(themeCount, 0);
     for (size_t r = 0; r < runs.size(); ++r)
         fileCount[runs[r].Theme] += named[r].size();
-    std::vector<std::vector<std::string_view>> splitters(themeCount);
-    std::vector<size_t> step(themeCount), seen(themeCount, 0);
-    std::vector<size_t> shardCount(themeCount);
+    std::vector<size_t> step(themeCount), shardCount(themeCount);
     for (size_t t = 0; t < themeCount; ++t) {
         shardCount[t] = std::min(MaxShards, std::max<size_t>(1, fileCount[t] / FilesPerShard));
         step[t] = std::max<size_t>(1, fileCount[t] / (shardCount[t] * 8));
     }
-    std::vector<std::vector<std::string_view>> samples(themeCount);
-    for (size_t r = 0; r < runs.size(); ++r) {
+    // about eight names of each run of names, from every folder
+    std::vector<std::vector<std::string_view>> runSamples(runs.size());
+    RunOnWorkers(runs.size(), 0, [&](size_t r) {
         size_t t = runs[r].Theme;
-        if (shardCount[t] == 1)
-            continue;
-        for (const NamedFile& file : named[r])
-            if (seen[t]++ % step[t] == 0)
-                samples[t].push_back(file.Name);
-    }
+        for (size_t i = 0; shardCount[t] > 1 && i < named[r].size(); i += step[t])
+            runSamples[r].push_back(named[r][i].Name);
+    });
+    std::vector<std::vector<std::string_view>> samples(themeCount), splitters(themeCount);
+    for (size_t r = 0; r < runs.size(); ++r)
+        samples[runs[r].Theme].insert(samples[runs[r].Theme].end(), runSamples[r].begin(), runSamples[r].end());
     for (size_t t = 0; t < themeCount; ++t) {
         std::sort(samples[t].begin(), samples[t].end());
         for (size_t k = 1; k < shardCount[t]; ++k)
