@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -77,13 +78,19 @@ void AddUnwalkedRuns(const std::vector<ThemeNames>& names, const std::vector<std
         }
 }
 
-// A file of a listed folder with the name it stands for, and the run of names it falls in
-// (a folder's files are kept by run of names).
+// A file of a listed folder with the name it stands for (the start of its file name), and the
+// run of names it falls in (a folder's files are kept by run of names); small, since the
+// largest themes hold hundreds of thousands of files.
 struct NamedFile {
-    std::string_view Name;
     NameHolder Holder;
-    size_t Shard = 0;
+    uint32_t NameLength = 0;
+    uint32_t Shard = 0;
 };
+
+std::string_view NameOf(const NamedFile& file)
+{
+    return file.Holder.FileName.substr(0, file.NameLength);
+}
 
 // A run of a theme's names, bytewise between two of its splitters.
 struct NameShard {
@@ -113,7 +120,7 @@ std::vector<NameShard> ShardNames(const std::vector<FolderFiles>& runs, std::vec
     RunOnWorkers(runs.size(), 0, [&](size_t r) {
         size_t t = runs[r].Theme;
         for (size_t i = 0; shardCount[t] > 1 && i < named[r].size(); i += step[t])
-            runSamples[r].push_back(named[r][i].Name);
+            runSamples[r].push_back(NameOf(named[r][i]));
     });
     std::vector<std::vector<std::string_view>> samples(themeCount), splitters(themeCount);
     for (size_t r = 0; r < runs.size(); ++r)
@@ -126,7 +133,7 @@ std::vector<NameShard> ShardNames(const std::vector<FolderFiles>& runs, std::vec
     RunOnWorkers(runs.size(), 0, [&](size_t r) {
         const std::vector<std::string_view>& split = splitters[runs[r].Theme];
         for (NamedFile& file : named[r])
-            file.Shard = static_cast<size_t>(std::upper_bound(split.begin(), split.end(), file.Name) - split.begin());
+            file.Shard = static_cast<uint32_t>(std::upper_bound(split.begin(), split.end(), NameOf(file)) - split.begin());
         std::stable_sort(named[r].begin(), named[r].end(),
                          [](const NamedFile& a, const NamedFile& b) { return a.Shard < b.Shard; });
     });
@@ -151,17 +158,17 @@ ThemeCoverage CoverShard(const ThemeNames& names, const CoverageFrame& frame, co
         for (auto file = std::lower_bound(named[r].begin(), named[r].end(), shard.Shard, byShard);
              file != named[r].end() && file->Shard == shard.Shard; ++file)
             files.push_back(&*file);
-    std::sort(files.begin(), files.end(), [](const NamedFile* a, const NamedFile* b) { return a->Name < b->Name; });
+    std::sort(files.begin(), files.end(), [](const NamedFile* a, const NamedFile* b) { return NameOf(*a) < NameOf(*b); });
     ThemeCoverage coverage = frame.Empty;
     ShownCache cache;
     std::vector<NameHolder> holders;
     for (size_t i = 0; i < files.size();) {
         size_t end = i;
         holders.clear();
-        for (; end < files.size() && files[end]->Name == files[i]->Name; ++end)
+        for (; end < files.size() && NameOf(*files[end]) == NameOf(*files[i]); ++end)
             holders.push_back(files[end]->Holder);
         SortHolders(holders);
-        AddCoveredName(names, frame, files[i]->Name, holders, cache, coverage);
+        AddCoveredName(names, frame, NameOf(*files[i]), holders, cache, coverage);
         i = end;
     }
     return coverage;
@@ -190,8 +197,11 @@ std::vector<ThemeCoverage> CoverThemes(const ThemeLayout& layout, const IconEntr
         const FolderFiles& run = runs[r];
         auto offer = [&](const std::string& fileName) {
             NamedFile file;
-            if (NameOfFile(run.Folder, fileName, file.Name, file.Holder))
-                named[r].push_back(file);
+            std::string_view name;
+            if (!NameOfFile(run.Folder, fileName, name, file.Holder))
+                return;
+            file.NameLength = static_cast<uint32_t>(name.size());
+            named[r].push_back(file);
         };
         for (size_t i = run.Begin; i < run.End; ++i)
             offer(files[i].FileName);
