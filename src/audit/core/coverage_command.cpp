@@ -175,7 +175,7 @@ ThemeCoverage CoverShard(const ThemeNames& names, const CoverageFrame& frame, co
 }
 
 // The coverage of every covered theme from the files of its listed folders, on all cores:
-// the files named by run of files, each theme's names in runs of names.
+// each listed folder's files named on a worker, each theme's names in runs of names.
 std::vector<ThemeCoverage> CoverThemes(const ThemeLayout& layout, const IconEntries& files, FolderListings& listings)
 {
     size_t themeCount = layout.Themes.size();
