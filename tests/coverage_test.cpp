@@ -142,6 +142,85 @@ TEST(Coverage, TextAndJsonNameWhatEachToolkitScales)
         << lines;
 }
 
+std::vector<std::tuple<std::vector<Toolkit>, std::string, std::string>> FieldsOf(const std::vector<ShownInstead>& shown)
+{
+    std::vector<std::tuple<std::vector<Toolkit>, std::string, std::string>> fields;
+    for (const ShownInstead& group : shown)
+        fields.emplace_back(group.Toolkits, group.File, group.FromLabel);
+    return fields;
+}
+
+// A theme of thousands of names, more than one run of names holds, each at a mix of sizes and
+// formats: the command's table, made a run of names at a time with the toolkits' answers
+// shared among names of the same folders, is the table of the names taken one by one.
+TEST(Coverage, ALargeThemeInRunsOfNamesIsTheTableOfEachName)
+{
+    TempTree tree;
+    tree.File("theme/index.theme",
+              "[Icon Theme]\nName=theme\nDirectories=16/a,22/a,32/a,scalable/a,24/b\n"
+              "[16/a]\nSize=16\nType=Fixed\nContext=A\n"
+              "[22/a]\nSize=22\nContext=A\n"
+              "[32/a]\nSize=32\nType=Fixed\nContext=A\n"
+              "[scalable/a]\nSize=48\nType=Scalable\nMinSize=8\nMaxSize=512\nContext=A\n"
+              "[24/b]\nSize=24\nType=Fixed\nContext=B\n");
+    const char* formats[] = {".png", ".svg", ".xpm"};
+    for (int i = 0; i < 5000; ++i) {
+        std::string name = "n" + std::to_string(i * 7919 % 5003);
+        if (i % 2 == 0)
+            tree.File("theme/16/a/" + name + formats[i % 3]);
+        if (i % 3 != 0)
+            tree.File("theme/22/a/" + name + formats[(i / 3) % 3]);
+        if (i % 5 < 2)
+            tree.File("theme/32/a/" + name + ".png");
+        if (i % 11 == 0)
+            tree.File("theme/scalable/a/" + name + ".svg");
+        if (i % 13 == 0)
+            tree.File("theme/16/a/" + name + ".symbolic.png");
+        if (i % 4 == 0)
+            tree.File("theme/24/b/" + name + ".png");
+    }
+    std::vector<ThemeCoverage> themes;
+    ASSERT_TRUE(CoverThemeFolder(tree / "theme", themes));
+    ASSERT_EQ(themes.size(), 1u);
+    ThemeNames names;
+    ASSERT_TRUE(ReadThemeNamesIndex(tree / "theme/", names));
+    ListThemeNames(names);
+    SortNameHolders(names);
+    ThemeCoverage whole = CoverageOf(names);
+    ASSERT_EQ(themes[0].Contexts.size(), whole.Contexts.size());
+    size_t places = 0;
+    for (size_t c = 0; c < whole.Contexts.size(); ++c) {
+        const ContextCoverage &made = themes[0].Contexts[c], &expected = whole.Contexts[c];
+        ASSERT_EQ(made.Columns.size(), expected.Columns.size());
+        for (size_t column = 0; column < made.Columns.size(); ++column)
+            EXPECT_EQ(made.Columns[column].NameCount, expected.Columns[column].NameCount);
+        ASSERT_EQ(made.Partial.size(), expected.Partial.size());
+        for (size_t p = 0; p < made.Partial.size(); ++p) {
+            const PartialName& partial = made.Partial[p];
+            ASSERT_EQ(partial.Name, expected.Partial[p].Name);
+            ASSERT_EQ(partial.Missing.size(), expected.Partial[p].Missing.size()) << partial.Name;
+            const std::vector<NameHolder>& holders = names.Holders.at(partial.Name);
+            for (const MissingPlace& place : partial.Missing) {
+                const ListedFolder& first = made.Columns[place.Column].First;
+                EXPECT_EQ(FieldsOf(place.Shown), FieldsOf(ShownAt(names, holders, first.Size, first.Scale))) << partial.Name;
+                ++places;
+            }
+        }
+    }
+    EXPECT_GT(themes[0].Contexts[0].Partial.size(), 1000u);
+    EXPECT_GT(places, 2000u);
+    // the text and JSON, written in pieces, are those of the table taken whole
+    FILE *text = tmpfile(), *wholeText = tmpfile(), *json = tmpfile(), *wholeJson = tmpfile();
+    std::vector<ThemeCoverage> wholeThemes{whole};
+    ASSERT_TRUE(WriteCoverageText(themes, text) && WriteCoverageText(wholeThemes, wholeText));
+    ASSERT_TRUE(WriteCoverageJson(themes, json) && WriteCoverageJson(wholeThemes, wholeJson));
+    std::string lines = ReadBack(json);
+    EXPECT_EQ(ReadBack(text), ReadBack(wholeText));
+    EXPECT_EQ(lines, ReadBack(wholeJson));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2);
+    EXPECT_EQ(lines.find("},]"), std::string::npos);
+}
+
 std::string RealPath(const std::string& path)
 {
     char* real = path.empty() ? nullptr : realpath(path.c_str(), nullptr);

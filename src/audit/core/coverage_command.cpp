@@ -10,7 +10,9 @@
 #include "scan/core/paths.h"
 #include "scan/core/work_pool.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -76,34 +78,161 @@ void AddUnwalkedRuns(const std::vector<ThemeNames>& names, const std::vector<std
         }
 }
 
-// The names of every covered theme from the files of its listed folders, each theme on a
-// worker of its own.
-std::vector<ThemeNames> NamesOfThemes(const ThemeLayout& layout, const IconEntries& files, FolderListings& listings)
+// A file of a listed folder with the name it stands for (the start of its file name), and the
+// run of names it falls in (a folder's files are kept by run of names); small, since the
+// largest themes hold hundreds of thousands of files.
+struct NamedFile {
+    NameHolder Holder;
+    uint32_t NameLength = 0;
+    uint32_t Shard = 0;
+};
+
+std::string_view NameOf(const NamedFile& file)
 {
-    std::vector<ThemeNames> names(layout.Themes.size());
-    std::vector<std::vector<bool>> walked(layout.Themes.size());
-    for (size_t t = 0; t < layout.Themes.size(); ++t) {
-        if (!Covers(layout.Themes[t]))
-            continue;
-        ReadThemeNamesIndex(layout.Themes[t].Folder, names[t]);
-        walked[t].assign(names[t].Rules.Folders.size(), false);
+    return file.Holder.FileName.substr(0, file.NameLength);
+}
+
+// A run of a theme's names, bytewise between two of its splitters.
+struct NameShard {
+    size_t Theme, Shard;
+};
+
+// A run of names holds about this many files, so that the largest theme is spread over
+// all cores and the smallest stays whole.
+constexpr size_t FilesPerShard = 2048;
+constexpr size_t MaxShards = 256;
+
+// Splits each theme's names into runs of about FilesPerShard files at names taken evenly from
+// its files: each file gets the run of its name, each run its place in the list of shards.
+std::vector<NameShard> ShardNames(const std::vector<FolderFiles>& runs, std::vector<std::vector<NamedFile>>& named,
+                                  size_t themeCount)
+{
+    std::vector<size_t> fileCount(themeCount, 0);
+    for (size_t r = 0; r < runs.size(); ++r)
+        fileCount[runs[r].Theme] += named[r].size();
+    std::vector<size_t> step(themeCount), shardCount(themeCount);
+    for (size_t t = 0; t < themeCount; ++t) {
+        shardCount[t] = std::min(MaxShards, std::max<size_t>(1, fileCount[t] / FilesPerShard));
+        step[t] = std::max<size_t>(1, fileCount[t] / (shardCount[t] * 8));
     }
+    // about eight names of each run of names, from every folder
+    std::vector<std::vector<std::string_view>> runSamples(runs.size());
+    RunOnWorkers(runs.size(), 0, [&](size_t r) {
+        size_t t = runs[r].Theme;
+        for (size_t i = 0; shardCount[t] > 1 && i < named[r].size(); i += step[t])
+            runSamples[r].push_back(NameOf(named[r][i]));
+    });
+    std::vector<std::vector<std::string_view>> samples(themeCount), splitters(themeCount);
+    for (size_t r = 0; r < runs.size(); ++r)
+        samples[runs[r].Theme].insert(samples[runs[r].Theme].end(), runSamples[r].begin(), runSamples[r].end());
+    for (size_t t = 0; t < themeCount; ++t) {
+        std::sort(samples[t].begin(), samples[t].end());
+        for (size_t k = 1; k < shardCount[t]; ++k)
+            splitters[t].push_back(samples[t][k * samples[t].size() / shardCount[t]]);
+    }
+    RunOnWorkers(runs.size(), 0, [&](size_t r) {
+        const std::vector<std::string_view>& split = splitters[runs[r].Theme];
+        for (NamedFile& file : named[r])
+            file.Shard = static_cast<uint32_t>(std::upper_bound(split.begin(), split.end(), NameOf(file)) - split.begin());
+        std::stable_sort(named[r].begin(), named[r].end(),
+                         [](const NamedFile& a, const NamedFile& b) { return a.Shard < b.Shard; });
+    });
+    std::vector<NameShard> shards;
+    for (size_t t = 0; t < themeCount; ++t)
+        for (size_t k = 0; k < splitters[t].size() + 1 && fileCount[t] > 0; ++k)
+            shards.push_back(NameShard{t, k});
+    // the largest themes first, so that no worker starts on one at the end
+    std::stable_sort(shards.begin(), shards.end(),
+                     [&](const NameShard& a, const NameShard& b) { return fileCount[a.Theme] > fileCount[b.Theme]; });
+    return shards;
+}
+
+// The coverage of one run of a theme's names, from its files among the theme's runs.
+ThemeCoverage CoverShard(const ThemeNames& names, const CoverageFrame& frame, const NameShard& shard,
+                         const std::vector<size_t>& runsOfTheme,
+                         const std::vector<std::vector<NamedFile>>& named)
+{
+    std::vector<const NamedFile*> files;
+    auto byShard = [](const NamedFile& file, size_t k) { return file.Shard < k; };
+    for (size_t r : runsOfTheme)
+        for (auto file = std::lower_bound(named[r].begin(), named[r].end(), shard.Shard, byShard);
+             file != named[r].end() && file->Shard == shard.Shard; ++file)
+            files.push_back(&*file);
+    std::sort(files.begin(), files.end(), [](const NamedFile* a, const NamedFile* b) { return NameOf(*a) < NameOf(*b); });
+    ThemeCoverage coverage = frame.Empty;
+    ShownCache cache;
+    std::vector<NameHolder> holders;
+    for (size_t i = 0; i < files.size();) {
+        size_t end = i;
+        holders.clear();
+        for (; end < files.size() && NameOf(*files[end]) == NameOf(*files[i]); ++end)
+            holders.push_back(files[end]->Holder);
+        SortHolders(holders);
+        AddCoveredName(names, frame, NameOf(*files[i]), holders, cache, coverage);
+        i = end;
+    }
+    return coverage;
+}
+
+// The coverage of every covered theme from the files of its listed folders, on all cores:
+// each listed folder's files named on a worker, each theme's names in runs of names.
+std::vector<ThemeCoverage> CoverThemes(const ThemeLayout& layout, const IconEntries& files, FolderListings& listings)
+{
+    size_t themeCount = layout.Themes.size();
+    std::vector<ThemeNames> names(themeCount);
+    std::vector<CoverageFrame> frames(themeCount);
+    RunOnWorkers(themeCount, 0, [&](size_t t) {
+        if (!Covers(layout.Themes[t]))
+            return;
+        ReadThemeNamesIndex(layout.Themes[t].Folder, names[t]);
+        frames[t] = CoverageFrameOf(names[t]);
+    });
+    std::vector<std::vector<bool>> walked(themeCount);
+    for (size_t t = 0; t < themeCount; ++t)
+        walked[t].assign(names[t].Rules.Folders.size(), false);
     std::vector<FolderFiles> runs = WalkedRuns(layout, files, names, walked);
     AddUnwalkedRuns(names, walked, listings, runs);
-    std::vector<std::vector<const FolderFiles*>> byTheme(names.size());
-    for (const FolderFiles& run : runs)
-        byTheme[run.Theme].push_back(&run);
-    RunOnWorkers(names.size(), 0, [&](size_t t) {
-        for (const FolderFiles* run : byTheme[t]) {
-            for (size_t i = run->Begin; i < run->End; ++i)
-                OfferNameFile(names[t], run->Folder, files[i].FileName);
-            if (run->Listing)
-                for (const IconEntry* file : run->Listing->Files)
-                    OfferNameFile(names[t], run->Folder, file->FileName);
-        }
-        SortNameHolders(names[t]);
+    std::vector<std::vector<NamedFile>> named(runs.size());
+    RunOnWorkers(runs.size(), 0, [&](size_t r) {
+        const FolderFiles& run = runs[r];
+        auto offer = [&](const std::string& fileName) {
+            NamedFile file;
+            std::string_view name;
+            if (!NameOfFile(run.Folder, fileName, name, file.Holder))
+                return;
+            file.NameLength = static_cast<uint32_t>(name.size());
+            named[r].push_back(file);
+        };
+        for (size_t i = run.Begin; i < run.End; ++i)
+            offer(files[i].FileName);
+        if (run.Listing)
+            for (const IconEntry* file : run.Listing->Files)
+                offer(file->FileName);
     });
-    return names;
+    std::vector<std::vector<size_t>> runsOfTheme(themeCount);
+    for (size_t r = 0; r < runs.size(); ++r)
+        runsOfTheme[runs[r].Theme].push_back(r);
+    std::vector<NameShard> shards = ShardNames(runs, named, themeCount);
+    std::vector<ThemeCoverage> parts(shards.size());
+    RunOnWorkers(shards.size(), 0, [&](size_t s) {
+        size_t t = shards[s].Theme;
+        parts[s] = CoverShard(names[t], frames[t], shards[s], runsOfTheme[t], named);
+    });
+    // each theme's runs joined in the order of their names
+    std::vector<std::vector<size_t>> partsOfTheme(themeCount);
+    for (size_t s = 0; s < shards.size(); ++s)
+        partsOfTheme[shards[s].Theme].push_back(s);
+    std::vector<ThemeCoverage> covered(themeCount);
+    RunOnWorkers(themeCount, 0, [&](size_t t) {
+        if (!Covers(layout.Themes[t]))
+            return;
+        std::vector<size_t>& own = partsOfTheme[t];
+        std::sort(own.begin(), own.end(), [&](size_t a, size_t b) { return shards[a].Shard < shards[b].Shard; });
+        covered[t] = own.empty() ? std::move(frames[t].Empty) : std::move(parts[own.front()]);
+        for (size_t i = 1; i < own.size(); ++i)
+            JoinCoverage(covered[t], std::move(parts[own[i]]));
+    });
+    return covered;
 }
 
 } // namespace
@@ -134,13 +263,8 @@ bool CoverThemeFolder(const std::string& folder, std::vector<ThemeCoverage>& the
     PlaceFolders(files, layout);
     FolderListings listings;
     AddWalkedFolders(files, walkedFolders, links, true, listings);
-    std::vector<ThemeNames> names = NamesOfThemes(layout, files, listings);
-    std::vector<ThemeCoverage> covered(names.size());
-    RunOnWorkers(names.size(), 0, [&](size_t t) {
-        if (Covers(layout.Themes[t]))
-            covered[t] = CoverageOf(names[t]);
-    });
-    for (size_t t = 0; t < names.size(); ++t)
+    std::vector<ThemeCoverage> covered = CoverThemes(layout, files, listings);
+    for (size_t t = 0; t < covered.size(); ++t)
         if (Covers(layout.Themes[t]))
             themes.push_back(std::move(covered[t]));
     return true;

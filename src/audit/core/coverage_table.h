@@ -3,7 +3,10 @@
 #pragma once
 #include "audit/core/theme_names.h"
 
+#include <array>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // The folders of one context that serve one Size and Scale (or one Scalable folder's range).
@@ -51,3 +54,25 @@ ThemeCoverage CoverageOf(const ThemeNames& names);
 // that hold it, grouped by file in the toolkits' order (Qt 6 looks up as Qt 5 does).
 std::vector<ShownInstead> ShownAt(const ThemeNames& names, const std::vector<NameHolder>& holders, long long size,
                                   long long scale);
+
+// The coverage of a theme built a run of names at a time (CoverageOf in pieces): the frame
+// of contexts and columns, each run's names counted into a copy of it, the copies joined.
+struct CoverageFrame {
+    ThemeCoverage Empty;              // the contexts and columns, no name counted
+    std::vector<size_t> ContextOf;    // by listed folder; SIZE_MAX for one lookup does not take
+    std::vector<size_t> ColumnOf;
+};
+CoverageFrame CoverageFrameOf(const ThemeNames& names);
+// What the toolkits return, by the holders' folders and formats and the size and scale asked:
+// names held by the same folders in the same formats get the same folder from each toolkit.
+struct ShownCache {
+    std::unordered_map<std::string, std::array<size_t, ToolkitCount>> Returned;
+    std::string Key;   // reused for each look-up
+};
+// Counts one name, with its holders as SortNameHolders leaves them, into coverage (a copy of
+// frame.Empty); names are given bytewise in order, as their partial rows are kept.
+void AddCoveredName(const ThemeNames& names, const CoverageFrame& frame, std::string_view name,
+                    const std::vector<NameHolder>& holders, ShownCache& cache, ThemeCoverage& coverage);
+// Adds the counts and partial names of part, made from the same frame for names after
+// those of coverage.
+void JoinCoverage(ThemeCoverage& coverage, ThemeCoverage&& part);

@@ -44,23 +44,32 @@ bool ReadThemeNamesIndex(const std::string& folder, ThemeNames& names)
     return true;
 }
 
-void OfferNameFile(ThemeNames& names, size_t folder, const std::string& fileName)
+bool NameOfFile(size_t folder, const std::string& fileName, std::string_view& name, NameHolder& holder)
 {
     const size_t symbolicLength = sizeof SymbolicSuffix - 1;
     if (HasSuffix(fileName, SymbolicSuffix, symbolicLength)) {
-        std::string_view name = std::string_view(fileName).substr(0, fileName.size() - symbolicLength);
-        if (!names.Wanted || names.Wanted->count(std::string(name)))
-            names.Holders[name].push_back(NameHolder{folder, IconFormat::Symbolic, fileName});
-        return;
+        name = std::string_view(fileName).substr(0, fileName.size() - symbolicLength);
+        holder = NameHolder{folder, IconFormat::Symbolic, fileName};
+        return true;
     }
-    std::string_view name = IconNameIn(fileName);
-    if (name.empty() || (names.Wanted && !names.Wanted->count(std::string(name))))
-        return;
+    name = IconNameIn(fileName);
+    if (name.empty())
+        return false;
     char last = fileName.back();
     IconFormat format = last == 'g' && fileName[fileName.size() - 3] == 'p' ? IconFormat::Png
                         : last == 'g'                                       ? IconFormat::Svg
                                                                             : IconFormat::Xpm;
-    names.Holders[name].push_back(NameHolder{folder, format, fileName});
+    holder = NameHolder{folder, format, fileName};
+    return true;
+}
+
+void OfferNameFile(ThemeNames& names, size_t folder, const std::string& fileName)
+{
+    std::string_view name;
+    NameHolder holder{};
+    if (!NameOfFile(folder, fileName, name, holder) || (names.Wanted && !names.Wanted->count(std::string(name))))
+        return;
+    names.Holders[name].push_back(holder);
 }
 
 void ListThemeNames(ThemeNames& names, const std::vector<bool>& skip)
@@ -79,17 +88,20 @@ void ListThemeNames(ThemeNames& names, const std::vector<bool>& skip)
     }
 }
 
+void SortHolders(std::vector<NameHolder>& held)
+{
+    std::sort(held.begin(), held.end(), [](const NameHolder& a, const NameHolder& b) {
+        return a.Folder != b.Folder ? a.Folder < b.Folder : FormatRank(a.Format) < FormatRank(b.Format);
+    });
+    held.erase(std::unique(held.begin(), held.end(),
+                           [](const NameHolder& a, const NameHolder& b) { return a.Folder == b.Folder; }),
+               held.end());
+}
+
 void SortNameHolders(ThemeNames& names)
 {
-    for (auto& entry : names.Holders) {
-        std::vector<NameHolder>& held = entry.second;
-        std::sort(held.begin(), held.end(), [](const NameHolder& a, const NameHolder& b) {
-            return a.Folder != b.Folder ? a.Folder < b.Folder : FormatRank(a.Format) < FormatRank(b.Format);
-        });
-        held.erase(std::unique(held.begin(), held.end(),
-                               [](const NameHolder& a, const NameHolder& b) { return a.Folder == b.Folder; }),
-                   held.end());
-    }
+    for (auto& entry : names.Holders)
+        SortHolders(entry.second);
 }
 
 std::string SizeLabel(const ListedFolder& folder)

@@ -38,10 +38,15 @@ bool ReadThemeNamesIndex(const std::string& folder, ThemeNames& names);
 // Counts one file of a listed folder, when lookup takes it as an icon (.png, .svg, .xpm, and
 // NAME.symbolic.png as NAME); fileName stays in place as long as names is used.
 void OfferNameFile(ThemeNames& names, size_t folder, const std::string& fileName);
+// The name lookup takes a listed folder's file for, with its holder; false when it takes
+// none (the test OfferNameFile makes before it counts the file).
+bool NameOfFile(size_t folder, const std::string& fileName, std::string_view& name, NameHolder& holder);
 // Lists every usable listed folder of the theme and offers its files; folders given in
 // skip (by index) are left to the caller.
 void ListThemeNames(ThemeNames& names, const std::vector<bool>& skip = {});
 // Each folder once with its best file (NAME.symbolic.png before all), in listed order.
 void SortNameHolders(ThemeNames& names);
+// The same for one name's holders.
+void SortHolders(std::vector<NameHolder>& held);
 // "16", "16@2", "scalable" (for a Scalable folder, with "@N" beyond scale 1).
 std::string SizeLabel(const ListedFolder& folder);
