@@ -143,12 +143,13 @@ CheckFinding CauseFinding(const ThemeLayout& layout, const std::vector<ClashName
     }
     answers->Names.assign(iconNames.begin(), iconNames.end());
     answers->Files.assign(files.begin(), files.end());
+    answers->Icons.reserve(cause.Instances.size());
     for (const ClashInstance* instance : cause.Instances) {
-        ClashIcon icon{IndexIn(answers->Names, std::string(names[instance->Name].Name)), instance->FromSize,
-                       instance->ToSize, instance->Scale, {}};
+        ClashIcon icon{static_cast<uint32_t>(IndexIn(answers->Names, std::string(names[instance->Name].Name))),
+                       instance->FromSize, instance->ToSize, instance->Scale, {}};
         for (int t = 0; t < AnsweringToolkits; ++t) {
             const ClashFile* file = ReturnedFile(names, *instance, t);
-            icon.Returned[t] = file ? IndexIn(answers->Files, PathOf(file)) : NoFile;
+            icon.Returned[t] = file ? static_cast<uint32_t>(IndexIn(answers->Files, PathOf(file))) : NoFile;
         }
         answers->Icons.push_back(icon);
     }
