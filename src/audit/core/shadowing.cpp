@@ -503,6 +503,16 @@ void FindShadowedFiles(const ThemeLayout& layout, const IconEntries& files, bool
         clashNames.push_back(ClashNameOf(work, IconNameIn(files[work.Files.front()].FileName), !clashes));
         workOf.push_back(n);
     }
+    if (clashes) {
+        // the clashes' names refer to the files alone: what the judging held is let go
+        // before their findings are made, which is where the search peaks
+        Holders().swap(holders);
+        std::vector<NameWork>().swap(names);
+        std::vector<std::vector<SweepRun>>().swap(sweeps);
+        std::vector<ThemeJudging>().swap(judging);
+        NeededNames().swap(needed);
+        std::unordered_set<std::string>().swap(walked);
+    }
     DropEqualBytes(clashNames, instances);
     if (clashes) {
         AddClashCauses(layout, clashNames, instances, *clashes);
