@@ -14,6 +14,7 @@
 #include <clocale>
 #include <cstdio>
 #include <glib.h>
+#include <malloc.h>
 #include <string>
 
 int main(int argc, char** argv)
@@ -46,6 +47,10 @@ int main(int argc, char** argv)
         return RunIconLookup(lookup, stdout, stderr);
     }
     if (options.Check) {
+        // the audit's threads take and free much: with glibc's arena for each thread, what one
+        // frees is not taken again by the others, and the peak holds about 100 MiB more than
+        // the heap; two arenas keep the time and save most of that
+        mallopt(M_ARENA_MAX, 2);
         CheckOptions report{options.Ignore, options.Format, options.HasBaseline, options.Baseline, ProgramVersion,
                             ProgramWebsite};
         return RunThemeCheck(options.Folders, report, stdout, stderr);

@@ -1,5 +1,6 @@
 // What the theme audit finds: one record per problem of one file, and its output line.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -59,14 +60,14 @@ struct ReturnedSpan {
 };
 
 // One icon of a clash: a name at one range of sizes of one scale where the toolkits return
-// files of other bytes.
-constexpr size_t NoFile = static_cast<size_t>(-1);
+// files of other bytes. A theme's clashes may hold millions of them: each is kept small.
+constexpr uint32_t NoFile = static_cast<uint32_t>(-1);
 struct ClashIcon {
-    size_t Name;   // into the clash's Names
-    long long FromSize;
-    long long ToSize;
-    long long Scale;
-    size_t Returned[AnsweringToolkits];   // into the clash's Files; NoFile where none
+    uint32_t Name;   // into the clash's Names
+    uint16_t FromSize;
+    uint16_t ToSize;
+    uint8_t Scale;
+    uint32_t Returned[AnsweringToolkits];   // into the clash's Files; NoFile where none
 };
 
 // What the toolkits return, for a shadowed file (where its folder serves a request) or a

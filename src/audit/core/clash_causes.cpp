@@ -15,10 +15,20 @@
 
 namespace {
 
-std::string PathOf(const IconEntry* file)
+std::string PathOf(const ClashFile* file)
 {
-    return file ? file->FolderPath + file->FileName : std::string();
+    return file ? *file->FolderPath + *file->FileName : std::string();
 }
+
+// A file by where it is held: the same file under two names of a theme is read once.
+using FileKey = std::pair<const std::string*, const std::string*>;
+
+struct FileKeyHash {
+    size_t operator()(const FileKey& key) const
+    {
+        return std::hash<const std::string*>()(key.first) ^ (std::hash<const std::string*>()(key.second) * 31);
+    }
+};
 
 struct Content {
     bool Read = false;
@@ -46,10 +56,10 @@ bool SameBytes(const Content& a, const Content& b)
     return a.Read && b.Read && a.Size == b.Size && a.Hash == b.Hash;
 }
 
-const IconEntry* ReturnedFile(const std::vector<ClashName>& names, const ClashInstance& instance, int toolkit)
+const ClashFile* ReturnedFile(const std::vector<ClashName>& names, const ClashInstance& instance, int toolkit)
 {
     uint16_t at = instance.Returned[toolkit];
-    return at == NoneReturned ? nullptr : names[instance.Name].Files[at].File;
+    return at == NoneReturned ? nullptr : &names[instance.Name].Files[at];
 }
 
 // Which toolkit takes which folder: the span's folders, by name below the theme.
@@ -127,18 +137,19 @@ CheckFinding CauseFinding(const ThemeLayout& layout, const std::vector<ClashName
     for (const ClashInstance* instance : cause.Instances) {
         iconNames.emplace(names[instance->Name].Name);
         for (int t = 0; t < AnsweringToolkits; ++t)
-            if (const IconEntry* file = ReturnedFile(names, *instance, t))
+            if (const ClashFile* file = ReturnedFile(names, *instance, t))
                 files.insert(PathOf(file));
         taken.push_back(TakenSpan(theme, names[instance->Name], *instance));
     }
     answers->Names.assign(iconNames.begin(), iconNames.end());
     answers->Files.assign(files.begin(), files.end());
+    answers->Icons.reserve(cause.Instances.size());
     for (const ClashInstance* instance : cause.Instances) {
-        ClashIcon icon{IndexIn(answers->Names, std::string(names[instance->Name].Name)), instance->FromSize,
-                       instance->ToSize, instance->Scale, {}};
+        ClashIcon icon{static_cast<uint32_t>(IndexIn(answers->Names, std::string(names[instance->Name].Name))),
+                       instance->FromSize, instance->ToSize, instance->Scale, {}};
         for (int t = 0; t < AnsweringToolkits; ++t) {
-            const IconEntry* file = ReturnedFile(names, *instance, t);
-            icon.Returned[t] = file ? IndexIn(answers->Files, PathOf(file)) : NoFile;
+            const ClashFile* file = ReturnedFile(names, *instance, t);
+            icon.Returned[t] = file ? static_cast<uint32_t>(IndexIn(answers->Files, PathOf(file))) : NoFile;
         }
         answers->Icons.push_back(icon);
     }
@@ -157,12 +168,12 @@ CheckFinding CauseFinding(const ThemeLayout& layout, const std::vector<ClashName
 
 void DropEqualBytes(const std::vector<ClashName>& names, std::vector<ClashInstance>& instances)
 {
-    std::unordered_map<const IconEntry*, size_t> index;
-    std::vector<const IconEntry*> files;
+    std::unordered_map<FileKey, size_t, FileKeyHash> index;
+    std::vector<const ClashFile*> files;
     for (const ClashInstance& instance : instances)
         for (int t = 0; t < AnsweringToolkits; ++t) {
-            const IconEntry* file = ReturnedFile(names, instance, t);
-            if (file && index.emplace(file, files.size()).second)
+            const ClashFile* file = ReturnedFile(names, instance, t);
+            if (file && index.emplace(FileKey{file->FolderPath, file->FileName}, files.size()).second)
                 files.push_back(file);
         }
     instances.erase(std::remove_if(instances.begin(), instances.end(),
@@ -180,10 +191,10 @@ void DropEqualBytes(const std::vector<ClashName>& names, std::vector<ClashInstan
                                    [&](const ClashInstance& instance) {
                                        const Content* first = nullptr;
                                        for (int t = 0; t < AnsweringToolkits; ++t) {
-                                           const IconEntry* file = ReturnedFile(names, instance, t);
+                                           const ClashFile* file = ReturnedFile(names, instance, t);
                                            if (!file)
                                                continue;
-                                           const Content& content = contents[index[file]];
+                                           const Content& content = contents[index[FileKey{file->FolderPath, file->FileName}]];
                                            if (!first)
                                                first = &content;
                                            else if (!SameBytes(*first, content))

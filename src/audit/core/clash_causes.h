@@ -10,8 +10,11 @@
 #include <vector>
 
 // One name of a theme, and the file of each folder that the toolkits choose among for it.
+// A file of a folder reached through a link is read under the theme's spelling of the
+// folder, held once for all its files.
 struct ClashFile {
-    const IconEntry* File;   // which stays in place while the names are used
+    const std::string* FolderPath;   // ends with '/'; both stay in place while the names are used
+    const std::string* FileName;
     uint32_t Folder;         // the index in the theme's Folders
     bool Walked;             // whether the audit walked it
 };

@@ -40,16 +40,18 @@ struct IconKeyHash {
 
 // One folder's file of a name: lookup takes PNG before SVG before XPM.
 struct Held {
-    size_t Folder;   // index in the theme's Rules.Folders
-    const IconEntry* File;
+    size_t Folder;                   // index in the theme's Rules.Folders
+    const std::string* FolderPath;   // as the theme spells it, ending with '/'
+    const std::string* FileName;
     IconFormat Format;
     bool Exists = true;
+    bool Walked = false;             // one of the files the search is given
 };
 
 bool FileExists(const Held& held)
 {
     struct stat st;
-    return stat((held.File->FolderPath + held.File->FileName).c_str(), &st) == 0;
+    return stat((*held.FolderPath + *held.FileName).c_str(), &st) == 0;
 }
 using Holders = std::unordered_map<IconKey, std::vector<Held>, IconKeyHash>;
 
@@ -88,17 +90,19 @@ std::string_view LookupNameOf(const std::string& fileName)
     return symbolic.empty() ? IconNameIn(fileName) : symbolic;
 }
 
-void Offer(int theme, size_t folder, const IconEntry& file, Holders& holders)
+void Offer(int theme, size_t folder, const std::string& folderPath, const std::string& fileName, bool walked,
+           Holders& holders)
 {
-    std::string_view symbolic = SymbolicNameOf(file.FileName);
+    std::string_view symbolic = SymbolicNameOf(fileName);
     if (!symbolic.empty()) {
-        holders[IconKey{theme, symbolic}].push_back(Held{folder, &file, IconFormat::Symbolic, true});
+        holders[IconKey{theme, symbolic}].push_back(
+            Held{folder, &folderPath, &fileName, IconFormat::Symbolic, true, walked});
         return;
     }
-    std::string_view name = IconNameIn(file.FileName);
+    std::string_view name = IconNameIn(fileName);
     if (name.empty())
         return;
-    holders[IconKey{theme, name}].push_back(Held{folder, &file, FormatOf(file.FileName), true});
+    holders[IconKey{theme, name}].push_back(Held{folder, &folderPath, &fileName, FormatOf(fileName), true, walked});
 }
 
 // Whether the walk has seen every icon file of the theme's folder: it walked all icon
@@ -110,10 +114,13 @@ bool WalkHolds(const AuditTheme& theme, const ListedFolder& folder, bool walkHas
     return walkHasEveryIconFile && walked.count(WalkedPathOf(theme, folder)) > 0;
 }
 
+// The files of a folder of a theme that another listing holds: the theme's spelling of the
+// folder once, and the files where the folder's listing holds them.
 struct Listing {
     int Theme;
     size_t Folder;
-    IconEntries Files;
+    std::string FolderPath;   // ends with '/'
+    std::vector<const IconEntry*> Files;
 };
 
 // Lists every usable folder of a theme with files to judge that the walk has not seen whole, as lookup lists it (the .svg files beside the window's rows, the
@@ -130,7 +137,7 @@ void ListReturnableFolders(const ThemeLayout& layout, const std::vector<bool>& h
         const AuditTheme& theme = layout.Themes[t];
         for (const ListedFolder& folder : theme.Rules.Folders) {
             if (hasFiles[t] && folder.Usable && !WalkHolds(theme, folder, walkHasEveryIconFile, walked))
-                listings.push_back(Listing{static_cast<int>(t), ListedOrder(theme, folder), {}});
+                listings.push_back(Listing{static_cast<int>(t), ListedOrder(theme, folder), {}, {}});
         }
     }
     // themes that link into another one reach the same folder under many names: each
@@ -147,15 +154,15 @@ void ListReturnableFolders(const ThemeLayout& layout, const std::vector<bool>& h
     RunOnWorkers(listings.size(), 0, [&](size_t i) {
         if (!found[i])
             return;
-        std::string folderPath = EnsureTrailingSlash(paths[i]);
+        listings[i].FolderPath = EnsureTrailingSlash(paths[i]);
         int t = listings[i].Theme;
         for (const IconEntry* file : found[i]->Files)
             if (needed.count(IconKey{t, LookupNameOf(file->FileName)}))
-                listings[i].Files.push_back(IconEntry{folderPath, file->FileName});
+                listings[i].Files.push_back(file);
     });
     for (const Listing& listing : listings)
-        for (const IconEntry& file : listing.Files)
-            Offer(listing.Theme, listing.Folder, file, holders);
+        for (const IconEntry* file : listing.Files)
+            Offer(listing.Theme, listing.Folder, listing.FolderPath, file->FileName, false, holders);
 }
 
 // Each folder once, its best file, in listed order.
@@ -237,7 +244,7 @@ struct NameWork {
 
 bool SameFile(const ThemeJudging& judging, size_t folder, const std::string& fileName, const Held& held)
 {
-    return judging.Ids[held.Folder] == judging.Ids[folder] && held.File->FileName == fileName;
+    return judging.Ids[held.Folder] == judging.Ids[folder] && *held.FileName == fileName;
 }
 
 // The span of a run, its sizes from to to, with the path each toolkit returns.
@@ -246,7 +253,7 @@ ReturnedSpan SpanOf(const SweepRun& run, long long from, long long to, const std
     ReturnedSpan span{from, to, run.Scale, run.Scale, {}};
     for (int t = 0; t < ToolkitCount; ++t)
         if (run.Winner[t] != NoCandidate)
-            span.Returned[t] = held[run.Winner[t]].File->FolderPath + held[run.Winner[t]].File->FileName;
+            span.Returned[t] = *held[run.Winner[t]].FolderPath + *held[run.Winner[t]].FileName;
     return span;
 }
 
@@ -283,7 +290,7 @@ void FindClashes(const ThemeJudging& judging, NameWork& work, uint32_t place, co
         for (size_t winner : run.Winner)
             if (winner != NoCandidate &&
                 std::none_of(distinct.begin(), distinct.end(), [&](size_t other) {
-                    return SameFile(judging, held[other].Folder, held[other].File->FileName, held[winner]);
+                    return SameFile(judging, held[other].Folder, *held[other].FileName, held[winner]);
                 }))
                 distinct.push_back(winner);
         if (distinct.size() < 2)
@@ -305,13 +312,13 @@ void FindClashes(const ThemeJudging& judging, NameWork& work, uint32_t place, co
 
 // Of the window's rows only those among the files returned take a clash: every file counts
 // as walked there.
-ClashName ClashNameOf(const NameWork& work, std::string_view name, const IconEntries& files, bool everyWalked)
+ClashName ClashNameOf(const NameWork& work, std::string_view name, bool everyWalked)
 {
     ClashName clash{work.Theme, name, {}};
     clash.Files.reserve(work.Holding->size());
     for (const Held& held : *work.Holding)
-        clash.Files.push_back(ClashFile{held.File, static_cast<uint32_t>(held.Folder),
-                                        everyWalked || (held.File >= files.data() && held.File < files.data() + files.size())});
+        clash.Files.push_back(
+            ClashFile{held.FolderPath, held.FileName, static_cast<uint32_t>(held.Folder), everyWalked || held.Walked});
     return clash;
 }
 
@@ -346,7 +353,7 @@ void AddRowClash(const ThemeJudging& judging, const NameWork& work, size_t folde
             if (instance.Returned[t] == NoneReturned)
                 continue;
             const Held& returned = held[instance.Returned[t]];
-            span.Returned[t] = returned.File->FolderPath + returned.File->FileName;
+            span.Returned[t] = *returned.FolderPath + *returned.FileName;
             own = own || SameFile(judging, folder, file.FileName, returned);
         }
         if (own)
@@ -444,7 +451,7 @@ void FindShadowedFiles(const ThemeLayout& layout, const IconEntries& files, bool
         if (holds)
             Offer(folderPlace->Theme, ListedOrder(layout.Themes[static_cast<size_t>(folderPlace->Theme)],
                                                   *folderPlace->Listed),
-                  files[i], holders);
+                  files[i].FolderPath, files[i].FileName, true, holders);
     }
     NeededNames needed;
     for (size_t i = 0; i < files.size(); ++i)
@@ -493,8 +500,18 @@ void FindShadowedFiles(const ThemeLayout& layout, const IconEntries& files, bool
             instance.Name = static_cast<uint32_t>(clashNames.size());
         instances.insert(instances.end(), work.Clashes.begin(), work.Clashes.end());
         std::vector<ClashInstance>().swap(work.Clashes);
-        clashNames.push_back(ClashNameOf(work, IconNameIn(files[work.Files.front()].FileName), files, !clashes));
+        clashNames.push_back(ClashNameOf(work, IconNameIn(files[work.Files.front()].FileName), !clashes));
         workOf.push_back(n);
+    }
+    if (clashes) {
+        // the clashes' names refer to the files alone: what the judging held is let go
+        // before their findings are made, which is where the search peaks
+        Holders().swap(holders);
+        std::vector<NameWork>().swap(names);
+        std::vector<std::vector<SweepRun>>().swap(sweeps);
+        std::vector<ThemeJudging>().swap(judging);
+        NeededNames().swap(needed);
+        std::unordered_set<std::string>().swap(walked);
     }
     DropEqualBytes(clashNames, instances);
     if (clashes) {
