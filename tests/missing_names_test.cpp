@@ -51,7 +51,7 @@ std::map<std::string, std::string> MappedNames(const std::string& xml)
     return names;
 }
 
-// The folder name a context of the specification is installed under.
+// The folder name a context of the standard is installed under.
 std::string FolderOfContext(const std::string& context)
 {
     if (context == "Applications")
@@ -102,8 +102,8 @@ TEST(MissingNames, TheTableIsSpelledAsIconNamingUtilsSpellsIt)
                 apart.emplace(names[i].Name, other.first);
     }
     EXPECT_GT(shared, 200u);
-    // the mapping file keeps two spellings of the specification's earlier versions; the
-    // specification, and the installed themes, spell them as the table does
+    // the mapping file keeps two spellings of the standard's earlier versions; the
+    // standard, and the installed themes, spell them as the table does
     std::set<std::pair<std::string, std::string>> older = {{"face-embarrassed", "face-embarassed"},
                                                           {"mail-mark-notjunk", "mail-mark-not-junk"}};
     EXPECT_EQ(apart, older);

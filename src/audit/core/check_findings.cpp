@@ -106,9 +106,9 @@ constexpr FindingKindText KindTexts[] = {
      "honest icon needs, so every program that shows it waits at each redraw. The detail gives the time "
      "and the size.",
      true},
-    {FindingKind::MissingName, "missing-name", "A name of the Icon Naming Specification that the theme and its parents lack",
+    {FindingKind::MissingName, "missing-name", "A name of the freedesktop.org icon naming standard that the theme and its parents lack",
      "Neither the theme nor the themes lookup searches after it (its Inherits, then hicolor) hold the name, "
-     "so an application asking for it gets no icon. The detail is the name's context in the specification "
+     "so an application asking for it gets no icon. The detail is the name's context in the standard "
      "and the themes searched.",
      true},
     {FindingKind::RemovedName, "removed-name", "A name the old tree holds that the new one and its parents lack",

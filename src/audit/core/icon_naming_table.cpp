@@ -1,5 +1,5 @@
-// The standard icon names of the Icon Naming Specification, version 0.8.90 (the latest), with
-// the context each is listed under. Source: the freedesktop.org Icon Naming Specification,
+// The standard icon names of freedesktop.org, version 0.8.90 (the latest), with the context
+// each is listed under. Source: the freedesktop.org icon naming standard,
 // "Standard Icon Names", version 0.8.90. The International context lists only "flag-aa", a
 // pattern for the flags of ISO 3166 codes rather than a name, and is left out.
 #include "audit/core/icon_naming_table.h"

@@ -2,13 +2,13 @@
 #pragma once
 #include <cstddef>
 
-// The version of the Icon Naming Specification the table follows.
+// The version of the freedesktop.org icon naming standard the table follows.
 constexpr const char* IconNamingVersion = "0.8.90";
 
 struct StandardIconName {
     const char* Name;      // "document-open"
-    const char* Context;   // as the specification names it: "Actions", "Applications", "MimeTypes", ...
+    const char* Context;   // as the standard names it: "Actions", "Applications", "MimeTypes", ...
 };
 
-// The names, grouped by context in the specification's order; count receives how many.
+// The names, grouped by context in the standard's order; count receives how many.
 const StandardIconName* StandardIconNames(size_t& count);
